@@ -1,0 +1,127 @@
+// DOS services as the suite's programs use them, on top of Linux: DOS paths
+// and drives, file handles with DOS error numbers, directory search, the
+// environment, the text console, and the one way every program ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc::dos {
+
+// DOS error numbers the layer reports (host errors are mapped onto these).
+enum Error : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kDiskReadError = 100,   // run-time error numbers of the input/output stop
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+
+// ---- Paths ---------------------------------------------------------------
+// A DOS path ("C:\IMAGES\PIC.TGA", "pic.tga", "..\x") becomes a host path:
+// '\' turns into '/', a drive letter is mapped through PC_DRIVES
+// ("C=/srv/dos;D=/mnt/disk"), and each component that does not exist under
+// its exact name is looked up without regard to case. Returns kOk, or
+// kInvalidDrive for an unmapped drive letter. A missing file is not an
+// error here: its name is kept as given, so it can be created.
+int HostPath(std::string_view dosPath, std::string& hostPath);
+
+// The current directory in DOS form ("C:\WORK" when the working directory
+// lies under a mapped drive, otherwise the host path with '\' separators).
+std::string CurrentDirectory();
+
+// ---- Files ---------------------------------------------------------------
+using Handle = int;
+enum class Access { kRead, kWrite, kReadWrite };
+enum class SeekFrom { kStart, kCurrent, kEnd };
+
+int Open(std::string_view dosPath, Access access, Handle& handle);
+int Create(std::string_view dosPath, Handle& handle);  // truncates an existing file
+int Read(Handle handle, void* buffer, uint32_t count, uint32_t& bytesRead);
+int Write(Handle handle, const void* buffer, uint32_t count, uint32_t& bytesWritten);
+int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position);
+int FileSize(Handle handle, uint32_t& size);
+int Close(Handle handle);
+int Delete(std::string_view dosPath);
+
+// ---- Directory search ----------------------------------------------------
+enum Attribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,   // dot-files, or files the machine marks hidden
+  kSystem = 0x04,
+  kVolume = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+};
+
+struct FoundFile {
+  std::string name;  // as stored on the disk
+  uint8_t attributes = 0;
+  uint32_t size = 0;
+};
+
+// DOS wildcard search ("C:\IMG\PIC*.TGA", "*.*"): ordinary files always
+// match; hidden, system and directory entries only when their bit is in
+// `attributes`. FindFirst returns kOk, kFileNotFound / kNoMoreFiles, or a
+// path error; FindNext returns kNoMoreFiles at the end.
+struct FindState;
+class Search {
+ public:
+  Search();
+  ~Search();
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+  int First(std::string_view pattern, uint8_t attributes);
+  int Next();
+  const FoundFile& Found() const;
+
+ private:
+  FindState* state_;
+};
+
+// DOS wildcard match of one 8.3 name, without regard to case.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ---- Environment ---------------------------------------------------------
+std::optional<std::string> GetEnv(std::string_view name);
+
+// ---- Text console ----------------------------------------------------------
+// Output is code page 437 bytes; on a UTF-8 terminal they are written as
+// their Unicode equivalents, elsewhere (a file, a pipe) as UTF-8 too.
+void ConsoleWrite(std::string_view cp437);
+void ConsoleWriteLine(std::string_view cp437 = {});
+void ConsoleClear();
+void ConsoleSetCursor(int row, int column);  // 0-based, as the BIOS counts
+
+// Text-mode keyboard of the terminal (the suite reaches it through pc/input).
+bool TerminalKeyWaiting();
+int TerminalReadKey();  // 0..255, or -1 at the end of standard input
+
+// ---- Ending a program ------------------------------------------------------
+// Every stop of a program goes through Terminate: output is flushed, the
+// hooks run (the snapshot is written, the terminal put back) and the program
+// leaves with `code`. Inside RunProgram it unwinds to RunProgram, which
+// returns the code, so tests observe it without a process exit.
+[[noreturn]] void Terminate(int code);
+void AtTerminate(std::function<void(int code)> hook);
+int RunProgram(const std::function<int()>& body);
+
+// The run-time input/output error stop: reports the DOS error number and a
+// code address ("Runtime error 100 at 0000:1A2B.") and terminates with the
+// error number as the exit code.
+[[noreturn]] void IoErrorStop(int dosError);
+
+// The run-time heap error stop (no memory for a buffer): exit code 203.
+[[noreturn]] void HeapErrorStop();
+
+}  // namespace pc::dos

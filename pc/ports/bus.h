@@ -1,0 +1,39 @@
+// The PC's I/O port bus and real-mode memory window, as the board programs
+// reach them. Every access goes to the backend chosen by PC_PORTS: the
+// simulated machine (PC_MACHINE, the default) or real hardware. With
+// PC_TRACE set, each access is also written to that file, one line each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc::ports {
+
+// Which default machine a program uses when PC_MACHINE is not set.
+enum class Family { kPlyxaPlus, kPlyxa };
+
+// Chosen by each board program's main before its first access; opening the
+// machine happens on that first access. A machine that cannot be opened
+// (damaged board file, hardware access refused) stops the program with a
+// message naming the file or the reason.
+void UseFamily(Family family);
+
+uint8_t InByte(uint16_t port);
+void OutByte(uint16_t port, uint8_t value);
+uint16_t InWord(uint16_t port);
+void OutWord(uint16_t port, uint16_t value);
+
+// Real-mode memory at segment:offset (linear = segment * 16 + offset).
+uint8_t ReadMemoryByte(uint16_t segment, uint16_t offset);
+void WriteMemoryByte(uint16_t segment, uint16_t offset, uint8_t value);
+uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset);
+void WriteMemoryWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+// Interrupt flag (CLI/STI); the simulated machine has nothing to interrupt.
+void DisableInterrupts();
+void EnableInterrupts();
+
+// Writes the boards' state back and releases them (Terminate does this too).
+void Close();
+
+}  // namespace pc::ports
