@@ -21,6 +21,7 @@ enum Error : int {
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
   kInvalidDrive = 15,
+  kSeekError = 25,  // a position before the start or beyond 4 GB
   kNoMoreFiles = 18,
   kDiskReadError = 100,   // run-time error numbers of the input/output stop
   kDiskWriteError = 101,
@@ -105,6 +106,9 @@ void ConsoleSetCursor(int row, int column);  // 0-based, as the BIOS counts
 
 // Text-mode keyboard of the terminal (the suite reaches it through pc/input).
 bool TerminalKeyWaiting();
+// A key waiting now or arriving within `milliseconds` (tells a lone Esc from
+// the start of an arrow key's escape sequence).
+bool TerminalKeyWithin(int milliseconds);
 int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 
 // ---- Ending a program ------------------------------------------------------

@@ -1,0 +1,143 @@
+// DOS file handles over host file descriptors, with 32-bit positions.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/host_error.h"
+
+namespace pc::dos {
+namespace {
+
+// Handles 0 to 4 belong to the standard devices on DOS, so files start at 5.
+constexpr Handle kFirstFileHandle = 5;
+constexpr uint32_t kLargestPosition = 0xFFFFFFFF;
+
+std::vector<int>& OpenDescriptors() {  // index = handle - kFirstFileHandle; -1 = free
+  static std::vector<int> descriptors;
+  return descriptors;
+}
+
+int Descriptor(Handle handle) {
+  std::vector<int>& table = OpenDescriptors();
+  if (handle < kFirstFileHandle || handle - kFirstFileHandle >= static_cast<int>(table.size())) {
+    return -1;
+  }
+  return table[handle - kFirstFileHandle];
+}
+
+Handle AddDescriptor(int fd) {
+  std::vector<int>& table = OpenDescriptors();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i] < 0) {
+      table[i] = fd;
+      return static_cast<Handle>(i) + kFirstFileHandle;
+    }
+  }
+  table.push_back(fd);
+  return static_cast<Handle>(table.size() - 1) + kFirstFileHandle;
+}
+
+int OpenHost(std::string_view dosPath, int flags, Handle& handle) {
+  std::string path;
+  if (int status = HostPath(dosPath, path); status != kOk) return status;
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorFromErrno(errno, path);
+  struct stat info;
+  // Linux opens directories for reading; DOS refuses them.
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  handle = AddDescriptor(fd);
+  return kOk;
+}
+
+}  // namespace
+
+int Open(std::string_view dosPath, Access access, Handle& handle) {
+  int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+  return OpenHost(dosPath, flags, handle);
+}
+
+int Create(std::string_view dosPath, Handle& handle) {
+  return OpenHost(dosPath, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+int Read(Handle handle, void* buffer, uint32_t count, uint32_t& bytesRead) {
+  bytesRead = 0;
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  auto* bytes = static_cast<char*>(buffer);
+  while (bytesRead < count) {
+    ssize_t got = read(fd, bytes + bytesRead, count - bytesRead);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EBADF ? kAccessDenied : kDiskReadError;  // opened write-only
+    if (got == 0) break;  // end of file: a short count, as on DOS
+    bytesRead += static_cast<uint32_t>(got);
+  }
+  return kOk;
+}
+
+int Write(Handle handle, const void* buffer, uint32_t count, uint32_t& bytesWritten) {
+  bytesWritten = 0;
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position >= 0 && static_cast<uint64_t>(position) + count > kLargestPosition) {
+    return kDiskWriteError;  // a DOS file ends at 4 GB
+  }
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (bytesWritten < count) {
+    ssize_t put = write(fd, bytes + bytesWritten, count - bytesWritten);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno == EBADF ? kAccessDenied : kDiskWriteError;  // opened read-only
+    bytesWritten += static_cast<uint32_t>(put);
+  }
+  return kOk;
+}
+
+int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  off_t origin = 0;
+  if (from == SeekFrom::kCurrent) origin = lseek(fd, 0, SEEK_CUR);
+  if (from == SeekFrom::kEnd) origin = lseek(fd, 0, SEEK_END);
+  if (origin < 0) return kAccessDenied;
+  int64_t target = static_cast<int64_t>(origin) + offset;
+  if (target < 0 || target > kLargestPosition) return kSeekError;
+  if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return kSeekError;
+  position = static_cast<uint32_t>(target);
+  return kOk;
+}
+
+int FileSize(Handle handle, uint32_t& size) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return kAccessDenied;
+  size = info.st_size > kLargestPosition ? kLargestPosition : static_cast<uint32_t>(info.st_size);
+  return kOk;
+}
+
+int Close(Handle handle) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  OpenDescriptors()[handle - kFirstFileHandle] = -1;
+  // The descriptor is gone whatever close says; a failure means lost data.
+  return close(fd) == 0 ? kOk : kDiskWriteError;
+}
+
+int Delete(std::string_view dosPath) {
+  std::string path;
+  if (int status = HostPath(dosPath, path); status != kOk) return status;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kAccessDenied;
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path);
+  return kOk;
+}
+
+}  // namespace pc::dos
