@@ -23,7 +23,7 @@ enum Error : int {
   kInvalidDrive = 15,
   kSeekError = 25,  // a position before the start or beyond 4 GB
   kNoMoreFiles = 18,
-  kDiskReadError = 100,   // run-time error numbers of the input/output stop
+  kDiskReadError = 100,  // run-time error numbers of the input/output stop
   kDiskWriteError = 101,
   kFileNotOpen = 103,
 };
@@ -58,7 +58,7 @@ int Delete(std::string_view dosPath);
 // ---- Directory search ----------------------------------------------------
 enum Attribute : uint8_t {
   kReadOnly = 0x01,
-  kHidden = 0x02,   // dot-files, or files the machine marks hidden
+  kHidden = 0x02,  // dot-files, or files the machine marks hidden
   kSystem = 0x04,
   kVolume = 0x08,
   kDirectory = 0x10,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/host_error.h"
+#include "pc/dos/internal.h"
 
 namespace pc::dos {
 namespace {

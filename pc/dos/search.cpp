@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/host_error.h"
+#include "pc/dos/internal.h"
 
 namespace pc::dos {
 
@@ -81,7 +81,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 Search::Search() : state_(new FindState) {}
 
-Search::~Search() { delete state_; }
+Search::~Search() {
+  delete state_;
+}
 
 int Search::First(std::string_view pattern, uint8_t attributes) {
   *state_ = FindState{};
@@ -110,9 +112,9 @@ int Search::First(std::string_view pattern, uint8_t attributes) {
     if (stat((directory + "/" + name).c_str(), &info) != 0) continue;  // a dangling link
     uint8_t found = AttributesOf(name, info);
     if ((found & kAskedFor & ~attributes) != 0) continue;
-    uint32_t size = S_ISREG(info.st_mode) ? static_cast<uint32_t>(std::min<off_t>(
-                                                info.st_size, off_t{0xFFFFFFFF}))
-                                          : 0;
+    uint32_t size = S_ISREG(info.st_mode)
+                        ? static_cast<uint32_t>(std::min<off_t>(info.st_size, off_t{0xFFFFFFFF}))
+                        : 0;
     state_->matches.push_back(FoundFile{name, found, size});
   }
   closedir(dir);
@@ -130,6 +132,8 @@ int Search::Next() {
   return kOk;
 }
 
-const FoundFile& Search::Found() const { return state_->current; }
+const FoundFile& Search::Found() const {
+  return state_->current;
+}
 
 }  // namespace pc::dos

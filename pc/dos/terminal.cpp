@@ -1,8 +1,6 @@
 // Keys from the terminal: standard input switched to raw mode (no line
 // editing, no echo) while the program reads keys, or plain bytes when
 // standard input is a file or a pipe.
-#include "pc/dos/terminal.h"
-
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <cstdlib>
 
 #include "pc/dos/dos.h"
+#include "pc/dos/internal.h"
 
 namespace pc::dos {
 namespace {
@@ -74,7 +73,9 @@ void RestoreTerminal() {
   rawModeOn = 0;
 }
 
-bool TerminalKeyWaiting() { return TerminalKeyWithin(0); }
+bool TerminalKeyWaiting() {
+  return TerminalKeyWithin(0);
+}
 
 bool TerminalKeyWithin(int milliseconds) {
   if (pendingByte >= 0) return true;

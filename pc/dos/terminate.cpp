@@ -1,12 +1,12 @@
 // The one way a program ends: Terminate, the hooks that run on the way out,
 // RunProgram for running a program in-process, and the run-time error stops.
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/terminal.h"
+#include "pc/dos/internal.h"
 
 namespace pc::dos {
 namespace {
@@ -44,14 +44,19 @@ void RunHooks(int code) {
 [[noreturn]] void ReportRuntimeError(int number, const void* returnAddress) {
   auto offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(returnAddress) -
                                       reinterpret_cast<uintptr_t>(&ReportRuntimeError));
-  fflush(stdout);
-  printf("Runtime error %d at %04X:%04X.\n", number, (offset >> 16) & 0xFFFF, offset & 0xFFFF);
+  char report[64];
+  snprintf(report, sizeof report, "Runtime error %d at %04X:%04X.", number, (offset >> 16) & 0xFFFF,
+           offset & 0xFFFF);
+  ConsoleEndLine();
+  ConsoleWriteLine(report);
   Terminate(number);
 }
 
 }  // namespace
 
-void AtTerminate(std::function<void(int code)> hook) { Hooks().push_back(std::move(hook)); }
+void AtTerminate(std::function<void(int code)> hook) {
+  Hooks().push_back(std::move(hook));
+}
 
 [[noreturn]] void Terminate(int code) {
   if (runProgramDepth > 0) throw ProgramEnded{code};
@@ -88,6 +93,8 @@ int RunProgram(const std::function<int()>& body) {
   ReportRuntimeError(dosError, __builtin_return_address(0));
 }
 
-[[noreturn]] void HeapErrorStop() { ReportRuntimeError(203, __builtin_return_address(0)); }
+[[noreturn]] void HeapErrorStop() {
+  ReportRuntimeError(203, __builtin_return_address(0));
+}
 
 }  // namespace pc::dos

@@ -1,0 +1,124 @@
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/tests/dos_fixture.h"
+
+namespace {
+
+using namespace pc::dos;
+
+class FileTest : public ScratchDrive {};
+
+TEST_F(FileTest, OpenErrorsAreDosNumbers) {
+  MakeFile("DATA/FILE.BIN");
+  MakeDirectory("DATA/SUB");
+  struct Case {
+    const char* dosPath;
+    int status;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\FILE.BIN", kOk},
+      {"C:\\data\\file.bin", kOk},
+      {"C:\\DATA\\MISSING.BIN", kFileNotFound},
+      {"C:\\NODIR\\FILE.BIN", kPathNotFound},
+      {"C:\\DATA\\FILE.BIN\\X", kPathNotFound},  // a file used as a directory
+      {"C:\\DATA\\SUB", kAccessDenied},          // a directory is not a file
+      {"E:\\FILE.BIN", kInvalidDrive},
+      {"D:\\FILE.BIN", kPathNotFound},  // mapped to a directory that is not there
+  };
+  for (const Case& c : cases) {
+    Handle handle = -1;
+    EXPECT_EQ(Open(c.dosPath, Access::kRead, handle), c.status) << c.dosPath;
+    if (c.status == kOk) {
+      EXPECT_EQ(Close(handle), kOk);
+    }
+  }
+}
+
+TEST_F(FileTest, WritesReadsSeeksWithinThirtyTwoBits) {
+  Handle handle;
+  ASSERT_EQ(Create("C:\\OUT.6RN", handle), kOk);
+  uint32_t count = 0;
+  EXPECT_EQ(Write(handle, "abcdef", 6, count), kOk);
+  EXPECT_EQ(count, 6u);
+  uint32_t size = 0, position = 0;
+  EXPECT_EQ(FileSize(handle, size), kOk);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(Seek(handle, -4, SeekFrom::kEnd, position), kOk);
+  EXPECT_EQ(position, 2u);
+  char buffer[10] = {};
+  EXPECT_EQ(Read(handle, buffer, sizeof buffer, count), kOk);  // a short read at the end
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(std::string(buffer, count), "cdef");
+  EXPECT_EQ(Read(handle, buffer, sizeof buffer, count), kOk);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Seek(handle, -7, SeekFrom::kEnd, position), kSeekError);  // before the start
+  EXPECT_EQ(Seek(handle, 0, SeekFrom::kCurrent, position), kOk);
+  EXPECT_EQ(position, 6u);  // a refused seek moves nothing
+  EXPECT_EQ(Close(handle), kOk);
+
+  ASSERT_EQ(Create("c:\\out.6rn", handle), kOk);  // truncates the same file
+  EXPECT_EQ(FileSize(handle, size), kOk);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(Close(handle), kOk);
+}
+
+TEST_F(FileTest, HandleMisuseIsRefused) {
+  MakeFile("IN.TGA", "data");
+  Handle handle;
+  ASSERT_EQ(Open("C:\\IN.TGA", Access::kRead, handle), kOk);
+  uint32_t count = 99;
+  EXPECT_EQ(Write(handle, "x", 1, count), kAccessDenied);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Close(handle), kOk);
+  char byte;
+  uint32_t position, size;
+  EXPECT_EQ(Close(handle), kInvalidHandle);
+  EXPECT_EQ(Read(handle, &byte, 1, count), kInvalidHandle);
+  EXPECT_EQ(Seek(handle, 0, SeekFrom::kStart, position), kInvalidHandle);
+  EXPECT_EQ(FileSize(handle, size), kInvalidHandle);
+  for (Handle standard : {0, 1, 2, -1, 1000}) {
+    EXPECT_EQ(Write(standard, "x", 1, count), kInvalidHandle) << standard;
+  }
+
+  ASSERT_EQ(Open("C:\\IN.TGA", Access::kWrite, handle), kOk);
+  EXPECT_EQ(Read(handle, &byte, 1, count), kAccessDenied);
+  EXPECT_EQ(Close(handle), kOk);
+}
+
+TEST_F(FileTest, ReadOnlyFilesAndDirectoriesRefuseChanges) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  MakeFile("LOCKED.TGA");
+  chmod(Host("LOCKED.TGA").c_str(), 0444);
+  Handle handle;
+  EXPECT_EQ(Open("C:\\LOCKED.TGA", Access::kReadWrite, handle), kAccessDenied);
+  EXPECT_EQ(Create("C:\\LOCKED.TGA", handle), kAccessDenied);
+}
+
+TEST_F(FileTest, DeleteReportsWhatIsMissing) {
+  MakeFile("OLD.6RN");
+  MakeDirectory("DIR");
+  EXPECT_EQ(Delete("c:\\old.6rn"), kOk);
+  EXPECT_FALSE(std::filesystem::exists(Host("OLD.6RN")));
+  EXPECT_EQ(Delete("C:\\OLD.6RN"), kFileNotFound);
+  EXPECT_EQ(Delete("C:\\NODIR\\OLD.6RN"), kPathNotFound);
+  EXPECT_EQ(Delete("C:\\DIR"), kAccessDenied);
+  EXPECT_TRUE(std::filesystem::exists(Host("DIR")));
+  EXPECT_EQ(Delete("Q:\\OLD.6RN"), kInvalidDrive);
+}
+
+TEST_F(FileTest, HandlesAreReusedAfterClose) {
+  MakeFile("A");
+  std::vector<Handle> handles(50);
+  for (Handle& handle : handles) ASSERT_EQ(Open("C:\\A", Access::kRead, handle), kOk);
+  for (Handle handle : handles) EXPECT_EQ(Close(handle), kOk);
+  Handle again;
+  ASSERT_EQ(Open("C:\\A", Access::kRead, again), kOk);
+  EXPECT_EQ(again, handles.front());
+  EXPECT_GE(again, 5);  // 0 to 4 are the standard devices
+  EXPECT_EQ(Close(again), kOk);
+}
+
+}  // namespace

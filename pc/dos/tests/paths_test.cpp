@@ -1,0 +1,87 @@
+#include <unistd.h>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/tests/dos_fixture.h"
+
+namespace {
+
+using pc::dos::HostPath;
+
+class PathTest : public ScratchDrive {};
+
+TEST_F(PathTest, MapsDrivesSeparatorsAndCase) {
+  MakeFile("IMAGES/PIC.TGA");
+  MakeFile("images2/lower.txt");
+  struct Case {
+    const char* dosPath;
+    const char* hostRelative;  // under the drive root
+  };
+  const Case cases[] = {
+      {"C:\\IMAGES\\PIC.TGA", "IMAGES/PIC.TGA"},
+      {"c:\\images\\pic.tga", "IMAGES/PIC.TGA"},  // each component found without case
+      {"C:\\Images\\Pic.Tga", "IMAGES/PIC.TGA"},
+      {"C:\\IMAGES2\\LOWER.TXT", "images2/lower.txt"},  // lower-case files from a DOS name
+      {"C:\\IMAGES\\NEW.TGA", "IMAGES/NEW.TGA"},        // a missing file keeps its name
+      {"C:\\images\\NEW\\DEEP.TGA", "IMAGES/NEW/DEEP.TGA"},
+      {"C:\\IMAGES\\\\PIC.TGA", "IMAGES/PIC.TGA"},  // doubled separators
+      {"C:/IMAGES/PIC.TGA", "IMAGES/PIC.TGA"},
+      {"C:\\", ""},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_EQ(HostPath(c.dosPath, host), pc::dos::kOk) << c.dosPath;
+    std::string expected = root_.string() + (*c.hostRelative ? "/" : "") + c.hostRelative;
+    EXPECT_EQ(host, expected) << c.dosPath;
+  }
+}
+
+TEST_F(PathTest, UnmappedDriveIsInvalid) {
+  std::string host = "unchanged";
+  EXPECT_EQ(HostPath("E:\\X.TGA", host), pc::dos::kInvalidDrive);
+  EXPECT_EQ(host, "unchanged");
+  unsetenv("PC_DRIVES");
+  EXPECT_EQ(HostPath("C:\\X.TGA", host), pc::dos::kInvalidDrive);
+}
+
+TEST_F(PathTest, RelativeAndRootedPathsFollowTheCurrentDirectory) {
+  MakeFile("WORK/USRFL.ZEL");
+  std::string previous = std::filesystem::current_path();
+  ASSERT_EQ(chdir(Host("WORK").c_str()), 0);
+  std::string host;
+  EXPECT_EQ(HostPath("usrfl.zel", host), pc::dos::kOk);
+  EXPECT_EQ(host, "USRFL.ZEL");
+  EXPECT_EQ(HostPath("C:usrfl.zel", host), pc::dos::kOk);  // the drive's current directory
+  EXPECT_EQ(host, Host("WORK/USRFL.ZEL"));
+  EXPECT_EQ(HostPath("\\work\\usrfl.zel", host), pc::dos::kOk);  // root of the current drive
+  EXPECT_EQ(host, Host("WORK/USRFL.ZEL"));
+  EXPECT_EQ(pc::dos::CurrentDirectory(), "C:\\WORK");
+  // The suite's start directory + "\usrfl.zel" finds the file again.
+  EXPECT_EQ(HostPath(pc::dos::CurrentDirectory() + "\\usrfl.zel", host), pc::dos::kOk);
+  EXPECT_EQ(host, Host("WORK/USRFL.ZEL"));
+  ASSERT_EQ(chdir(previous.c_str()), 0);
+}
+
+TEST_F(PathTest, CurrentDirectoryOffEveryDriveIsTheHostPath) {
+  unsetenv("PC_DRIVES");
+  std::string previous = std::filesystem::current_path();
+  MakeDirectory("a");
+  ASSERT_EQ(chdir(Host("a").c_str()), 0);
+  std::string dosForm = pc::dos::CurrentDirectory();
+  std::string expected = Host("a");
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(dosForm, expected);
+  std::string host;
+  EXPECT_EQ(HostPath(dosForm + "\\x", host), pc::dos::kOk);
+  EXPECT_EQ(host, Host("a/x"));
+  ASSERT_EQ(chdir(previous.c_str()), 0);
+}
+
+TEST(EnvironmentTest, FindsNamesInAnyCase) {
+  setenv("KorvTestVar", "svga24", 1);
+  EXPECT_EQ(pc::dos::GetEnv("KORVTESTVAR"), "svga24");
+  EXPECT_EQ(pc::dos::GetEnv("KorvTestVar"), "svga24");
+  unsetenv("KorvTestVar");
+  EXPECT_EQ(pc::dos::GetEnv("KORVTESTVAR"), std::nullopt);
+}
+
+}  // namespace
