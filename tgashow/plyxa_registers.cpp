@@ -1,0 +1,356 @@
+#include "tgashow/plyxa_registers.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "common/plyxa_jumpers.h"
+#include "pc/ports/bus.h"
+#include "tgashow/board_detection.h"
+#include "tgashow/plyxa_parameters.h"
+
+namespace tgashow {
+namespace {
+
+PlyxaParameterRecord& P = PlyxaParameters;
+M8RegisterRecord& M8 = M8Registers;
+
+uint16_t Port(uint16_t offset) {
+  return uint16_t(P.IOSpace + offset);
+}
+void OutControl() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(P.VCRCon));
+}
+void OutM8Mode() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(M8.ModeRegister));
+}
+
+constexpr int kRasterBudget = 20000;
+constexpr int kStableReads = 20;
+constexpr int kTopLimit = 20;
+constexpr int kBottomLimit = 261;
+
+// The fixed part of the display timing, in the order it is written.
+struct DisplayPair {
+  int index;
+  uint16_t value;
+};
+constexpr DisplayPair kDisplayTable[] = {{6, 0},    {7, 511}, {12, 20}, {13, 22}, {14, 0},
+                                         {15, 511}, {16, 0},  {17, 0},  {18, 0},  {19, 3}};
+
+bool ForcesBoardType(int16_t depth) {
+  return depth == 8 || depth == 16 || depth == 24 || depth == 32 || depth == -8;
+}
+
+void SetGeometry() {
+  switch (P.BoardType) {
+    case 16:
+      P.MaxBank = 16, P.BytesPerPixel = 2;
+      break;
+    case 24:
+      P.MaxBank = 32, P.BytesPerPixel = 3;
+      break;
+    case 32:
+      P.MaxBank = 32, P.BytesPerPixel = 4;
+      break;
+    default:  // 8 and -8
+      P.MaxBank = 8, P.BytesPerPixel = 1;
+      break;
+  }
+  P.RowsPerBank = int16_t(512 / P.MaxBank);
+  P.PixelShift = int16_t(P.MaxBank >> 4);
+}
+
+// The picture keeps LinesPerField lines; a Yoffset that would push it past
+// line 20 or 261 is cut to the offset that puts it right at that limit.
+void SetVerticalWindow() {
+  int top = 140 - P.LinesPerField / 2;
+  int bottom = P.LinesPerField + top;
+  int offset = std::clamp<int>(P.Yoffset, bottom - kBottomLimit, top - kTopLimit);
+  P.Yoffset = int16_t(offset);
+  SetVertical(int16_t(top - offset), int16_t(bottom - offset));
+}
+
+}  // namespace
+
+void SetModeReg(uint16_t value) {
+  pc::ports::OutWord(Port(kModePort), value);
+  P.ModeRegister = value;
+}
+
+void SetMask(uint16_t value) {
+  P.Mask = value;
+  pc::ports::OutWord(Port(kMaskPort), value);
+}
+
+void SetPage(int16_t bank) {
+  if (bank == P.PageLower) return;
+  pc::ports::OutByte(Port(kBankPort), uint8_t(bank));
+  P.PageLower = bank;
+}
+
+void SetBorderColor(uint32_t color) {
+  P.BorderColor = color;
+  pc::ports::OutWord(Port(kBorderLowPort), uint16_t(color));
+  pc::ports::OutWord(Port(kBorderHighPort), uint16_t(color >> 16));
+}
+
+void SetContrast(int16_t value) {
+  P.Contrast = int16_t(value & 31);
+  P.VCRCon = uint16_t((P.VCRCon & ~0x3Eu) | (P.Contrast << 1));
+  OutControl();
+}
+
+void SetRGBorCV(int16_t value) {
+  P.RGBorCV = int16_t(value & 1);
+  P.VCRCon = uint16_t((P.VCRCon & 0xBF) | (P.RGBorCV << 6));
+  OutControl();
+}
+
+void SetVCRorCam(int16_t value) {
+  P.VCRorCam = int16_t(value & 1);
+  if (M8.Present) {
+    WriteM8Reg(kM8Reg3, uint8_t(((M8.Reg3Bits & 3) << 4) | (P.VCRorCam << 6)));
+    return;
+  }
+  P.VCRCon = uint16_t((P.VCRCon & 0x7F) | (P.VCRorCam << 7));
+  OutControl();
+}
+
+void SetVCRConBit0(int16_t value) {
+  if (P.BoardType != 32) return;
+  P.VCRCon = uint16_t((P.VCRCon & 0xFE) | (value & 1));
+  OutControl();
+}
+
+void SetSaturation(int16_t value) {
+  P.Saturation = value;
+  P.SatHue = uint16_t((P.SatHue & 0x1F) | (value << 5));
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+}
+
+void SetHue(int16_t value) {
+  P.Hue = value;
+  P.SatHue = uint16_t((P.SatHue & 0xE0) | P.Hue);
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+}
+
+void SetVerticalPan(int16_t value) {
+  P.VerticalPan = value;
+  pc::ports::OutByte(Port(kVerticalPanPort), uint8_t(value));
+}
+
+void SetDisplayReg(int index, uint16_t value) {
+  P.DisplayRegisters[index] = int16_t(value);
+  SetModeReg(uint16_t(P.ModeRegister & ~kModeDataPhase));
+  pc::ports::OutByte(Port(kDisplayDataPort), uint8_t(index));
+  uint16_t dataPhase = uint16_t((P.ModeRegister & ~kModeDataBit8) | kModeDataPhase);
+  if (value & 0x100) dataPhase |= kModeDataBit8;
+  SetModeReg(dataPhase);
+  pc::ports::OutByte(Port(kDisplayDataPort), uint8_t(value));
+}
+
+void SetInterlace(int16_t value) {
+  P.Interlace = int16_t(value & 3);
+  SetDisplayReg(20, uint16_t(P.Interlace));
+  SetModeReg(uint16_t(P.ModeRegister & ~kModeBit2));
+}
+
+void SetHorizontal(int16_t a, int16_t b) {
+  SetDisplayReg(0, uint16_t(a));
+  SetDisplayReg(1, uint16_t(b));
+  SetDisplayReg(8, uint16_t(a));
+  SetDisplayReg(9, uint16_t(a));
+}
+
+void SetVertical(int16_t top, int16_t bottom) {
+  top = std::max<int16_t>(top, kTopLimit);
+  bottom = std::min<int16_t>(bottom, kBottomLimit);
+  SetDisplayReg(2, uint16_t(top));
+  SetDisplayReg(3, uint16_t(bottom));
+  SetDisplayReg(10, uint16_t(top));
+  SetDisplayReg(11, uint16_t(bottom));
+}
+
+void InitDisplayRegs() {
+  for (const DisplayPair& pair : kDisplayTable) SetDisplayReg(pair.index, pair.value);
+}
+
+void SetOverscan(int16_t on) {
+  P.OverscanOn = on;
+  if (!on) {
+    (void)pc::ports::InByte(Port(kMaskPort));  // strobe
+    SetHorizontal(int16_t(P.Xoffset + 85), int16_t(P.Xoffset + 341));
+    SetDisplayReg(4, 352);
+    SetDisplayReg(5, 1);
+    SetBorderColor(P.BorderColor);
+    if (M8.Present) {
+      M8.ModeRegister = int16_t(M8.ModeRegister | kM8OverscanOff);
+      OutM8Mode();
+    }
+    return;
+  }
+  (void)pc::ports::InByte(Port(kBankPort));  // strobe
+  SetDisplayReg(0, 64);
+  SetDisplayReg(1, 363);
+  SetDisplayReg(4, 363);
+  SetDisplayReg(5, 17);
+  // The border shows black in overscan; the record keeps the chosen colour.
+  uint32_t configured = P.BorderColor;
+  SetBorderColor(0);
+  P.BorderColor = configured;
+  if (M8.Present) {
+    M8.ModeRegister = int16_t(M8.ModeRegister & ~kM8OverscanOff);
+    OutM8Mode();
+  }
+}
+
+void SelectM8Reg(int reg) {
+  M8.TopFunction = int16_t(reg & 15);
+  M8.ModeRegister = int16_t((M8.TopFunction << 4) | (M8.ModeRegister & 0x0F));
+  OutM8Mode();
+}
+
+void WriteM8Reg(int reg, uint8_t value) {
+  SelectM8Reg(reg);
+  pc::ports::OutByte(Port(kSatHuePort), value);
+}
+
+void SetM8Offset(int16_t value) {
+  M8.Offset = value;
+  WriteM8Reg(kM8Offset, uint8_t(value));
+}
+
+void SetM8Gain(int16_t value) {
+  M8.Gain = value;
+  WriteM8Reg(kM8Gain, uint8_t(value));
+}
+
+void SetM8InMap(int16_t value) {
+  M8.InMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t((M8.OutMap << 4) | M8.InMap));
+}
+
+void SetM8OutMap(int16_t value) {
+  M8.OutMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t(M8.InMap | (M8.OutMap << 4)));
+}
+
+void SetM8Reg3(int16_t value) {
+  M8.Reg3Bits = int16_t(value & 3);
+  WriteM8Reg(kM8Reg3, uint8_t((P.VCRorCam << 6) | (M8.Reg3Bits << 4)));
+}
+
+void WritePortBytes(uint16_t port, int count, const uint8_t* bytes) {
+  for (int i = 0; i < count; ++i) pc::ports::OutByte(port, bytes[i]);
+}
+
+int16_t ReadStable(uint16_t port) {
+  uint8_t previous = pc::ports::InByte(port);
+  for (int i = 0; i < kStableReads; ++i) {
+    uint8_t value = pc::ports::InByte(port);
+    if (value == previous) return value;
+    previous = value;
+  }
+  return int16_t(previous * 257);
+}
+
+int WaitRaster() {
+  uint16_t counter = Port(kModePort);
+  int budget = kRasterBudget;
+  while (ReadStable(counter) == 0 && budget > 0) --budget;
+  while (budget > 0) {
+    if (ReadStable(counter) <= 0) break;
+    --budget;
+  }
+  return budget > 0 ? 0 : -1;
+}
+
+void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
+  int count = std::clamp(last - first + 1, 0, 256);
+  uint8_t red[256], green[256], blue[256];
+  for (int i = 0; i < count; ++i) {
+    blue[i] = entries[4 * i];
+    green[i] = entries[4 * i + 1];
+    red[i] = entries[4 * i + 2];
+  }
+  uint16_t data = Port(kSatHuePort);
+  WriteM8Reg(kM8LutIndex, uint8_t(first));
+  SelectM8Reg(kM8LutStart);
+  int16_t inMap = M8.InMap;
+  (void)WaitRaster();
+  SetM8OutMap(outMap);
+  SelectM8Reg(kM8LutRed);
+  WritePortBytes(data, count, red);
+  WriteM8Reg(kM8LutIndex, uint8_t(first));
+  SelectM8Reg(kM8LutGreen);
+  WritePortBytes(data, count, green);
+  WriteM8Reg(kM8LutIndex, uint8_t(first));
+  SelectM8Reg(kM8LutBlue);
+  WritePortBytes(data, count, blue);
+  SetM8InMap(inMap);
+}
+
+int LoadIdentityMap(int16_t outMap) {
+  std::unique_ptr<uint8_t[]> ramp(new (std::nothrow) uint8_t[256]);
+  if (!ramp) return -1;
+  for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
+  WriteM8Reg(kM8LutIndex, 0);
+  int16_t current = M8.OutMap;
+  if (outMap != current) {
+    (void)WaitRaster();
+    SetM8OutMap(outMap);
+    SelectM8Reg(kM8LutAll);
+  } else {
+    SelectM8Reg(kM8LutAll);
+    (void)WaitRaster();
+  }
+  WritePortBytes(Port(kSatHuePort), 256, ramp.get());
+  SetM8OutMap(current);
+  return 0;
+}
+
+int GraphInit(int16_t depth) {
+  StoreStartValues(P, M8);
+  int16_t wanted = depth;
+  ReadPlyxaSet(wanted, P, M8);
+  P.OverscanOn = P.OverscanAvail;
+  if (ForcesBoardType(depth)) wanted = depth;
+
+  P.IOSpace = 0x220;
+  P.MemoryAddress = 0xA000;
+  if (!korv::PlyxaJumpers(P.IOSpace, P.MemoryAddress)) {
+    ProbeBoard(wanted, P.IOSpace, P.MemoryAddress);
+  } else if (wanted == -1) {
+    wanted = DetectDepth(P.IOSpace, P.MemoryAddress);
+  }
+
+  P.BoardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
+  M8.Present = P.BoardType == -8 ? 1 : 0;
+  SetGeometry();
+
+  SetSaturation(P.Saturation);
+  SetHue(P.Hue);
+  SetContrast(P.Contrast);
+  SetModeReg(uint16_t((P.GenLock << kModeGenLockShift) | kModeEnable));
+  SetVCRConBit0(0);
+  SetInterlace(P.Interlace);
+  InitDisplayRegs();
+  SetOverscan(P.OverscanOn);
+  SetVerticalWindow();
+  if (M8.Present) {
+    SetVCRorCam(P.VCRorCam);
+    SetM8Offset(M8.Offset);
+    SetM8Gain(M8.Gain);
+    SetM8InMap(M8.InMap);
+    SetM8OutMap(M8.OutMap);
+    SetM8Reg3(M8.Reg3Bits);
+  }
+  SetMask(0);
+  SetRGBorCV(P.RGBorCV);
+  SetVCRorCam(P.VCRorCam);
+  SetVerticalPan(int16_t(256 - P.LinesPerField));
+  return WaitRaster() == -1 ? -1 : 0;
+}
+
+}  // namespace tgashow

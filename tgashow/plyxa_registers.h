@@ -1,0 +1,80 @@
+// tgashow's board driver: the board's port map, one setter per register
+// field (each keeps its shadow in the records), the indirect display and M8
+// registers, the lookup-table loads, the raster wait and GraphInit.
+#pragma once
+
+#include <cstdint>
+
+namespace tgashow {
+
+// Ports, as offsets from IOSpace.
+inline constexpr uint16_t kBorderLowPort = 0;
+inline constexpr uint16_t kBorderHighPort = 2;
+inline constexpr uint16_t kControlPort = 1024;
+inline constexpr uint16_t kDisplayDataPort = 1025;
+inline constexpr uint16_t kSatHuePort = 1026;
+inline constexpr uint16_t kVerticalPanPort = 1027;
+inline constexpr uint16_t kMaskPort = 2048;
+inline constexpr uint16_t kBankPort = 2050;
+inline constexpr uint16_t kModePort = 3072;  // reads the raster counter
+
+// Mode register bits.
+inline constexpr uint16_t kModeEnable = 1 << 0;
+inline constexpr uint16_t kModeBit2 = 1 << 2;  // cleared by SetInterlace
+inline constexpr uint16_t kModeDataPhase = 1 << 6;
+inline constexpr uint16_t kModeDataBit8 = 1 << 7;
+inline constexpr int kModeGenLockShift = 15;
+
+// M8 registers.
+inline constexpr int kM8Reg3 = 3;
+inline constexpr int kM8Gain = 4;
+inline constexpr int kM8Offset = 5;
+inline constexpr int kM8Maps = 6;
+inline constexpr int kM8LutIndex = 7;
+inline constexpr int kM8LutRed = 8;
+inline constexpr int kM8LutGreen = 9;
+inline constexpr int kM8LutBlue = 10;
+inline constexpr int kM8LutStart = 11;
+inline constexpr int kM8LutAll = 12;
+inline constexpr int16_t kM8OverscanOff = 1 << 3;  // M8 mode bit
+
+void SetModeReg(uint16_t value);
+void SetMask(uint16_t value);
+void SetPage(int16_t bank);
+void SetBorderColor(uint32_t color);
+void SetContrast(int16_t value);
+void SetRGBorCV(int16_t value);
+void SetVCRorCam(int16_t value);
+void SetVCRConBit0(int16_t value);
+void SetSaturation(int16_t value);
+void SetHue(int16_t value);
+void SetVerticalPan(int16_t value);
+void SetDisplayReg(int index, uint16_t value);
+void SetInterlace(int16_t value);
+void SetHorizontal(int16_t a, int16_t b);
+void SetVertical(int16_t top, int16_t bottom);
+void InitDisplayRegs();
+void SetOverscan(int16_t on);
+void SelectM8Reg(int reg);
+void WriteM8Reg(int reg, uint8_t value);
+void SetM8Offset(int16_t value);
+void SetM8Gain(int16_t value);
+void SetM8InMap(int16_t value);
+void SetM8OutMap(int16_t value);
+void SetM8Reg3(int16_t value);
+void WritePortBytes(uint16_t port, int count, const uint8_t* bytes);
+
+// 0..255 once two successive reads agree; v * 257 when 20 more reads never did.
+int16_t ReadStable(uint16_t port);
+// 0 once the raster counter has left 0 and come back to it, -1 when it never did.
+int WaitRaster();
+
+// Colour-map entries are 4 bytes: blue, green, red, unused.
+void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last);
+int LoadIdentityMap(int16_t outMap);
+
+// depth: 8, 16, 24, 32 or -8 forces a board type; -1 takes it from PLYXASET
+// or from detection. 0, or -1 when the raster counter does not run.
+int GraphInit(int16_t depth);
+
+}  // namespace tgashow

@@ -1,0 +1,55 @@
+// Loading a TGA image into the board's frame memory: the header check, the
+// colour map, plain and run-length encoded pixels, pixel-size conversion and
+// the row-by-row copy through the banked window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/dos/dos.h"
+
+namespace tgashow {
+
+// LoadTga results.
+inline constexpr int kTgaOk = 0;
+inline constexpr int kTgaNotFound = -1;
+inline constexpr int kTgaFormatError = -2;
+inline constexpr int kTgaNoMemory = -3;
+
+struct TgaHeader {
+  uint8_t idLength;
+  uint8_t colorMapType;
+  uint8_t imageType;
+  uint16_t colorMapFirst;
+  uint16_t colorMapLength;
+  uint8_t colorMapEntryBits;
+  uint16_t xOrigin;
+  uint16_t yOrigin;
+  uint16_t width;
+  uint16_t height;
+  uint8_t pixelDepth;
+  uint8_t descriptor;
+};
+
+inline constexpr int kTgaHeaderSize = 18;
+
+// The 18 header bytes in file order, little-endian.
+TgaHeader DecodeTgaHeader(const uint8_t* bytes);
+// The file with ".tga" added when the name holds no '.'.
+std::string TgaFileName(std::string_view name);
+// Opens the file and reads its header: pc::dos::kOk, a DOS error from
+// opening (nothing stays open), or kTgaFormatError for a file shorter than
+// a header (closed again).
+int ReadTgaHeader(std::string_view name, pc::dos::Handle& file, TgaHeader& header);
+bool CheckTgaHeader(const TgaHeader& header);
+
+int ConvertPixels(uint8_t* buffer, int count, int from, int to);
+void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size);
+// Copies pixels x1..x2 of board row y; whatever lies outside the 512x512
+// frame is left out.
+void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page);
+
+int LoadTga(std::string_view name, int x, int y, int page);
+
+}  // namespace tgashow
