@@ -1,0 +1,55 @@
+// What the two converters share: the output buffer written in pieces, the
+// status text, and the refusals of pictures the store cannot take.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imgconv/conv/conversion_ui.h"
+#include "pc/dos/dos.h"
+
+namespace imgconv {
+
+inline constexpr uint32_t kBufferSize = 64000;  // row, output and header buffers
+inline constexpr uint32_t kPieceSize = 60000;   // output goes to the file in pieces this big
+inline constexpr uint8_t kEnter = 13;
+inline constexpr char kArrow = '\x1A';
+
+// Files at or beyond 2 GB cannot be positioned with the program's signed
+// 32-bit file positions.
+inline constexpr uint64_t kLargestFile = 0x7FFFFFFF;
+
+inline constexpr std::string_view kNoPixels = "Image has a width or height of 0";
+inline constexpr std::string_view kFileTooShort = "File shorter than its header says";
+inline constexpr std::string_view kFileTooLarge = "Files of 2 GB or more not allowed";
+inline constexpr std::string_view kInputError = "ERROR IN INPUT FILE.";
+
+// "Image wider than N pixels not allowed".
+std::string TooWideText(uint32_t widest);
+
+// "Line       IN -> OUT Xres = W Yres = H", the arrow being 1Ah.
+std::string StatusText(std::string_view input, std::string_view output, uint16_t width,
+                       uint16_t height);
+
+// The output file and its buffer. Any write failure is the run-time
+// input/output error stop.
+class OutputFile {
+ public:
+  void Create(std::string_view path);
+  void Write(const void* bytes, uint32_t count);
+  void WritePiece() {
+    Write(buffer.data(), fill);
+    fill = 0;
+  }
+  void Close();
+
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kBufferSize);
+  uint32_t fill = 0;
+
+ private:
+  pc::dos::Handle handle_ = 0;
+};
+
+}  // namespace imgconv

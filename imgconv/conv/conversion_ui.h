@@ -1,0 +1,35 @@
+// How a converter talks to its user: the status line, its boxes and the
+// keyboard. imgconv answers with its graphics screen; a command-line tool
+// answers with the terminal. The converters hold no other way out.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace imgconv {
+
+class ConversionUi {
+ public:
+  enum class Box {
+    kRefusal,     // the file is not converted; the user confirms and the batch goes on
+    kInputError,  // bad data inside the file; imgconv waits for one more key after it
+  };
+
+  virtual ~ConversionUi() = default;
+  // The status line: `text` at `column`, the line cleared first or not.
+  virtual void ShowStatus(int16_t column, std::string_view text, bool clearFirst) = 0;
+  virtual void ShowBox(Box kind, std::string_view title, std::string_view line1,
+                       std::string_view line2) = 0;
+  // When a key is waiting: reads it into `key` (it becomes the program's
+  // last key) and returns true. Never waits.
+  virtual bool PollKey(uint8_t& key) = 0;
+  // The output of a conversion the user stopped, already closed, is to go.
+  virtual void DeleteStoppedOutput(std::string_view outputPath) = 0;
+};
+
+// The program's error box: title "ERROR", subject + " " + what, then
+// " - can't " + action.
+void ShowErrorBox(ConversionUi& ui, std::string_view subject, std::string_view what,
+                  std::string_view action);
+
+}  // namespace imgconv

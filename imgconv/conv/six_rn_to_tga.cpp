@@ -1,0 +1,213 @@
+// 6RN to TGA: the 6RN's pixel data is staged in the image store and its
+// lines taken from the last to the first, since a TGA stores the bottom
+// row first. Encoded lines are found by walking the run records backwards
+// and adding up their counts until they make the width.
+#include <algorithm>
+
+#include "common/six_rn.h"
+#include "imgconv/conv/conversion.h"
+#include "imgconv/conv/converters.h"
+#include "imgconv/conv/image_store.h"
+#include "imgconv/conv/tga.h"
+#include "imgconv/shell/decimal.h"
+
+namespace imgconv {
+namespace {
+
+using korv::six_rn::kHeaderSize;
+using korv::six_rn::kPlainPixelSize;
+using korv::six_rn::kRecordSize;
+
+constexpr uint8_t kStopAfterLine = 'q';
+constexpr uint32_t kWidestPlainLine = 0xFFFF / kPlainPixelSize;  // 4 x W within 16 bits
+
+enum class Outcome { kDone, kStopped, kBadInput };
+
+// State of one decode: the window, the file bytes not yet in it, the output.
+struct Decode {
+  const LongPath& input;
+  ConversionUi& ui;
+  OutputFile& out;
+  uint32_t capacity;
+  uint32_t bytesPerPixel;
+  uint16_t width;
+  uint16_t height;
+  uint32_t dataLength;  // 6RN data bytes not yet brought into the store
+  uint32_t windowEnd = 0;
+  bool firstFill = true;
+
+  // Brings in `count` bytes of the file in front of the window, keeping
+  // its unconsumed start [0, keep) behind them.
+  void Fill(uint32_t count, uint32_t keep) {
+    refillPosition = kHeaderSize + dataLength - count;
+    if (FillWindow(input, count, 0, 0, keep, windowEnd, firstFill) != count) {
+      pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
+    }
+    dataLength -= count;
+  }
+  // As much as fits beside `keep` bytes: the window never holds more than
+  // the capacity, so the widest lines stay inside the store's block.
+  void Refill(uint32_t keep) { Fill(std::min(dataLength, capacity - keep), keep); }
+
+  void PutPixel(const uint8_t* rgba, uint16_t linesForStatus) {
+    uint8_t* at = out.buffer.data() + out.fill;
+    at[0] = rgba[2];
+    at[1] = rgba[1];
+    at[2] = rgba[0];
+    at[3] = rgba[3];  // overwritten by the next pixel at 3 bytes a pixel
+    out.fill += bytesPerPixel;
+    if (out.fill > kPieceSize) {
+      out.WritePiece();
+      ui.ShowStatus(7, IntToStr(linesForStatus), false);
+    }
+  }
+};
+
+Outcome DecodeEncoded(Decode& d) {
+  d.Refill(0);
+  int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
+  uint16_t linesDone = 0;
+  bool stopAfterLine = false;
+  std::vector<uint8_t> records;
+  while (linesDone < d.height && !stopAfterLine) {
+    uint32_t lineSum = 0;  // 32 bits: counts cannot wrap past the width
+    uint32_t recordCount = 0;
+    for (;;) {
+      if (scan <= 0) {
+        // The window's start holds the records of this line seen so far.
+        const uint32_t leftover = uint32_t(scan + 2) + kRecordSize * recordCount;
+        // Nothing more in the file, or a line longer than the window: the
+        // file holds fewer lines than its header promises, or junk.
+        if (d.dataLength == 0 || leftover >= d.capacity) return Outcome::kBadInput;
+        d.Refill(leftover);
+        scan = int32_t(d.windowEnd) - 2;
+        lineSum = 0;
+        recordCount = 0;
+      }
+      lineSum += ReadStoreWord(uint32_t(scan));
+      scan -= kRecordSize;
+      ++recordCount;
+      uint8_t key = 0;
+      if (d.ui.PollKey(key)) {
+        if (key == kEnter) return Outcome::kStopped;
+        if (key == kStopAfterLine) stopAfterLine = true;
+      }
+      if (lineSum > d.width) return Outcome::kBadInput;
+      if (lineSum == d.width) break;
+    }
+    ++linesDone;
+    records.resize(kRecordSize * recordCount);
+    CopyFromStore(uint32_t(scan + 2), records.data(), uint32_t(records.size()));
+    for (uint32_t r = 0; r < recordCount; ++r) {
+      const uint8_t* record = records.data() + kRecordSize * r;
+      for (uint16_t n = korv::ReadLe16(record + 4); n > 0; --n) d.PutPixel(record, linesDone);
+    }
+  }
+  if (d.out.fill > 0) {
+    d.out.WritePiece();
+    d.ui.ShowStatus(7, IntToStr(linesDone), false);
+  }
+  return Outcome::kDone;
+}
+
+Outcome DecodePlain(Decode& d) {
+  const uint32_t lineLength = kPlainPixelSize * d.width;
+  std::vector<uint8_t> line(lineLength);
+  d.Refill(0);
+  uint32_t rowPosition = d.windowEnd;
+  for (uint16_t i = 0; i < d.height; ++i) {
+    uint8_t key = 0;
+    if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
+    rowPosition -= lineLength;
+    CopyFromStore(rowPosition, line.data(), lineLength);
+    for (uint32_t j = 0; j < d.width; ++j) d.PutPixel(&line[kPlainPixelSize * j], i);
+    if (rowPosition < lineLength && d.dataLength != 0) {
+      d.Refill(rowPosition);
+      rowPosition = d.windowEnd;
+    }
+  }
+  if (d.out.fill > 0) {
+    d.out.WritePiece();
+    d.ui.ShowStatus(7, IntToStr(d.height), false);
+  }
+  return Outcome::kDone;
+}
+
+void ShowInputError(ConversionUi& ui) {
+  ui.ShowBox(ConversionUi::Box::kInputError, "", kInputError, "");
+}
+
+}  // namespace
+
+void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool bits32,
+                     ConversionUi& ui) {
+  int32_t capacity = 0;
+  OpenStore(capacity);
+  std::vector<uint8_t> header(kBufferSize);
+  pc::dos::Handle input = 0;
+  uint32_t fileSize = 0, got = 0;
+  if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
+    pc::dos::IoErrorStop(e);
+  }
+  if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
+  if (int e = pc::dos::Read(input, header.data(), kHeaderSize, got); e != 0) {
+    pc::dos::IoErrorStop(e);
+  }
+  pc::dos::Close(input);
+  const uint16_t width = korv::six_rn::HeaderWidth(header.data());
+  const uint16_t height = korv::six_rn::HeaderHeight(header.data());
+  const uint8_t layout = korv::six_rn::HeaderLayout(header.data());
+  const bool known = layout == korv::six_rn::kPlain || layout == korv::six_rn::kEncoded;
+  const uint32_t dataLength = fileSize - std::min(fileSize, kHeaderSize);
+  if (got < kHeaderSize) {
+    CloseStore();
+    return ShowInputError(ui);
+  }
+  ui.ShowStatus(2, StatusText(inputPath, outputPath, width, height), true);
+
+  // Pictures outside what the store and the buffers can take, and plain
+  // data that cannot hold the picture, are refused before any output.
+  auto refuse = [&](std::string_view subject) {
+    CloseStore();
+    ShowErrorBox(ui, subject, "", "convert");
+  };
+  if (known) {
+    const bool encoded = layout == korv::six_rn::kEncoded;
+    const uint32_t unit = encoded ? kRecordSize : kPlainPixelSize;
+    // A refill must bring something beside the line carried over.
+    const uint32_t widest = std::min(kWidestPlainLine, (uint32_t(capacity) - 1) / unit);
+    if (width == 0 || height == 0) return refuse(kNoPixels);
+    if (fileSize > kLargestFile) return refuse(kFileTooLarge);
+    if (width > widest) return refuse(TooWideText(widest));
+    const bool plainTooShort = !encoded && dataLength < uint64_t(kPlainPixelSize) * width * height;
+    const bool partRecord = encoded && dataLength % kRecordSize != 0;
+    if (plainTooShort || partRecord) {
+      CloseStore();
+      return ShowInputError(ui);
+    }
+  }
+
+  OutputFile out;
+  out.Create(outputPath);
+  uint8_t tgaHeader[tga::kHeaderSize];
+  tga::WriteHeader(tgaHeader, width, height, bits32);
+  out.Write(tgaHeader, tga::kHeaderSize);
+
+  Outcome outcome = Outcome::kDone;
+  if (known) {
+    Decode d{inputPath, ui, out, uint32_t(capacity), bits32 ? 4u : 3u, width, height, dataLength};
+    outcome = layout == korv::six_rn::kEncoded ? DecodeEncoded(d) : DecodePlain(d);
+  }
+  if (outcome == Outcome::kBadInput) {
+    // The lines done so far are kept.
+    if (out.fill > 0) out.WritePiece();
+    out.Close();
+    ShowInputError(ui);
+  } else {
+    out.Close();
+    if (outcome == Outcome::kStopped) ui.DeleteStoppedOutput(outputPath);
+  }
+  CloseStore();
+}
+
+}  // namespace imgconv
