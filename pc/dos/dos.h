@@ -109,6 +109,8 @@ bool TerminalKeyWaiting();
 // A key waiting now or arriving within `milliseconds` (tells a lone Esc from
 // the start of an arrow key's escape sequence).
 bool TerminalKeyWithin(int milliseconds);
+// True once standard input has ended (a file or pipe read to its end).
+bool TerminalInputEnded();
 int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 
 // ---- Ending a program ------------------------------------------------------

@@ -86,6 +86,8 @@ bool TerminalKeyWithin(int milliseconds) {
   return pendingByte >= 0;
 }
 
+bool TerminalInputEnded() { return inputEnded && pendingByte < 0; }
+
 int TerminalReadKey() {
   if (pendingByte >= 0) {
     int byte = pendingByte;

@@ -25,6 +25,8 @@ void Idle();
 
 // Exit status of a run whose input script ran out while the program waited.
 inline constexpr int kScriptExhaustedStatus = 86;
+// Exit status of a run whose input script cannot be read or does not parse.
+inline constexpr int kScriptErrorStatus = 85;
 
 // ---- Mouse driver (interrupt 33h) ------------------------------------------
 enum Button : uint16_t { kLeft = 1, kRight = 2, kMiddle = 4 };
@@ -38,12 +40,22 @@ struct MouseState {
 // Function 0: reset. Returns 0 when no driver or no mouse is there
 // (PC_MOUSE=none), else 0xFFFF; `buttons` receives the button count.
 uint16_t MouseReset(uint16_t& buttons);
-MouseState MouseGetState();                                   // function 3
-void MouseSetHorizontalRange(int16_t min, int16_t max);       // function 7
-void MouseSetVerticalRange(int16_t min, int16_t max);         // function 8
-void MouseReadMotionCounters(int16_t& dx, int16_t& dy);       // function 0Bh
+MouseState MouseGetState();                                      // function 3
+void MouseSetHorizontalRange(int16_t min, int16_t max);          // function 7
+void MouseSetVerticalRange(int16_t min, int16_t max);            // function 8
+void MouseReadMotionCounters(int16_t& dx, int16_t& dy);          // function 0Bh
 void MouseSetMickeyRatio(int16_t horizontal, int16_t vertical);  // function 0Fh
-void MouseSetDoubleSpeedThreshold(int16_t mickeysPerSecond);  // function 13h
+void MouseSetDoubleSpeedThreshold(int16_t mickeysPerSecond);     // function 13h
+
+// Every driver call so far, in order, for tests: the function number and its
+// arguments (ranges min and max, ratio horizontal and vertical, threshold).
+struct MouseCall {
+  uint16_t function;
+  int16_t first;
+  int16_t second;
+  bool operator==(const MouseCall&) const = default;
+};
+const std::vector<MouseCall>& MouseCalls();
 
 // ---- BIOS serial port set-up (interrupt 14h, function 0) --------------------
 // port 0..3 is COM1..COM4. Returns the line and modem status (AX).
@@ -68,7 +80,8 @@ void SetSnapshotSink(std::function<void(const std::string& pngPath)> sink);
 // use; tests can load one directly. Returns false with `error` set on a
 // line that does not parse.
 bool LoadScript(std::string_view text, std::string& error);
-// Forgets all state (script, queues, driver ranges), for tests.
+// Forgets all state (script, queues, pointer, driver ranges, recorded calls),
+// for tests; the event pump and the snapshot sink of the screen stay.
 void Reset();
 
 }  // namespace pc::input
