@@ -1,0 +1,13 @@
+// The 8x8 character set of code page 437, 256 glyphs of 8 rows, top row
+// first, most significant bit leftmost. Generated at build time from the
+// console font Debian ships (see make_font_source.cmake).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc::gx {
+
+extern const std::array<std::array<uint8_t, 8>, 256> kCp437Glyphs;
+
+}  // namespace pc::gx

@@ -1,0 +1,75 @@
+# Turns an uncompressed PSF console font (PSF1 or PSF2, 256 glyphs of 8x8)
+# into the C++ source of kCp437Glyphs.
+# Usage: cmake -DPSF=font.psf -DOUT=font8x8.cpp -P make_font_source.cmake
+file(READ "${PSF}" hex HEX)
+string(LENGTH "${hex}" hexLength)
+math(EXPR size "${hexLength} / 2")
+
+function(byte_at offset out)
+  math(EXPR at "${offset} * 2")
+  string(SUBSTRING "${hex}" ${at} 2 b)
+  math(EXPR value "0x${b}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+function(le32_at offset out)
+  set(value 0)
+  foreach(i 3 2 1 0)
+    math(EXPR at "${offset} + ${i}")
+    byte_at(${at} b)
+    math(EXPR value "${value} * 256 + ${b}")
+  endforeach()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+string(SUBSTRING "${hex}" 0 4 magic1)
+string(SUBSTRING "${hex}" 0 8 magic2)
+if(magic1 STREQUAL "3604")
+  byte_at(2 mode)
+  byte_at(3 charSize)
+  math(EXPR has512 "${mode} & 1")
+  if(has512 OR NOT charSize EQUAL 8)
+    message(FATAL_ERROR "${PSF}: expected 256 glyphs of 8 bytes")
+  endif()
+  set(glyphStart 4)
+elseif(magic2 STREQUAL "72b54a86")
+  le32_at(8 headerSize)
+  le32_at(16 glyphCount)
+  le32_at(20 charSize)
+  le32_at(24 height)
+  le32_at(28 width)
+  if(glyphCount LESS 256 OR NOT charSize EQUAL 8 OR NOT height EQUAL 8 OR NOT width EQUAL 8)
+    message(FATAL_ERROR "${PSF}: expected at least 256 glyphs of 8x8")
+  endif()
+  set(glyphStart ${headerSize})
+else()
+  message(FATAL_ERROR "${PSF}: not a PSF font")
+endif()
+
+math(EXPR needed "${glyphStart} + 2048")
+if(size LESS needed)
+  message(FATAL_ERROR "${PSF}: file too short for 256 glyphs")
+endif()
+
+set(body "")
+foreach(glyph RANGE 255)
+  set(row "    {")
+  foreach(line RANGE 7)
+    math(EXPR at "${glyphStart} + ${glyph} * 8 + ${line}")
+    byte_at(${at} b)
+    math(EXPR b "${b}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND row "${b}, ")
+  endforeach()
+  string(APPEND body "${row}},\n")
+endforeach()
+
+file(WRITE "${OUT}" "// Generated from ${PSF} by make_font_source.cmake; do not edit.
+#include \"pc/gx/font8x8.h\"
+
+namespace pc::gx {
+
+const std::array<std::array<uint8_t, 8>, 256> kCp437Glyphs = {{
+${body}}};
+
+}  // namespace pc::gx
+")

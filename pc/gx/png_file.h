@@ -1,0 +1,19 @@
+// PNG files of screen pictures: 8-bit red, green, blue, with text entries
+// that record the state of the screen beside the picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc::gx {
+
+using PngText = std::vector<std::pair<std::string, std::string>>;
+
+// Writes width x height pixels of 3 bytes (r, g, b). False when the file
+// cannot be written.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              const PngText& text);
+
+}  // namespace pc::gx

@@ -1,0 +1,132 @@
+#include "pc/gx/screen.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/dos.h"
+#include "pc/gx/kit_state.h"
+#include "pc/gx/monitor_link.h"
+#include "pc/gx/png_file.h"
+#include "pc/input/input.h"
+
+namespace pc::gx::screen {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrameInterval = std::chrono::milliseconds(30);
+
+struct ScreenState {
+  MonitorLink window;
+  uint64_t shownChanges = 0;
+  Clock::time_point lastShown;
+  int width = 0, height = 0;  // as last told to pc/input
+};
+
+ScreenState& State() {
+  static ScreenState state;
+  return state;
+}
+
+void ShowInWindow() {
+  ScreenState& s = State();
+  const VideoAdapter& adapter = Kit().adapter;
+  if (!s.window.connected() || adapter.mode() == nullptr) return;
+  if (adapter.changes() == s.shownChanges) return;
+  s.window.Present(adapter);
+  s.shownChanges = adapter.changes();
+  s.lastShown = Clock::now();
+}
+
+void SnapshotOrComplain(const std::string& path) {
+  if (!WriteSnapshot(path)) std::fprintf(stderr, "PC_SNAPSHOT: cannot write %s\n", path.c_str());
+}
+
+// The snapshot at the program's end (the hook runs once, so it is put back
+// for each program a process runs), "snap FILE" of input scripts, and the
+// window's events delivered on every poll.
+void RegisterHooks() {
+  static bool endHookPending = false;
+  if (!endHookPending) {
+    endHookPending = true;
+    pc::dos::AtTerminate([](int) {
+      endHookPending = false;
+      ShowInWindow();
+      if (const char* path = std::getenv("PC_SNAPSHOT"); path != nullptr && *path != '\0') {
+        SnapshotOrComplain(path);
+      }
+      State().window.Close();
+    });
+  }
+  pc::input::SetSnapshotSink(SnapshotOrComplain);
+  pc::input::SetEventPump([] {
+    State().window.Pump();
+    ShowInWindow();
+  });
+}
+
+bool DisplayReachable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int16_t Open() {
+  RegisterHooks();
+  const char* choice = std::getenv("PC_SCREEN");
+  std::string_view screen = choice == nullptr ? "" : choice;
+  if (screen == "headless") return kOk;
+  if (screen == "window") {
+    return State().window.connected() || State().window.Connect() ? kOk : kNoScreen;
+  }
+  if (screen.empty()) {
+    if (DisplayReachable() && !State().window.connected()) State().window.Connect();
+    return kOk;
+  }
+  std::fprintf(stderr, "PC_SCREEN: unknown screen \"%s\" (window or headless)\n", choice);
+  return kNoScreen;
+}
+
+void Changed() {
+  ScreenState& s = State();
+  if (const DisplayMode* mode = Kit().adapter.mode();
+      mode != nullptr && (mode->width != s.width || mode->height != s.height)) {
+    s.width = mode->width;
+    s.height = mode->height;
+    pc::input::SetScreenSize(s.width, s.height);
+  }
+  if (s.window.connected() && Clock::now() - s.lastShown >= kFrameInterval) ShowInWindow();
+}
+
+bool WriteSnapshot(const std::string& path) {
+  const VideoAdapter& adapter = Kit().adapter;
+  std::vector<uint8_t> rgb;
+  int width = 640, height = 480;
+  std::string display = "none";
+  if (adapter.mode() != nullptr) {
+    adapter.Render(rgb);
+    width = adapter.mode()->width;
+    height = adapter.mode()->height;
+    display = std::to_string(adapter.mode()->code);
+  } else {
+    rgb.assign(size_t(width) * height * 3, 0);
+  }
+  return WritePng(path, rgb, width, height,
+                  {{"display", display}, {"graphics", adapter.graphics() ? "on" : "off"}});
+}
+
+void Close() {
+  ScreenState& s = State();
+  s.window.Close();
+  s.shownChanges = 0;
+  s.width = s.height = 0;
+}
+
+}  // namespace pc::gx::screen

@@ -1,0 +1,34 @@
+// Where the kit's picture is shown. PC_SCREEN picks the screen:
+//   headless  nothing on view; PNG snapshots only;
+//   window    a window owned by the monitor process (korv-monitor), which
+//             keeps showing the last picture after the program ends;
+//   unset     window when a display is reachable, else headless.
+// Either way PC_SNAPSHOT names a PNG that receives the picture when the
+// program ends, and a script's "snap FILE" writes one on the spot.
+//
+// The picture is the selected display's video memory as a monitor shows it,
+// in text mode too (text goes to the terminal, so the last graphics picture
+// stays on view). The PNG records the display code and whether graphics is
+// on in its text entries "display" and "graphics".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc::gx::screen {
+
+// Opens the screen (on Initialise). kOk, or kNoScreen when PC_SCREEN=window
+// and no window can be had, or PC_SCREEN names no screen.
+int16_t Open();
+
+// Drawing happened; a window is brought up to date now and then.
+void Changed();
+
+// The picture as PNG; false when the file cannot be written. Before a
+// display is selected the picture is 640x480 black.
+bool WriteSnapshot(const std::string& path);
+
+// Lets go of the window (tests; Reset).
+void Close();
+
+}  // namespace pc::gx::screen

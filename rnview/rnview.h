@@ -1,0 +1,19 @@
+// rnview FILE [i]: shows an encoded 6RN file on the 640x480 true-colour
+// screen (display 56), line by line, and ends with the picture on view.
+// The screen is switched to graphics only with no parameters (which then
+// ends at once) or with "i" as the second; otherwise the picture is drawn
+// onto whatever display state the viewer finds. CLRORD (1..6) chooses the
+// order of the colour bytes in the screen pixel, USEVESA=YES the kit's VESA
+// driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rnview {
+
+// The viewer, with its parameters (without the program name). Returns the
+// exit code; stops (I/O errors, no memory) go through pc::dos::Terminate.
+int Main(const std::vector<std::string>& parameters);
+
+}  // namespace rnview
