@@ -1,0 +1,176 @@
+#include "ttf2kq/truetype_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/byte_order.h"
+#include "ttf2kq/files.h"
+
+namespace ttf2kq {
+namespace {
+
+constexpr uint64_t kOffsetTableSize = 12;
+constexpr uint64_t kDirectoryEntrySize = 16;
+constexpr uint64_t kHeadSize = 54;
+constexpr uint64_t kHheaSize = 36;
+constexpr uint8_t kHeadMagic[4] = {0x5F, 0x0F, 0x3C, 0xF5};
+constexpr int kLastTableCode = 127;  // format 4 fills the map up to here
+
+int16_t Signed(uint16_t value) {
+  return static_cast<int16_t>(value);
+}
+
+void TakeHighest(FontTables& font, uint16_t glyph) {
+  if (Signed(glyph) > Signed(font.highestGlyph)) font.highestGlyph = glyph;
+}
+
+void ReadHead(FontTables& font) {
+  TableEntry head = LookUpTable(font, "head", kMissingHead);
+  const uint8_t* bytes = ReadInput(head.offset, kHeadSize, head.End());
+  if (memcmp(bytes + 12, kHeadMagic, sizeof kHeadMagic) != 0) ErrorExit(kBadMagic);
+  font.indexToLocFormat = Signed(korv::ReadBe16(bytes + 50));
+}
+
+void ReadFormat0(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
+  const uint8_t* glyphs = ReadInput(subtable + 6, 256, cmapEnd);
+  for (int code = 0; code < 256; ++code) {
+    font.characterMap[code] = glyphs[code];
+    TakeHighest(font, glyphs[code]);
+  }
+}
+
+// The largest of the glyph numbers v mod 65536, compared as signed 16-bit,
+// for v from `low` to `high` (at most 65536 values): 32767 when the run
+// passes it, else the last value, since the run never wraps.
+uint16_t HighestOfRun(int64_t low, int64_t high) {
+  int64_t firstAtTop = low + (((32767 - low) % 65536) + 65536) % 65536;
+  return firstAtTop <= high ? 32767 : static_cast<uint16_t>(high);
+}
+
+void ReadFormat4(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
+  uint16_t segCountX2 = ReadInput16(subtable + 6, cmapEnd);
+  uint64_t endCounts = subtable + 14;
+  uint64_t startCounts = endCounts + segCountX2 + 2;  // after the pad
+  uint64_t idDeltas = startCounts + segCountX2;
+  uint64_t idRangeOffsets = idDeltas + segCountX2;  // the position P
+  const uint8_t* arrays = ReadInput(endCounts, 4 * uint64_t{segCountX2} + 2, cmapEnd);
+  auto array = [&](uint64_t start, int s) {
+    return korv::ReadBe16(arrays + (start - endCounts) + 2 * s);
+  };
+
+  for (int s = 0; s < segCountX2 / 2; ++s) {
+    int first = Signed(array(startCounts, s));
+    int last = Signed(array(endCounts, s));
+    uint16_t idDelta = array(idDeltas, s);
+    uint16_t idRangeOffset = array(idRangeOffsets, s);
+    if (first > last) continue;
+    if (idRangeOffset == 0) {
+      TakeHighest(font, HighestOfRun(int64_t{first} + idDelta, int64_t{last} + idDelta));
+      for (int code = std::max(first, 1); code <= std::min(last, kLastTableCode); ++code) {
+        font.characterMap[code] = static_cast<uint16_t>(code + idDelta);
+      }
+      continue;
+    }
+    uint64_t run = idRangeOffsets + 2 * uint64_t(s) + idRangeOffset;
+    const uint8_t* ids = ReadInput(run, 2 * uint64_t(last - first + 1), cmapEnd);
+    for (int code = first; code <= last; ++code) {
+      uint16_t id = korv::ReadBe16(ids + 2 * (code - first));
+      uint16_t glyph = id == 0 ? 0 : static_cast<uint16_t>(id + idDelta);
+      TakeHighest(font, glyph);
+      if (code > 0 && code <= kLastTableCode) font.characterMap[code] = glyph;
+    }
+  }
+}
+
+// The first format 0 subtable, whatever its platform; without one the first
+// of format 4.
+void ReadCmap(FontTables& font) {
+  TableEntry cmap = LookUpTable(font, "cmap", kMissingCmap);
+  uint16_t subtables = ReadInput16(cmap.offset + 2, cmap.End());
+  auto subtableAt = [&](int i) {
+    return cmap.offset + ReadInput32(cmap.offset + 4 + 8 * uint64_t(i) + 4, cmap.End());
+  };
+  for (int i = 0; i < subtables; ++i) {
+    uint64_t subtable = subtableAt(i);
+    if (ReadInput16(subtable, cmap.End()) == 0) return ReadFormat0(font, subtable, cmap.End());
+  }
+  for (int i = 0; i < subtables; ++i) {
+    uint64_t subtable = subtableAt(i);
+    if (ReadInput16(subtable, cmap.End()) == 4) return ReadFormat4(font, subtable, cmap.End());
+  }
+  ErrorExit(kNoEncodingTable);
+}
+
+void ReadLoca(FontTables& font) {
+  TableEntry loca = LookUpTable(font, "loca", kMissingLoca);
+  size_t count = size_t{font.highestGlyph} + 2;
+  font.glyphOffsets.resize(count);
+  if (font.indexToLocFormat == 0) {
+    const uint8_t* entries = ReadInput(loca.offset, 2 * count, loca.End());
+    for (size_t g = 0; g < count; ++g) font.glyphOffsets[g] = korv::ReadBe16(entries + 2 * g) * 2u;
+  } else {
+    const uint8_t* entries = ReadInput(loca.offset, 4 * count, loca.End());
+    for (size_t g = 0; g < count; ++g) font.glyphOffsets[g] = korv::ReadBe32(entries + 4 * g);
+  }
+}
+
+void ReadHhea(FontTables& font) {
+  TableEntry hhea = LookUpTable(font, "hhea", kMissingHhea);
+  font.numberOfHMetrics = korv::ReadBe16(ReadInput(hhea.offset, kHheaSize, hhea.End()) + 34);
+}
+
+// Glyphs past numberOfHMetrics share the last advance width read.
+void ReadHmtx(FontTables& font) {
+  TableEntry hmtx = LookUpTable(font, "hmtx", kMissingHmtx);
+  size_t count = size_t{font.highestGlyph} + 1;
+  size_t metrics = std::min<size_t>(font.numberOfHMetrics, count);
+  const uint8_t* entries = ReadInput(hmtx.offset, 4 * metrics, hmtx.End());
+  uint16_t advance = 0;
+  font.advanceWidths.resize(count);
+  for (size_t g = 0; g < count; ++g) {
+    if (g < metrics) advance = korv::ReadBe16(entries + 4 * g);
+    font.advanceWidths[g] = advance;
+  }
+}
+
+}  // namespace
+
+TableEntry LookUpTable(const FontTables& font, const char* tag, int missingCode) {
+  for (uint64_t i = 0; i < font.numberOfTables; ++i) {
+    const uint8_t* entry =
+        ReadInput(kOffsetTableSize + kDirectoryEntrySize * i, kDirectoryEntrySize, InputSize());
+    if (memcmp(entry, tag, 4) == 0) {
+      return TableEntry{korv::ReadBe32(entry + 8), korv::ReadBe32(entry + 12)};
+    }
+  }
+  ErrorExit(missingCode, "Missing " + std::string(tag) + " table.  Aborting.\n");
+}
+
+void ReadFontTables(FontTables& font) {
+  font = FontTables{};
+  font.numberOfTables = korv::ReadBe16(ReadInput(0, kOffsetTableSize, InputSize()) + 4);
+  ReadHead(font);
+  ReadCmap(font);
+  ReadLoca(font);
+  ReadHhea(font);
+  ReadHmtx(font);
+}
+
+std::span<const uint8_t> GlyphData(const FontTables& font, uint16_t glyph) {
+  TableEntry glyf = LookUpTable(font, "glyf", kMissingGlyf);
+  // Glyph numbers at or above 32768 never raise the highest glyph, so their
+  // offsets were not read.
+  if (size_t{glyph} + 1 >= font.glyphOffsets.size()) ErrorExit(kReadError);
+  uint32_t start = font.glyphOffsets[glyph];
+  uint32_t next = font.glyphOffsets[glyph + 1];
+  if (next == start) return {};
+  if (next < start) ErrorExit(kReadError);
+  uint64_t position = glyf.offset + start;
+  uint64_t end = std::min({glyf.offset + next, glyf.End(), InputSize()});
+  if (position > 0xFFFFFFFF) ErrorExit(kInputSeekError);
+  if (position >= end) ErrorExit(kReadError);
+  return {ReadInput(position, end - position, end), end - position};
+}
+
+}  // namespace ttf2kq

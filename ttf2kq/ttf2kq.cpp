@@ -1,0 +1,122 @@
+#include "ttf2kq/ttf2kq.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "pc/dos/dos.h"
+#include "ttf2kq/files.h"
+#include "ttf2kq/glyph.h"
+#include "ttf2kq/kq_file.h"
+#include "ttf2kq/truetype_reader.h"
+
+namespace ttf2kq {
+namespace {
+
+constexpr unsigned char kSpace = ' ';
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(
+      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// Two spellings of one existing file ("A.TTF" and ".\A.TTF"): deleting the
+// output would then destroy the font before it is read.
+bool NameTheSameFile(const std::string& input, const std::string& output) {
+  std::string inputPath, outputPath;
+  if (pc::dos::HostPath(input, inputPath) != pc::dos::kOk ||
+      pc::dos::HostPath(output, outputPath) != pc::dos::kOk) {
+    return false;
+  }
+  std::error_code error;
+  return std::filesystem::equivalent(inputPath, outputPath, error) && !error;
+}
+
+struct Conversion {
+  FontTables font;
+  int replacedGlyphs = 0;
+};
+
+// The outline of a glyph that has one; a composite glyph gets the space's
+// outline and advance instead, and a blank record when the space cannot
+// give one either.
+std::vector<uint8_t> ConvertCharacter(Conversion& run, int characterIndex) {
+  uint16_t glyph = run.font.characterMap[static_cast<unsigned char>(kCharacterSet[characterIndex])];
+  GlyphOutline outline;
+  int status = ConvertGlyph(GlyphData(run.font, glyph), outline);
+  if (status == kCompositeGlyph) {
+    ++run.replacedGlyphs;
+    glyph = run.font.characterMap[kSpace];
+    status = ConvertGlyph(GlyphData(run.font, glyph), outline);
+    if (status == kCompositeGlyph) status = ConvertGlyph({}, outline);
+  }
+  if (status != kSuccess) ErrorExit(status);
+  return BuildOutlineRecord(static_cast<uint16_t>(kFirstCharacterNumber + characterIndex),
+                            run.font.advanceWidths[glyph], outline);
+}
+
+void WriteKqFont(Conversion& run, const std::string& outputName) {
+  std::vector<uint8_t> header = BuildHeader(outputName);
+  WriteOutput(header.data(), header.size());
+  std::vector<uint8_t> zeros(kHeaderZeroBytes, 0);
+  WriteOutput(zeros.data(), zeros.size());
+
+  uint32_t position = kFirstRecordOffset;
+  for (int i = 0; i < kCharacterCount; ++i) {
+    SeekOutput(kDirectoryOffset + kDirectoryEntrySize * i);
+    auto entry = BuildDirectoryEntry(i, position);
+    WriteOutput(entry.data(), entry.size());
+    SeekOutput(position);
+    std::vector<uint8_t> record = ConvertCharacter(run, i);
+    WriteOutput(record.data(), record.size());
+    position += static_cast<uint32_t>(record.size());
+  }
+
+  SeekOutput(kEndOfDataOffset);
+  PositionCode end = EncodePosition(position);
+  uint8_t code[4] = {uint8_t(end.page), uint8_t(end.page >> 8), uint8_t(end.word),
+                     uint8_t(end.word >> 8)};
+  WriteOutput(code, sizeof code);
+}
+
+void Report(const Conversion& run) {
+  if (run.replacedGlyphs > 1) {
+    Say("Warning: replaced " + std::to_string(run.replacedGlyphs) +
+        " complex glyphs with blanks.\n");
+  } else if (run.replacedGlyphs == 1) {
+    Say("Warning: replaced 1 complex glyph with a blank.\n");
+  }
+  int mapped = static_cast<int>(std::ranges::count_if(kCharacterSet, [&](char c) {
+    return run.font.characterMap[static_cast<unsigned char>(c)] != 0;
+  }));
+  Say(std::to_string(mapped) + " characters mapped\n");
+}
+
+}  // namespace
+
+int Ttf2kqMain(const std::vector<std::string>& words) {
+  BeginRun(words.size() == 3);  // the third word is not examined
+  if (words.empty() || words.size() > 3) {
+    ErrorExit(kUsage, "Usage: ttf2kq fontname[.ttf] [fontname[.fnt]] [-s]\n");
+  }
+  std::string inputName = words[0];
+  if (inputName.find('.') == std::string::npos) inputName += ".ttf";
+  std::string outputName = words.size() >= 2 ? words[1] : words[0].substr(0, words[0].find('.'));
+  if (outputName.find('.') == std::string::npos) outputName += ".fnt";
+  if (SameWithoutCase(inputName, outputName) || NameTheSameFile(inputName, outputName)) {
+    ErrorExit(kSameName, "Input and Output files must not be same name\n");
+  }
+
+  OpenInput(inputName);
+  CreateOutput(outputName);
+  Conversion run;
+  ReadFontTables(run.font);
+  WriteKqFont(run, outputName);
+  CloseFiles();
+  Report(run);
+  return kSuccess;
+}
+
+}  // namespace ttf2kq
