@@ -45,7 +45,6 @@ struct EventState {
 };
 
 inline constexpr uint32_t kUnseenPollLimit = 64;
-inline constexpr uint16_t kExtendedKey = 0x100;
 
 EventState& Events();
 

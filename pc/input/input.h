@@ -66,6 +66,7 @@ const std::vector<std::pair<uint16_t, uint8_t>>& SerialInitCalls();
 // ---- Sources of events ------------------------------------------------------
 // The screen of pc/gx feeds what the user does in its window. Positions are
 // screen pixels (y downward); the driver turns them into its own range.
+inline constexpr uint16_t kExtendedKey = 0x100;
 void PostKey(uint16_t code);  // < 256 ordinary; 0x100 | scan code for an extended key
 void PostPointer(int x, int y);
 void PostButtons(uint16_t buttons);

@@ -64,7 +64,6 @@ void ResetMouseDriver() {
 
 uint16_t MouseReset(uint16_t& buttons) {
   Record(0);
-  Poll(PollKind::kMouse);
   if (!DriverPresent()) {
     buttons = 0;
     return 0;

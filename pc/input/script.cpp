@@ -13,7 +13,6 @@
 namespace pc::input {
 namespace {
 
-constexpr uint16_t kExtended = 0x100;
 constexpr int kLargestCoordinate = 32767;
 constexpr uint32_t kLargestHold = 100'000'000;
 
@@ -28,26 +27,26 @@ constexpr std::array<NamedKey, 25> kKeyNames = {{
     {"Backspace", 8},
     {"Tab", 9},
     {"Space", 32},
-    {"Insert", kExtended | 0x52},
-    {"Delete", kExtended | 0x53},
-    {"Home", kExtended | 0x47},
-    {"End", kExtended | 0x4F},
-    {"PgUp", kExtended | 0x49},
-    {"PgDn", kExtended | 0x51},
-    {"Up", kExtended | 0x48},
-    {"Down", kExtended | 0x50},
-    {"Left", kExtended | 0x4B},
-    {"Right", kExtended | 0x4D},
-    {"F1", kExtended | 0x3B},
-    {"F2", kExtended | 0x3C},
-    {"F3", kExtended | 0x3D},
-    {"F4", kExtended | 0x3E},
-    {"F5", kExtended | 0x3F},
-    {"F6", kExtended | 0x40},
-    {"F7", kExtended | 0x41},
-    {"F8", kExtended | 0x42},
-    {"F9", kExtended | 0x43},
-    {"F10", kExtended | 0x44},
+    {"Insert", kExtendedKey | 0x52},
+    {"Delete", kExtendedKey | 0x53},
+    {"Home", kExtendedKey | 0x47},
+    {"End", kExtendedKey | 0x4F},
+    {"PgUp", kExtendedKey | 0x49},
+    {"PgDn", kExtendedKey | 0x51},
+    {"Up", kExtendedKey | 0x48},
+    {"Down", kExtendedKey | 0x50},
+    {"Left", kExtendedKey | 0x4B},
+    {"Right", kExtendedKey | 0x4D},
+    {"F1", kExtendedKey | 0x3B},
+    {"F2", kExtendedKey | 0x3C},
+    {"F3", kExtendedKey | 0x3D},
+    {"F4", kExtendedKey | 0x3E},
+    {"F5", kExtendedKey | 0x3F},
+    {"F6", kExtendedKey | 0x40},
+    {"F7", kExtendedKey | 0x41},
+    {"F8", kExtendedKey | 0x42},
+    {"F9", kExtendedKey | 0x43},
+    {"F10", kExtendedKey | 0x44},
 }};
 
 bool IsBlank(char c) {
@@ -120,6 +119,11 @@ std::string KeyCode(const std::vector<std::string_view>& words, uint16_t& code) 
       return {};
     }
   }
+  if (words.size() == 2 && words[1].size() == 1 && words[1][0] > ' ' && words[1][0] <= '~' &&
+      !std::isdigit(static_cast<unsigned char>(words[1][0]))) {
+    code = static_cast<uint8_t>(words[1][0]);  // "key y": that character
+    return {};
+  }
   std::optional<uint32_t> value = Number(words[1]);
   if (!value) return "unknown key \"" + std::string(words[1]) + "\"";
   bool extended = false;
@@ -132,7 +136,7 @@ std::string KeyCode(const std::vector<std::string_view>& words, uint16_t& code) 
                : (*value == 0 || *value > 0x1FF || *value == 0x100)) {
     return "key code out of range (1 to 255, or 0x101 to 0x1FF for an extended key)";
   }
-  code = static_cast<uint16_t>(extended ? (kExtended | *value) : *value);
+  code = static_cast<uint16_t>(extended ? (kExtendedKey | *value) : *value);
   return {};
 }
 

@@ -2,10 +2,11 @@
 // comment line, and on any line but `type` a comment after a blank:
 //
 //   type TEXT             one key for each character (printable ASCII)
-//   key NAME|CODE         Enter Esc Backspace Tab Space, Insert Delete Home End
-//                         PgUp PgDn Up Down Left Right F1..F10 (any case), or a
-//                         code: 13 or 0x0D is an ordinary key; 0x148, or
-//                         0x48 extended, is the extended key with scan code 48h
+//   key NAME|CHAR|CODE    Enter Esc Backspace Tab Space, Insert Delete Home End
+//                         PgUp PgDn Up Down Left Right F1..F10 (any case); one
+//                         character other than a digit (key y); or a code:
+//                         13 or 0x0D is an ordinary key; 0x148, or 0x48
+//                         extended, is the extended key with scan code 48h
 //   move X Y              pointer to screen pixel X, Y (y downward)
 //   click BUTTON [X Y]    press and release left, right, middle or both
 //   press BUTTON / release BUTTON

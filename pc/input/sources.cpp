@@ -105,6 +105,10 @@ void PlayScript(PollKind kind) {
   while (events.gate == EventState::Gate::kNone && events.holdPolls == 0 &&
          events.nextEvent < events.script.size()) {
     Apply(events.script[events.nextEvent++]);
+    if (events.holdPolls > 0 && countsAsKeyboardPoll) {
+      --events.holdPolls;  // the poll that reaches a hold is its first
+      break;
+    }
   }
   if (NothingCanCome() && ++events.fruitlessPolls > kFruitlessPollLimit) InputUsedUp();
 }

@@ -5,6 +5,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/input/events.h"
+#include "pc/input/input.h"
 
 namespace pc::input {
 namespace {
