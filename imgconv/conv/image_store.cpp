@@ -39,7 +39,10 @@ uint8_t AllocateStore(uint16_t kb) {
 
 uint8_t FreeStore() {
   if (!xmsDriverFound) return kStoreNoDriver;
-  return pc::xms::Free(storeHandle);
+  uint8_t status = pc::xms::Free(storeHandle);
+  // A stale handle could name a block that is no longer the store's.
+  if (status == 0) storeHandle = 0;
+  return status;
 }
 
 uint8_t MoveStore(const pc::xms::MoveDescriptor& move) {
@@ -143,7 +146,7 @@ void CheckStoreStatus(uint8_t status) {
   pc::dos::ConsoleWriteLine("Memory failure on host computer: " + reason);
   if (pc::dos::GetEnv("CHKMEM").value_or("") == "ON") pc::dos::ConsoleWriteLine(reason);
   lastKey = pc::input::ReadKey();
-  FreeStore();
+  if (storeHandle != 0) FreeStore();
   pc::dos::Terminate(0);
 }
 

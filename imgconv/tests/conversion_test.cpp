@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kNotEnded = -1000;
 
+TgaOptions Depth(int depth) {
+  TgaOptions o;
+  o.depth = depth;
+  return o;
+}
+
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,9 +47,9 @@ class ConversionTest : public ::testing::Test {
     std::filesystem::remove(dir + "/out.6rn");
     Run([&] {
       if (encoded) {
-        ConvertTgaToEncoded6rn(dir + "/in.tga", dir + "/out.6rn", ui);
+        ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
       } else {
-        ConvertTgaToPlain6rn(dir + "/in.tga", dir + "/out.6rn", ui);
+        ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
       }
     });
     return ReadFile(dir + "/out.6rn");
@@ -51,9 +57,11 @@ class ConversionTest : public ::testing::Test {
   std::vector<uint8_t> ToTga(const std::vector<uint8_t>& sixRn, bool bits32) {
     WriteFile(dir + "/in.6rn", sixRn);
     std::filesystem::remove(dir + "/out.tga");
-    Run([&] { Convert6rnToTga(dir + "/in.6rn", dir + "/out.tga", bits32, ui); });
+    Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), bits32, ui); });
     return ReadFile(dir + "/out.tga");
   }
+
+  LongPath Path(const char* name) { return LongPath(std::string_view(dir + name)); }
 
   std::string dir;
   RecordingUi ui;
@@ -73,9 +81,9 @@ TEST_F(ConversionTest, TgaBecomesThe6rnOfItsRowsLastFirst) {
   for (const Case& c : cases) {
     for (bool encoded : {false, true}) {
       auto expected = Expected6rn(c.picture, encoded);
-      EXPECT_EQ(ToSixRn(MakeTga(c.picture, {24}), encoded), expected)
+      EXPECT_EQ(ToSixRn(MakeTga(c.picture, Depth(24)), encoded), expected)
           << c.what << (encoded ? " encoded" : " plain") << " from 24 bits";
-      EXPECT_EQ(ToSixRn(MakeTga(c.picture, {32}), encoded), expected)
+      EXPECT_EQ(ToSixRn(MakeTga(c.picture, Depth(32)), encoded), expected)
           << c.what << (encoded ? " encoded" : " plain") << " from 32 bits";
       EXPECT_EQ(ToSixRn(MakeTga(c.picture, {24, "an image ID"}), encoded), expected)
           << c.what << " with an image ID";
@@ -91,14 +99,12 @@ TEST_F(ConversionTest, OneColourEncodesToOneRecordALine) {
 }
 
 TEST_F(ConversionTest, TopLeftOriginIsStillReadLastRowFirst) {
+  // The descriptor is not looked at: the file's last row, here the
+  // picture's bottom row, becomes line 0, so the 6RN is upside down.
   Picture p = AllDifferent(9, 6);
-  // The same bytes as a bottom-left file: the descriptor is not looked at,
-  // so the 6RN is upside down compared with the picture.
-  auto bottomLeft = ToSixRn(MakeTga(p, {24}), false);
-  auto topLeft = ToSixRn(MakeTga(p, {24, "", true}), false);
-  ASSERT_EQ(topLeft.size(), bottomLeft.size());
-  EXPECT_TRUE(std::equal(topLeft.begin() + 1024, topLeft.end(), bottomLeft.begin() + 1024));
-  EXPECT_EQ(topLeft[1024], p.At(0, 0).red);  // line 0 is the picture's top row
+  TgaOptions topLeft;
+  topLeft.topLeft = true;
+  EXPECT_EQ(ToSixRn(MakeTga(p, topLeft), false), Expected6rn(UpsideDown(p), false));
 }
 
 TEST_F(ConversionTest, StatusLineNamesTheFilesAndCountsLines) {
@@ -171,6 +177,7 @@ TEST_F(ConversionTest, OutputGoesOutIn60000BytePiecesAfterTheHeader) {
     EXPECT_EQ(sixRn.size(), 1024u + 200 * 300 * (encoded ? 6 : 4));
   }
   // Back to TGA: pieces of 60000 bytes plus one pixel, then the rest.
+  ui.onPoll = nullptr;
   auto sixRn = ToSixRn(MakeTga(p), false);
   std::set<uintmax_t> sizes;
   ui.onPoll = [&] {
@@ -220,7 +227,7 @@ TEST_F(ConversionTest, TgaRefusalsShowTheErrorBoxAndWriteNothing) {
   // With 64 KB a row must also leave room in the 60180-byte window.
   UseXms("64");
   ui.boxes.clear();
-  ToSixRn(MakeTga(OneColour(15046, 1, {1, 1, 1}), {32}), false);
+  ToSixRn(MakeTga(OneColour(15046, 1, {1, 1, 1}), Depth(32)), false);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].line1, "Image wider than 15044 pixels not allowed ");
   EXPECT_FALSE(Exists(dir + "/out.6rn"));
@@ -279,7 +286,6 @@ TEST_F(ConversionTest, OtherLayoutsGiveOnlyTheTgaHeader) {
 }
 
 TEST_F(ConversionTest, BadEncodedLinesReportAnInputErrorAndKeepTheLinesDone) {
-  using R = korv::six_rn::Record;
   struct Case {
     const char* what;
     std::vector<uint8_t> file;

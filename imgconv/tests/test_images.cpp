@@ -44,6 +44,14 @@ Picture BandsAndNoise(uint16_t width, uint16_t height, uint32_t seed) {
   return p;
 }
 
+Picture UpsideDown(const Picture& p) {
+  Picture flipped{p.width, p.height, {}};
+  for (int y = p.height - 1; y >= 0; --y) {
+    for (int x = 0; x < p.width; ++x) flipped.pixels.push_back(p.At(x, y));
+  }
+  return flipped;
+}
+
 std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& o) {
   std::vector<uint8_t> f(18, 0);
   f[0] = uint8_t(o.imageId.size());
@@ -71,7 +79,7 @@ std::vector<uint8_t> Expected6rn(const Picture& p, bool encoded) {
                                          encoded ? korv::six_rn::kEncoded : korv::six_rn::kPlain);
   std::vector<uint8_t> f(header.begin(), header.end());
   for (int line = 0; line < p.height; ++line) {
-    int y = p.height - 1 - line;
+    int y = line;
     for (int x = 0; x < p.width;) {
       Rgb c = p.At(x, y);
       int run = 1;

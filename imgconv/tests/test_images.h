@@ -26,6 +26,7 @@ Picture OneColour(uint16_t width, uint16_t height, Rgb colour);
 Picture AllDifferent(uint16_t width, uint16_t height);
 // Bands of one colour above, noise below: both long runs and runs of one.
 Picture BandsAndNoise(uint16_t width, uint16_t height, uint32_t seed);
+Picture UpsideDown(const Picture& p);
 
 struct TgaOptions {
   int depth = 24;
@@ -35,8 +36,8 @@ struct TgaOptions {
 };
 // Rows bottom first (or top first with topLeft).
 std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& options = {});
-// The 6RN that the converters must make from a bottom-left TGA of p:
-// line 0 is the picture's bottom row.
+// The 6RN of p: line 0 is the picture's top row (the last row of a
+// bottom-left TGA).
 std::vector<uint8_t> Expected6rn(const Picture& p, bool encoded);
 
 std::string TempDir();  // fresh per test
