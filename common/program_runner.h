@@ -1,0 +1,70 @@
+// Running programs as children (ExecDos, RunCommand) and handing the
+// process over to the next program (Chain, ChainOrReport). Program files
+// are found through the DOS path layer and started without a shell; the
+// command tail is split at blanks into the program's arguments.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korv {
+
+// ExecDos's own refusals.
+inline constexpr int16_t kShrinkRefused = -2;   // DOS refused to shrink the program's block
+inline constexpr int16_t kGrowRefused = -3;     // DOS refused to grow it back after the child
+inline constexpr int16_t kTooLittleToGive = -4; // less than kMinimumRelease bytes to give back
+inline constexpr uint32_t kMinimumRelease = 20000;
+
+// Chain's statuses beside the DOS error numbers.
+inline constexpr int16_t kProgramTooShort = 30;
+inline constexpr int16_t kProgramTooLarge = 8;
+
+// The conventional memory the runner accounts for: what the heap can give
+// back while a child runs, how large the program's block may grow, and
+// what DOS refuses (a damaged memory control block, a child that stays
+// resident right above the program).
+struct ConventionalMemory {
+  uint32_t heapFreeBytes = 400000;
+  uint16_t largestBlockParagraphs = 0x9000;  // 576 KB
+  bool shrinkRefused = false;
+  bool growRefused = false;
+};
+ConventionalMemory& ProgramMemory();
+
+// Runs the program file named by the command line up to its first blank,
+// with the rest as its parameters. 0 when it ran, a DOS error number (2 not
+// found, 5 access denied, 8 not enough memory, 11 bad format), or one of the
+// refusals above. A missing command.com is carried out by the runner's own
+// stand-in, which knows "/c del FILE".
+int16_t ExecDos(std::string_view commandLine);
+// The exit code of the last child ExecDos ran (DOS function 4Dh).
+int ChildExitCode();
+
+// How the notices of RunCommand and ChainOrReport reach the user. The
+// default writes to the text console and waits for a key; a program with a
+// graphics screen draws them there.
+class RunnerDisplay {
+ public:
+  virtual ~RunnerDisplay() = default;
+  virtual bool GraphicsOn() { return false; }
+  // The text row below the kit's current position.
+  virtual int16_t NoticeRow() { return 0; }
+  virtual void DrawLineAt(int16_t column, int16_t row, std::string_view text);
+  virtual void BackToText() {}
+  virtual void WaitForKey();
+};
+// nullptr brings the default back.
+void SetRunnerDisplay(RunnerDisplay* display);
+
+// ExecDos with the CHKEXEC=ON notice before and the failure report after.
+void RunCommand(std::string_view commandLine);
+
+// Replaces the process with the program. Returns only on failure, before
+// anything of the running program was given up: a DOS error number,
+// kProgramTooShort, or kProgramTooLarge.
+int16_t Chain(std::string_view programName, std::string_view parameters);
+// Chain, and on failure "Failure to chain: " + name + " " + parameters +
+// "  doserror = " + status in text mode, then a key wait.
+void ChainOrReport(std::string_view programName, std::string_view parameters);
+
+}  // namespace korv
