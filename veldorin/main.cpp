@@ -1,0 +1,8 @@
+#include "pc/dos/dos.h"
+#include "pc/ports/bus.h"
+#include "veldorin/veldorin.h"
+
+int main(int argc, char* argv[]) {
+  pc::ports::UseFamily(pc::ports::Family::kPlyxaPlus);
+  pc::dos::Terminate(korv::veldorin::VeldorinMain(argc, argv));
+}

@@ -1,0 +1,34 @@
+// veldorin: brings a PLYXA+ board into a working video mode in one pass from
+// an INI file. `veldorin INI-file [N]`.
+#pragma once
+
+#include <cstdint>
+
+namespace korv::veldorin {
+
+// Exit codes of a run.
+enum ExitCode : int {
+  kExitDone = 0,             // "PLYXA+ Initialization : done"
+  kExitIncorrectSyntax = 1,  // no INI file could be read; no port touched
+  kExitBoardNotFound = 2,    // no signature in the EEPROM; nothing programmed
+  kExitMemoryMismatch = 3,   // programmed, but the INI file does not suit the board's memory
+};
+
+// The program: start-up lines, the PLYXA variable, the arguments, then
+// LoadInitParam. Returns the exit code.
+int VeldorinMain(int argc, const char* const argv[]);
+
+// Everything after the start-up lines: reads the INI file, checks the board
+// and programs it. Returns the exit code.
+int LoadInitParam(const char* initFile);
+
+// The last step of SetNewVidRegisters: compares the INI file's vidPERM with
+// the board's memory-configuration code, prints the warning when they do
+// not suit each other and returns 0, or the warning's status 1 to 3.
+int16_t CheckMemoryConfiguration(int16_t vidPERM);
+
+// The AUTOEXEC.BAT advice after a successful run without N: the lines to
+// add, with the PLYXA+ variable naming the board's memory in bytes.
+void SetEnvironmentVar(const char* initFile);
+
+}  // namespace korv::veldorin
