@@ -45,9 +45,20 @@ void SnapshotOrComplain(const std::string& path) {
   if (!WriteSnapshot(path)) std::fprintf(stderr, "PC_SNAPSHOT: cannot write %s\n", path.c_str());
 }
 
+// The window's events are fetched on every poll of pc/input. Only while a
+// window is there: without one pc/input must be able to tell that nothing
+// more can come.
+void PumpWindow() {
+  State().window.Pump();
+  if (State().window.connected()) {
+    ShowInWindow();
+  } else {
+    pc::input::SetEventPump(nullptr);  // the user closed the window
+  }
+}
+
 // The snapshot at the program's end (the hook runs once, so it is put back
-// for each program a process runs), "snap FILE" of input scripts, and the
-// window's events delivered on every poll.
+// for each program a process runs) and "snap FILE" of input scripts.
 void RegisterHooks() {
   static bool endHookPending = false;
   if (!endHookPending) {
@@ -58,14 +69,16 @@ void RegisterHooks() {
       if (const char* path = std::getenv("PC_SNAPSHOT"); path != nullptr && *path != '\0') {
         SnapshotOrComplain(path);
       }
-      State().window.Close();
+      Close();
     });
   }
   pc::input::SetSnapshotSink(SnapshotOrComplain);
-  pc::input::SetEventPump([] {
-    State().window.Pump();
-    ShowInWindow();
-  });
+}
+
+bool OpenWindow() {
+  if (!State().window.connected() && !State().window.Connect()) return false;
+  pc::input::SetEventPump(PumpWindow);
+  return true;
 }
 
 bool DisplayReachable() {
@@ -83,11 +96,9 @@ int16_t Open() {
   const char* choice = std::getenv("PC_SCREEN");
   std::string_view screen = choice == nullptr ? "" : choice;
   if (screen == "headless") return kOk;
-  if (screen == "window") {
-    return State().window.connected() || State().window.Connect() ? kOk : kNoScreen;
-  }
+  if (screen == "window") return OpenWindow() ? kOk : kNoScreen;
   if (screen.empty()) {
-    if (DisplayReachable() && !State().window.connected()) State().window.Connect();
+    if (DisplayReachable()) OpenWindow();  // headless when no window can be had
     return kOk;
   }
   std::fprintf(stderr, "PC_SCREEN: unknown screen \"%s\" (window or headless)\n", choice);
@@ -124,6 +135,7 @@ bool WriteSnapshot(const std::string& path) {
 
 void Close() {
   ScreenState& s = State();
+  if (s.window.connected()) pc::input::SetEventPump(nullptr);
   s.window.Close();
   s.shownChanges = 0;
   s.width = s.height = 0;
