@@ -95,8 +95,8 @@ bool PlyxaBoard::FourthByteMissing(uint32_t address) const {
 // The mask protects the bits it has set. Its wiring to the byte lanes
 // depends on the pixel size: every byte of an 8-bit frame sees the low
 // byte; a 16-bit pixel sees the whole word; the blue/green word of a 4-byte
-// pixel sees the mask rotated left one place and the red/fourth word sees it
-// with bit 0 set.
+// pixel sees the mask rotated left one place and in the red/fourth word each
+// mask bit protects its own bit and the one below.
 uint8_t PlyxaBoard::MaskFor(uint32_t address) const {
   uint16_t lanes = state_.mask;
   switch (BytesPerPixel()) {
@@ -105,7 +105,7 @@ uint8_t PlyxaBoard::MaskFor(uint32_t address) const {
     case 2:
       break;
     default:
-      lanes = (address & 2) ? uint16_t(lanes | 1) : RotateLeft1(lanes);
+      lanes = (address & 2) ? uint16_t(lanes | (lanes >> 1)) : RotateLeft1(lanes);
       break;
   }
   return (address & 1) ? uint8_t(lanes >> 8) : uint8_t(lanes);

@@ -1,0 +1,348 @@
+#include "tgashow/tga_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "tgashow/plyxa_parameters.h"
+#include "tgashow/plyxa_registers.h"
+#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/tga_files.h"
+
+namespace tgashow {
+namespace {
+
+using tgashow_test::BoardPixel;
+using tgashow_test::Bus;
+using tgashow_test::TgaSpec;
+
+TEST(ConvertPixelsTest, EveryPairOfSizes) {
+  struct Case {
+    int from, to;
+    std::vector<uint8_t> in, out;
+  };
+  // 16-bit 0xFBDE: blue 30, green 30, red 30, bit 15 set.
+  const Case cases[] = {
+      {1, 2, {200}, {0x39, 0x67}},  // 25 in every field
+      {1, 3, {200}, {200, 200, 200}},
+      {1, 4, {200}, {200, 200, 200, 0}},
+      {2, 1, {0x1F, 0x00}, {(31 + 0 + 0 + 2) / 3 << 3}},
+      {2, 3, {0xDE, 0xFB}, {240, 240, 240}},
+      {2, 4, {0xDE, 0xFB}, {240, 240, 240, 0}},
+      {3, 1, {10, 20, 40}, {(10 + 20 + 40 + 2) / 3}},
+      {3, 2, {0xFF, 0x08, 0x80}, {0x1F, 0x41}},  // blue 31, green 1, red 16
+      {3, 4, {1, 2, 3}, {1, 2, 3, 0}},
+      {4, 1, {255, 255, 254, 9}, {255}},
+      {4, 2, {0xFF, 0x08, 0x80, 0x80}, {0x1F, 0xC1}},
+      {4, 2, {0xFF, 0x08, 0x80, 0x7F}, {0x1F, 0x41}},
+      {4, 3, {1, 2, 3, 4}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    // Three pixels, so the in-place order matters.
+    std::vector<uint8_t> buffer(3 * 4, 0);
+    for (int k = 0; k < 3; ++k) std::copy(c.in.begin(), c.in.end(), buffer.begin() + k * c.from);
+    EXPECT_EQ(ConvertPixels(buffer.data(), 3, c.from, c.to), 3 * c.to);
+    for (int k = 0; k < 3; ++k) {
+      std::vector<uint8_t> pixel(buffer.begin() + k * c.to, buffer.begin() + (k + 1) * c.to);
+      EXPECT_EQ(pixel, c.out) << c.from << " to " << c.to << " pixel " << k;
+    }
+  }
+}
+
+TEST(ExpandColorMappedTest, IndicesBecomeEntriesInPlace) {
+  for (int size : {1, 2, 4}) {
+    uint8_t map[256 * 4];
+    for (int i = 0; i < 256 * size; ++i) map[i] = uint8_t(i * 7 + 1);
+    std::vector<uint8_t> buffer(5 * size);
+    const uint8_t indices[5] = {0, 255, 3, 3, 17};
+    std::copy(indices, indices + 5, buffer.begin());
+    ExpandColorMapped(buffer.data(), map, 5, size);
+    for (int k = 0; k < 5; ++k) {
+      for (int i = 0; i < size; ++i) EXPECT_EQ(buffer[k * size + i], map[indices[k] * size + i]);
+    }
+  }
+}
+
+TEST(CheckTgaHeaderTest, AcceptedAndRefused) {
+  struct Case {
+    uint8_t mapType, imageType, depth;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, 2, 24, true},  {1, 2, 24, true}, {0, 3, 8, true},   {1, 1, 8, true},   {1, 9, 8, true},
+      {0, 10, 32, true}, {0, 11, 8, true}, {0, 2, 15, true},  {0, 2, 16, true},  {0, 1, 8, false},
+      {1, 1, 16, false}, {0, 9, 8, false}, {2, 2, 24, false}, {0, 4, 24, false}, {0, 0, 24, false},
+      {0, 2, 12, false}, {0, 3, 0, false}, {0, 2, 64, false},
+  };
+  for (const Case& c : cases) {
+    TgaHeader h{};
+    h.colorMapType = c.mapType, h.imageType = c.imageType, h.pixelDepth = c.depth;
+    EXPECT_EQ(CheckTgaHeader(h), c.accepted)
+        << int(c.mapType) << " " << int(c.imageType) << " " << int(c.depth);
+  }
+}
+
+class LoadTgaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Bus().Clear();
+    unsetenv("PLYXA");
+    unsetenv("PLYXASET");
+    dir_ = tgashow_test::MakeTempDir();
+  }
+  void TearDown() override {
+    Bus().Clear();
+    std::filesystem::remove_all(dir_);
+  }
+  // A board of the depth, set up by GraphInit.
+  pc::boards::PlyxaBoard& Board(int depth, bool m8 = false) {
+    Bus().Clear();
+    pc::boards::PlyxaBoard& board = Bus().Add(0x220, 0xA000, depth, m8);
+    EXPECT_EQ(GraphInit(-1), 0);
+    return board;
+  }
+  std::string Write(const TgaSpec& spec, const std::string& name = "image.tga") {
+    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(spec));
+    return dir_ + "/" + name;
+  }
+  // Compares the whole frame with the image placed at x, y: every other
+  // pixel must still be 0.
+  void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaSpec& spec, int x, int y,
+                   const std::vector<uint8_t>& filePixels, int fileBytes) {
+    std::vector<uint8_t> frame = board.Frame();
+    const int b = board.BytesPerPixel();
+    std::vector<uint8_t> blank(size_t(b), 0);
+    if (depth == 24) blank[3] = 0xFF;
+    int wrong = 0;
+    for (int row = 0; row < 512 && wrong < 5; ++row) {
+      for (int column = 0; column < 512 && wrong < 5; ++column) {
+        int fx = column - x, fy = row - y;
+        std::vector<uint8_t> want =
+            fx >= 0 && fx < spec.width && fy >= 0 && fy < spec.height
+                ? BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes,
+                             depth)
+                : blank;
+        std::vector<uint8_t> got(frame.begin() + (row * 512 + column) * b,
+                                 frame.begin() + (row * 512 + column + 1) * b);
+        if (got != want) {
+          ++wrong;
+          ADD_FAILURE() << "pixel " << column << "," << row << " depth " << depth;
+        }
+      }
+    }
+  }
+  std::string dir_;
+};
+
+struct Format {
+  uint8_t imageType, depth;
+};
+
+TEST_F(LoadTgaTest, EveryTrueColourAndGreyTypeOnEveryBoard) {
+  const Format formats[] = {{2, 24},  {2, 32},  {2, 16},  {2, 15}, {3, 8},
+                            {10, 24}, {10, 32}, {10, 16}, {11, 8}};
+  std::mt19937 random(7);
+  for (const Format& format : formats) {
+    const int f = (format.depth + 7) / 8;
+    TgaSpec spec;
+    spec.imageType = format.imageType;
+    spec.pixelDepth = format.depth;
+    spec.width = 37;
+    spec.height = 70;  // crosses a bank on every board
+    spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, f);
+    std::string path = Write(spec);
+    for (int depth : {8, 16, 24, 32}) {
+      pc::boards::PlyxaBoard& board = Board(depth);
+      ASSERT_EQ(LoadTga(path, 5, 3, 0), kTgaOk);
+      ExpectFrame(board, depth, spec, 5, 3, spec.pixels, f);
+    }
+  }
+}
+
+TEST_F(LoadTgaTest, ColourMappedImagesGoThroughTheirMap) {
+  std::mt19937 random(11);
+  for (uint8_t entryBits : {15, 24, 32}) {
+    for (uint8_t imageType : {1, 9}) {
+      const int e = (entryBits + 7) / 8;
+      TgaSpec spec;
+      spec.imageType = imageType;
+      spec.colorMapType = 1;
+      spec.colorMapFirst = 16;
+      spec.colorMapLength = 16;
+      spec.colorMapEntryBits = entryBits;
+      spec.colorMap = tgashow_test::RandomPixels(random, 16, e);
+      spec.pixelDepth = 8;
+      spec.width = 20;
+      spec.height = 9;
+      spec.id.assign(200, 'i');  // skipped in full
+      for (int i = 0; i < spec.width * spec.height; ++i)
+        spec.pixels.push_back(uint8_t(16 + i % 16));
+      std::string path = Write(spec);
+      // What the map entries make of each index, entry by entry.
+      std::vector<uint8_t> entries(size_t(spec.width * spec.height) * e);
+      for (size_t i = 0; i < spec.pixels.size(); ++i) {
+        std::copy_n(&spec.colorMap[(spec.pixels[i] - 16) * e], e, &entries[i * e]);
+      }
+      for (int depth : {8, 16, 24, 32}) {
+        pc::boards::PlyxaBoard& board = Board(depth);
+        ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+        ExpectFrame(board, depth, spec, 0, 0, entries, e);
+      }
+    }
+  }
+}
+
+TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
+  TgaSpec spec;
+  spec.imageType = 1;
+  spec.colorMapType = 1;
+  spec.colorMapFirst = 16;
+  spec.colorMapLength = 2;
+  spec.colorMapEntryBits = 24;
+  spec.colorMap = {1, 2, 3, 4, 5, 6};  // blue, green, red
+  spec.pixelDepth = 8;
+  spec.width = 2;
+  spec.height = 1;
+  spec.pixels = {17, 16};
+  std::string path = Write(spec);
+  pc::boards::PlyxaBoard& board = Board(8, true);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  pc::boards::PlyxaState& state = Bus().State(0);
+  EXPECT_EQ(state.frame[0], 17);
+  EXPECT_EQ(state.frame[1], 16);
+  EXPECT_EQ(state.lut[0][0][16], 3);
+  EXPECT_EQ(state.lut[0][1][16], 2);
+  EXPECT_EQ(state.lut[0][2][17], 4);
+  std::vector<uint8_t> rgb = board.RenderRgb();
+  EXPECT_EQ(rgb[0], 6);  // pixel 0 is index 17: red 6
+  EXPECT_EQ(rgb[2], 4);
+
+  // A true-colour image loads the identity map first.
+  spec = TgaSpec{};
+  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 1, spec.height = 1, spec.pixels = {99};
+  path = Write(spec);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  EXPECT_EQ(state.lut[0][0][16], 16);
+  EXPECT_EQ(board.RenderRgb()[0], 99);
+}
+
+TEST_F(LoadTgaTest, RunLengthPacketsSpanRowsAndBufferRefills) {
+  std::mt19937 random(3);
+  TgaSpec spec;
+  spec.imageType = 10;
+  spec.pixelDepth = 24;
+  spec.width = 301;
+  spec.height = 60;
+  spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, 3);
+  // A run across the end of row 0 and a raw packet across the end of row 1.
+  for (int i = 290; i < 310; ++i) std::copy_n(&spec.pixels[0], 3, &spec.pixels[i * 3]);
+  std::string path = Write(spec);
+  ASSERT_GT(tgashow_test::EncodeTga(spec).size(), 3 * 8192u);
+  pc::boards::PlyxaBoard& board = Board(32);
+  ASSERT_EQ(LoadTga(path, 0, 100, 0), kTgaOk);
+  ExpectFrame(board, 32, spec, 0, 100, spec.pixels, 3);
+}
+
+TEST_F(LoadTgaTest, PlacesFromArgumentsOrHeaderAndNeverFlips) {
+  TgaSpec spec;
+  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 3, spec.height = 2;
+  spec.xOrigin = 100, spec.yOrigin = 200;
+  spec.descriptor = 0x20;  // top-left origin bit: changes nothing
+  spec.pixels = {1, 2, 3, 4, 5, 6};
+  std::string path = Write(spec);
+  for (auto [x, y, atX, atY] : {std::tuple{10, -1, 100, 200}, {-1, 7, 100, 200}, {10, 7, 10, 7}}) {
+    pc::boards::PlyxaBoard& board = Board(8);
+    ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
+    ExpectFrame(board, 8, spec, atX, atY, spec.pixels, 1);
+  }
+}
+
+TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
+  std::mt19937 random(5);
+  TgaSpec spec;
+  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 40, spec.height = 30;
+  spec.pixels = tgashow_test::RandomPixels(random, 40 * 30, 4);
+  std::string path = Write(spec);
+  for (auto [x, y] : {std::pair{490, 0}, {0, 495}, {-7, -5}, {500, 500}, {600, 10}}) {
+    pc::boards::PlyxaBoard& board = Board(32);
+    ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
+    ExpectFrame(board, 32, spec, x, y, spec.pixels, 4);
+  }
+}
+
+TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
+  TgaSpec spec;
+  spec.imageType = 1, spec.colorMapType = 1, spec.colorMapFirst = 250, spec.colorMapLength = 20;
+  spec.colorMapEntryBits = 8, spec.pixelDepth = 8, spec.width = 6, spec.height = 1;
+  for (int i = 0; i < 20; ++i) spec.colorMap.push_back(uint8_t(100 + i));
+  spec.pixels = {250, 251, 255, 0, 249, 255};
+  std::string path = Write(spec);
+  Board(8);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  const uint8_t* frame = Bus().State(0).frame;
+  const uint8_t expected[6] = {100, 101, 105, 0, 0, 105};  // entries below 250 are empty
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
+}
+
+TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
+  TgaSpec spec;
+  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 4, spec.height = 3;
+  spec.pixels = {9, 9, 9, 9, 8};  // a row and a pixel
+  std::string path = Write(spec);
+  Board(8);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  const uint8_t* frame = Bus().State(0).frame;
+  EXPECT_EQ(frame[3], 9);
+  EXPECT_EQ(frame[512], 8);
+  EXPECT_EQ(frame[513], 0);
+  spec.imageType = 11;  // the run-length reader ends the same way
+  spec.pixels = {9, 9, 9, 9};
+  std::vector<uint8_t> file = tgashow_test::EncodeTga(spec);
+  file.pop_back();
+  tgashow_test::WriteFile(path, file);
+  Board(8);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  EXPECT_EQ(Bus().State(0).frame[0], 0);
+}
+
+TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
+  Board(16);
+  TgaSpec spec;
+  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 1, spec.height = 1, spec.pixels = {1};
+  Write(spec, "PICT.tga");
+  EXPECT_EQ(LoadTga(dir_ + "/PICT", 0, 0, 0), kTgaOk);  // ".tga" added
+  Write(spec, "dotted.img");
+  EXPECT_EQ(LoadTga(dir_ + "/dotted.img", 0, 0, 0), kTgaOk);
+  EXPECT_EQ(LoadTga(dir_ + "/dotted", 0, 0, 0), kTgaNotFound);
+  EXPECT_EQ(LoadTga(dir_ + "/none.tga", 0, 0, 0), kTgaNotFound);
+
+  tgashow_test::WriteFile(dir_ + "/short.tga", {0, 0, 2, 0, 0});
+  EXPECT_EQ(LoadTga(dir_ + "/short.tga", 0, 0, 0), kTgaFormatError);
+  spec.imageType = 1;  // mapped without a map
+  Write(spec, "nomap.tga");
+  EXPECT_EQ(LoadTga(dir_ + "/nomap.tga", 0, 0, 0), kTgaFormatError);
+
+  spec = TgaSpec{};
+  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 8192, spec.height = 1;  // 32768 bytes
+  Write(spec, "wide.tga");
+  EXPECT_EQ(LoadTga(dir_ + "/wide.tga", 0, 0, 0), kTgaNoMemory);
+  spec.width = 8191, spec.height = 0;
+  Write(spec, "empty.tga");
+  EXPECT_EQ(LoadTga(dir_ + "/empty.tga", 0, 0, 0), kTgaOk);
+}
+
+TEST_F(LoadTgaTest, ImageWithUnusedColourMapSkipsIt) {
+  TgaSpec spec;
+  spec.imageType = 2, spec.colorMapType = 1, spec.colorMapLength = 3, spec.colorMapEntryBits = 24;
+  spec.colorMap.assign(9, 0xEE);
+  spec.pixelDepth = 24, spec.width = 2, spec.height = 1, spec.pixels = {1, 2, 3, 4, 5, 6};
+  std::string path = Write(spec);
+  pc::boards::PlyxaBoard& board = Board(24);
+  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  ExpectFrame(board, 24, spec, 0, 0, spec.pixels, 3);
+}
+
+}  // namespace
+}  // namespace tgashow
