@@ -23,8 +23,12 @@ class Board {
   virtual bool WritePortWord(uint16_t port, uint16_t value);
 
   // Real-mode memory, by linear address; false when not in the board's window.
-  virtual bool ReadMemory(uint32_t linear, uint8_t& value) { return (void)linear, (void)value, false; }
-  virtual bool WriteMemory(uint32_t linear, uint8_t value) { return (void)linear, (void)value, false; }
+  virtual bool ReadMemory(uint32_t linear, uint8_t& value) {
+    return (void)linear, (void)value, false;
+  }
+  virtual bool WriteMemory(uint32_t linear, uint8_t value) {
+    return (void)linear, (void)value, false;
+  }
   virtual bool ReadMemoryWord(uint32_t linear, uint16_t& value);
   virtual bool WriteMemoryWord(uint32_t linear, uint16_t value);
 

@@ -18,6 +18,10 @@ enum class Family { kPlyxaPlus, kPlyxa };
 // message naming the file or the reason.
 void UseFamily(Family family);
 
+// The exit status of a program stopped because its machine could not be
+// opened (its message names the file or the reason).
+inline constexpr int kMachineFailureExit = 3;
+
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);
 uint16_t InWord(uint16_t port);

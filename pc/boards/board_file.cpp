@@ -1,0 +1,131 @@
+#include "pc/boards/board_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace pc::boards {
+namespace {
+
+constexpr int kLockPollMs = 20;
+
+std::string SystemError(const std::string& path, const char* what) {
+  return path + ": " + what + " (" + std::strerror(errno) + ")";
+}
+
+}  // namespace
+
+int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error) {
+  for (int waited = 0;; waited += kLockPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error = SystemError(path, "cannot lock");
+      return -1;
+    }
+    if (waited >= wait_ms) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+  }
+  error = path + ": in use by another program; try again when it has ended";
+  return -1;
+}
+
+BoardFile::~BoardFile() {
+  munmap(map_, size_);
+  close(fd_);  // lets go of the lock too
+}
+
+int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+                      std::unique_ptr<BoardFile>& file, std::string& error) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = SystemError(path, "cannot create board file");
+    return -1;
+  }
+  if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+    close(fd);
+    return -1;
+  }
+  size_t size = sizeof(BoardFileHeader) + kind.state_size;
+  // Truncating to zero first clears whatever a stale file held.
+  if (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(size)) != 0) {
+    error = SystemError(path, "cannot size board file");
+    close(fd);
+    return -1;
+  }
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    error = SystemError(path, "cannot map board file");
+    close(fd);
+    return -1;
+  }
+  BoardFileHeader header{};
+  std::memcpy(header.magic, kBoardFileMagic, sizeof header.magic);
+  header.kind = kind.code;
+  header.version = kind.version;
+  header.size = kind.state_size;
+  std::memcpy(map, &header, sizeof header);
+  file.reset(new BoardFile(path, fd, map, size));
+  return 0;
+}
+
+int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+                    std::unique_ptr<BoardFile>& file, std::string& error) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    error = SystemError(path, "cannot open board file");
+    return -1;
+  }
+  if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+    close(fd);
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = SystemError(path, "cannot read board file");
+    close(fd);
+    return -1;
+  }
+  uint64_t expected = sizeof(BoardFileHeader) + uint64_t(kind.state_size);
+  BoardFileHeader header{};
+  if (uint64_t(info.st_size) >= sizeof header &&
+      pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
+    error = SystemError(path, "cannot read board file");
+    close(fd);
+    return -1;
+  }
+  const BoardKind* held = FindKindByCode(header.kind);
+  if (uint64_t(info.st_size) < sizeof header ||
+      std::memcmp(header.magic, kBoardFileMagic, sizeof header.magic) != 0) {
+    error = path + ": not a korv board file";
+  } else if (held != &kind) {
+    error = path + ": holds " +
+            (held ? std::string("a ") + held->name + " board" : std::string("an unknown board")) +
+            ", but the machine file says " + kind.name;
+  } else if (header.version != kind.version) {
+    error = path + ": " + kind.name + " board file of version " + std::to_string(header.version) +
+            "; this build reads version " + std::to_string(kind.version);
+  } else if (header.size != kind.state_size || uint64_t(info.st_size) != expected) {
+    error = path + ": truncated or damaged board file (" + std::to_string(info.st_size) +
+            " bytes; a " + kind.name + " board file has " + std::to_string(expected) + ")";
+  } else {
+    void* map = mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+      error = SystemError(path, "cannot map board file");
+      close(fd);
+      return -1;
+    }
+    file.reset(new BoardFile(path, fd, map, expected));
+    return 0;
+  }
+  close(fd);
+  return -1;
+}
+
+}  // namespace pc::boards

@@ -1,0 +1,60 @@
+// A board's state file: a fixed header (magic, kind, version, size) and then
+// the kind's plain state struct, mapped shared into memory and locked
+// exclusively for as long as the file is open, so the next program finds the
+// board as the last one left it and no two programs change it at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/boards/board_kinds.h"
+
+namespace pc::boards {
+
+struct BoardFileHeader {
+  char magic[8];  // "KORVBRD" and a line end
+  uint32_t kind;  // BoardKind::code
+  uint32_t version;
+  uint64_t size;  // bytes of state after the header
+};
+static_assert(sizeof(BoardFileHeader) == 24);
+
+inline constexpr char kBoardFileMagic[8] = {'K', 'O', 'R', 'V', 'B', 'R', 'D', '\n'};
+
+// How long an opener waits for a file another program holds before it gives up.
+inline constexpr int kDefaultLockWaitMs = 3000;
+
+class BoardFile {
+ public:
+  ~BoardFile();
+  BoardFile(const BoardFile&) = delete;
+  BoardFile& operator=(const BoardFile&) = delete;
+
+  // Makes the file anew for `kind` (replacing a stale one of that name) with
+  // a zeroed state. Returns 0, or -1 with `error` naming the file.
+  static int Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+                    std::unique_ptr<BoardFile>& file, std::string& error);
+  // Opens an existing file and checks its header against `kind`: a missing,
+  // truncated, foreign or other-kind file returns -1 with `error` naming it.
+  static int Open(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+                  std::unique_ptr<BoardFile>& file, std::string& error);
+
+  void* State() { return static_cast<char*>(map_) + sizeof(BoardFileHeader); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  BoardFile(std::string path, int fd, void* map, size_t size)
+      : path_(std::move(path)), fd_(fd), map_(map), size_(size) {}
+
+  std::string path_;
+  int fd_;
+  void* map_;
+  size_t size_;
+};
+
+// Takes an exclusive lock on `fd`, waiting up to `wait_ms` for another
+// program to let go. Returns 0, or -1 with `error` saying why.
+int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error);
+
+}  // namespace pc::boards

@@ -1,0 +1,89 @@
+// A machine file: the simulated boards of one PC, one board a line, each
+// with its state file beside the machine file.
+//
+//   korv machine 1
+//   # kind      io     memory  depth  m8   state file
+//   plyxa-plus  0x220  0xA000  -      -    plyxa-plus-220.board
+//   plyxa       0x300  0xD000  8      m8   lab-300.board
+//
+// The first line marks the file as ours. Depth (8, 16, 24, 32) and m8 ("m8"
+// or "-") belong to plyxa boards; a plyxa-plus line has "-" for both (its
+// EEPROM image lives in its state file). The machine file and every board
+// file are locked while a machine is open.
+//
+// The kinds a machine can hold are listed once, in board_kinds.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/boards/board.h"
+#include "pc/boards/board_file.h"
+#include "pc/boards/board_kinds.h"
+
+namespace pc::boards {
+
+// The default machine of a board family ("plyxa-plus" or "plyxa"):
+// $XDG_STATE_HOME/korv/<family>.machine, else ~/.local/state/korv/. Returns
+// 0, or -1 with `error` when neither variable gives a place.
+int DefaultMachinePath(const std::string& family, std::string& path, std::string& error);
+
+// The board a default machine starts with: I/O 0x220, segment 0xA000; a
+// 32-bit plyxa, or a plyxa-plus with the factory EEPROM.
+BoardConfig DefaultBoard(const std::string& family);
+
+class Machine {
+ public:
+  // What Open does when the machine file does not exist yet.
+  enum class Missing {
+    kRefuse,         // an error naming the file
+    kCreateEmpty,    // a machine with no boards (plyxa-sim add)
+    kCreateDefault,  // the family's default board (a program's first run)
+  };
+
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Opens the machine and maps every board. A damaged, truncated or foreign
+  // machine or board file returns -1 with `error` naming the file; so does a
+  // file another program keeps locked beyond `lock_wait_ms`. `family` is
+  // used by kCreateDefault.
+  static int Open(const std::string& path, Missing missing, const std::string& family,
+                  std::unique_ptr<Machine>& machine, std::string& error,
+                  int lock_wait_ms = kDefaultLockWaitMs);
+
+  // Adds a new board (its state file named after the machine and the I/O
+  // base) and rewrites the machine file. -1 when the I/O base is taken.
+  int Add(BoardConfig config, std::string& error);
+  // Removes the board at `io` and its state file; -1 when there is none.
+  int Remove(uint16_t io, std::string& error);
+
+  size_t BoardCount() const { return boards_.size(); }
+  Board& BoardAt(size_t i) { return *boards_[i].board; }
+  const BoardConfig& ConfigAt(size_t i) const { return boards_[i].config; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  struct MountedBoard {
+    BoardConfig config;
+    std::unique_ptr<BoardFile> file;
+    std::unique_ptr<Board> board;
+  };
+
+  Machine(std::string path, int fd, int lock_wait_ms)
+      : path_(std::move(path)), fd_(fd), lock_wait_ms_(lock_wait_ms) {}
+  std::string StatePath(const std::string& file) const;
+  int Parse(const std::string& text, std::vector<BoardConfig>& configs, std::string& error) const;
+  int Mount(const BoardConfig& config, bool create, std::string& error);
+  int Save(std::string& error);
+
+  std::string path_;
+  int fd_;  // holds the machine file's lock
+  int lock_wait_ms_;
+  std::vector<MountedBoard> boards_;
+};
+
+}  // namespace pc::boards
