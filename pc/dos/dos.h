@@ -113,6 +113,11 @@ bool TerminalKeyWithin(int milliseconds);
 bool TerminalInputEnded();
 int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 
+// Ctrl-Break (Ctrl-C on the terminal) ends the program while the check is
+// on (the default); switched off, Ctrl-C reaches the program as key 3 and
+// Ctrl-\ is left to end a program that no longer listens.
+void SetCtrlBreakCheck(bool on);
+
 // ---- Ending a program ------------------------------------------------------
 // Every stop of a program goes through Terminate: output is flushed, the
 // hooks run (the snapshot is written, the terminal put back) and the program

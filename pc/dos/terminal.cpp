@@ -17,6 +17,7 @@ namespace {
 
 struct termios savedMode;
 volatile sig_atomic_t rawModeOn = 0;
+bool ctrlBreakCheck = true;
 int pendingByte = -1;  // read ahead by TerminalKeyWaiting
 bool inputEnded = false;
 
@@ -26,24 +27,28 @@ void RestoreOnSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-void EnterRawMode() {
-  if (rawModeOn || isatty(STDIN_FILENO) != 1) return;
-  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+void ApplyRawMode() {
   struct termios raw = savedMode;
-  // Ctrl-C still interrupts; Enter arrives as 13, as on the PC.
+  // Enter arrives as 13, as on the PC; Ctrl-C interrupts while the check is on.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-  rawModeOn = 1;
+  if (!ctrlBreakCheck) raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawModeOn = 1;
+}
+
+void EnterRawMode() {
+  if (rawModeOn || isatty(STDIN_FILENO) != 1) return;
+  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+  ApplyRawMode();
+  if (!rawModeOn) return;
   static bool handlersInstalled = false;
   if (!handlersInstalled) {
     handlersInstalled = true;
     std::atexit(RestoreTerminal);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      signal(signalNumber, RestoreOnSignal);
-    }
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) signal(signalNumber, RestoreOnSignal);
+    if (ctrlBreakCheck) signal(SIGINT, RestoreOnSignal);
   }
 }
 
@@ -67,6 +72,13 @@ int ReadByte() {
 
 }  // namespace
 
+void SetCtrlBreakCheck(bool on) {
+  ctrlBreakCheck = on;
+  // An interrupt from elsewhere (the shell's Ctrl-C without raw mode) as well.
+  signal(SIGINT, on ? RestoreOnSignal : SIG_IGN);
+  if (rawModeOn) ApplyRawMode();
+}
+
 void RestoreTerminal() {
   if (!rawModeOn) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
@@ -86,7 +98,9 @@ bool TerminalKeyWithin(int milliseconds) {
   return pendingByte >= 0;
 }
 
-bool TerminalInputEnded() { return inputEnded && pendingByte < 0; }
+bool TerminalInputEnded() {
+  return inputEnded && pendingByte < 0;
+}
 
 int TerminalReadKey() {
   if (pendingByte >= 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,6 +87,28 @@ TEST(TerminateDeathTest, OutsideRunProgramExitsWithTheCode) {
       },
       testing::ExitedWithCode(42), "hook 42");
   EXPECT_EXIT(pc::dos::IoErrorStop(5), testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CtrlBreakDeathTest, CheckOffKeepsTheProgramRunning) {
+  EXPECT_EXIT(
+      {
+        pc::dos::SetCtrlBreakCheck(false);
+        raise(SIGINT);
+        exit(3);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(
+      {
+        pc::dos::SetCtrlBreakCheck(false);
+        pc::dos::SetCtrlBreakCheck(true);
+        raise(SIGINT);
+        exit(3);
+      },
+      testing::KilledBySignal(SIGINT), "");
 }
 
 }  // namespace
