@@ -1,7 +1,13 @@
 // The PC's I/O port bus and real-mode memory window, as the board programs
 // reach them. Every access goes to the backend chosen by PC_PORTS: the
 // simulated machine (PC_MACHINE, the default) or real hardware. With
-// PC_TRACE set, each access is also written to that file, one line each.
+// PC_TRACE set, each access is also written to that file, one line each:
+//   out 0x0A21 b 0x3F          port write, byte ("w": word)
+//   in 0x0A22 w 0x12FF         port read, with the value read
+//   wr 0xA000:0x0010 b 0x3F    real-mode memory write at segment:offset
+//   rd 0xA000:0x0010 w 0xFFFF  real-mode memory read
+// PC_PORTS=hardware reaches the real ports (iopl) and the adapter memory
+// window 0xA0000-0xFFFFF (/dev/mem) of an x86 PC; it needs root.
 #pragma once
 
 #include <cstdint>
