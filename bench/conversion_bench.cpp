@@ -1,0 +1,191 @@
+// imgconv's conversions on generated pictures (half flat bands, half
+// noise), each timed side by side with `cp` of the same input and with
+// ImageMagick's `convert IN.tga rgba:OUT` of the same picture, and the
+// peak resident memory of the process that converted.
+//
+//   korv-bench-conversion [--big] [--dir DIR] [--xms-kb KB[,KB...]]
+//
+// --big adds 12000x8000; --xms-kb sweeps the extended memory size (the
+// first size is used for the table). Each conversion runs in a child
+// process of its own (this program started again with --run), so its peak
+// memory is its own.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imgconv/conv/converters.h"
+#include "imgconv/conv/image_store.h"
+#include "pc/dos/dos.h"
+#include "pc/xms/xms.h"
+
+extern char** environ;
+
+namespace {
+
+class QuietUi : public imgconv::ConversionUi {
+ public:
+  void ShowStatus(int16_t, std::string_view, bool) override {}
+  void ShowBox(Box, std::string_view, std::string_view line1, std::string_view) override {
+    std::fprintf(stderr, "refused: %.*s\n", int(line1.size()), line1.data());
+  }
+  bool PollKey(uint8_t&) override { return false; }
+  void DeleteStoppedOutput(std::string_view) override {}
+};
+
+int RunConversion(const std::string& job, const std::string& in, const std::string& out) {
+  imgconv::DetectXmsDriver();
+  QuietUi ui;
+  imgconv::LongPath input{std::string_view(in)}, output{std::string_view(out)};
+  return pc::dos::RunProgram([&] {
+    if (job == "plain") imgconv::ConvertTgaToPlain6rn(input, output, ui);
+    if (job == "encoded") imgconv::ConvertTgaToEncoded6rn(input, output, ui);
+    if (job == "tga24") imgconv::Convert6rnToTga(input, output, false, ui);
+    if (job == "tga32") imgconv::Convert6rnToTga(input, output, true, ui);
+    return 0;
+  });
+}
+
+struct Run {
+  double seconds = 0;
+  long maxRssKb = 0;
+  int status = 0;
+};
+
+Run Measure(const std::vector<std::string>& command, const char* xmsKb = nullptr) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = command;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (xmsKb != nullptr) setenv("PC_XMS_KB", xmsKb, 1);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  Run run;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    run.status = -1;
+    return run;
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.maxRssKb = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A bottom-left TGA: the top half in flat bands, the bottom half noise of
+// few colours, written row by row.
+void MakeTga(const std::string& path, int width, int height, int depth) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  uint8_t header[18] = {0, 0, 2};
+  header[12] = uint8_t(width);
+  header[13] = uint8_t(width >> 8);
+  header[14] = uint8_t(height);
+  header[15] = uint8_t(height >> 8);
+  header[16] = uint8_t(depth);
+  std::fwrite(header, 1, 18, f);
+  std::mt19937 random(1);
+  const int b = depth / 8;
+  std::vector<uint8_t> row(size_t(width) * b);
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    int y = height - 1 - fileRow;
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &row[size_t(x) * b];
+      if (y < height / 2) {
+        p[0] = 200;
+        p[1] = uint8_t(x / 400);
+        p[2] = uint8_t(y / 64 * 30);
+      } else {
+        uint32_t r = random();
+        p[0] = uint8_t(r);
+        p[1] = uint8_t(r >> 8);
+        p[2] = uint8_t(r >> 16);
+      }
+      if (b == 4) p[3] = 255;
+    }
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunConversion(argv[2], argv[3], argv[4]);
+
+  bool big = false;
+  std::string dir = std::filesystem::temp_directory_path() / "korv-bench";
+  std::vector<std::string> xmsSizes = {std::to_string(pc::xms::kDefaultKb)};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--big") {
+      big = true;
+    } else if (a == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (a == "--xms-kb" && i + 1 < argc) {
+      xmsSizes.clear();
+      std::string list = argv[++i];
+      for (size_t at = 0; at <= list.size();) {
+        size_t comma = std::min(list.find(',', at), list.size());
+        xmsSizes.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    } else {
+      std::fprintf(stderr, "usage: %s [--big] [--dir DIR] [--xms-kb KB[,KB...]]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::filesystem::create_directories(dir);
+  const std::string self = std::filesystem::canonical("/proc/self/exe");
+  struct Size {
+    int width, height;
+  };
+  std::vector<Size> sizes = {{640, 480}, {4000, 3000}};
+  if (big) sizes.push_back({12000, 8000});
+
+  std::printf("%-10s %-5s %-26s %4s %8s %7s %9s %9s %10s\n", "size", "bits", "conversion", "xmsKB",
+              "seconds", "x cp", "x convert", "peak MB", "store MB");
+  for (const Size& s : sizes) {
+    for (int depth : {24, 32}) {
+      const std::string tga = dir + "/in.tga", plain = dir + "/plain.6rn",
+                        encoded = dir + "/encoded.6rn", out = dir + "/out";
+      MakeTga(tga, s.width, s.height, depth);
+      Run convert = Measure({"convert", tga, "rgba:" + out});
+      struct Job {
+        const char* name;
+        const char* job;
+        std::string in, out;
+      };
+      const Job jobs[] = {
+          {"TGA -> plain 6RN", "plain", tga, plain},
+          {"TGA -> encoded 6RN", "encoded", tga, encoded},
+          {"encoded 6RN -> 24-bit TGA", "tga24", encoded, out},
+          {"plain 6RN -> 32-bit TGA", "tga32", plain, out},
+      };
+      for (const Job& j : jobs) {
+        for (const std::string& kb : xmsSizes) {
+          Run cp = Measure({"cp", j.in, out});
+          Run run = Measure({self, "--run", j.job, j.in, j.out}, kb.c_str());
+          long storeKb = std::atol(kb.c_str());
+          std::printf("%5dx%-5d %-5d %-26s %5s %8.3f %7.2f %9.3f %9.1f %10.1f%s\n", s.width,
+                      s.height, depth, j.name, kb.c_str(), run.seconds, run.seconds / cp.seconds,
+                      convert.status == 0 ? run.seconds / convert.seconds : 0.0,
+                      run.maxRssKb / 1024.0, storeKb / 1024.0, run.status == 0 ? "" : "  FAILED");
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
