@@ -1,6 +1,11 @@
 // The keyboard and the mouse as the suite sees them: BIOS-style key reads,
 // the mouse driver's functions, the BIOS serial set-up. Events come from the
-// window of pc/gx, from the terminal, or from an input script (PC_INPUT).
+// window of pc/gx, from the terminal (when there is no script), or from an
+// input script (PC_INPUT = a file, or "-" for standard input; the format is
+// described in pc/input/script.h). A script's events reach the program one
+// at a time: each waits until the program has taken the one before (read
+// the key, or seen the mouse change through function 3), or has polled 64
+// times without doing so. PC_MOUSE=none: no mouse driver.
 #pragma once
 
 #include <cstdint>
@@ -72,14 +77,17 @@ void PostPointer(int x, int y);
 void PostButtons(uint16_t buttons);
 // The screen's size in pixels, for turning pixels into driver positions.
 void SetScreenSize(int width, int height);
-// Called on every poll so a window can deliver its pending events.
+// Called on every poll so a window can deliver its pending events. Set it
+// only while a window can deliver (nullptr when it is gone): with a pump and
+// no script, a waiting program waits for the window.
 void SetEventPump(std::function<void()> pump);
 // A snapshot request of a script ("snap FILE") is handed to this sink.
 void SetSnapshotSink(std::function<void(const std::string& pngPath)> sink);
 
-// Input script (the format is in the README). Loaded from PC_INPUT on first
-// use; tests can load one directly. Returns false with `error` set on a
-// line that does not parse.
+// Input script. Loaded from PC_INPUT on the first poll (a script that cannot
+// be read or parsed ends the run with kScriptErrorStatus and a message on
+// standard error); tests can load one directly. Returns false with `error`
+// ("line N: ...") on a line that does not parse.
 bool LoadScript(std::string_view text, std::string& error);
 // Forgets all state (script, queues, pointer, driver ranges, recorded calls),
 // for tests; the event pump and the snapshot sink of the screen stay.
