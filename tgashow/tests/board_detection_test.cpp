@@ -186,8 +186,11 @@ TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
   EXPECT_EQ(GraphInit(-1), 0);
   EXPECT_EQ(PlyxaParameters.IOSpace, 0x240);
   EXPECT_EQ(PlyxaParameters.BoardType, 32);
+  // With PLYXA set nothing is probed, and the argument beats T8.
   setenv("PLYXASET", "T8", 1);
+  setenv("PLYXA", "3", 1);
   GraphInit(24);
+  unsetenv("PLYXA");
   EXPECT_EQ(PlyxaParameters.BoardType, 24);
   EXPECT_EQ(PlyxaParameters.MaxBank, 32);
   EXPECT_EQ(PlyxaParameters.RowsPerBank, 16);

@@ -60,8 +60,8 @@ TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
   EXPECT_EQ(dump.substr(block),
             "M8 Registers:\n"
             "  Offset        = 000050,  Gain          = 000050\n"
-            "  Mode Register = 0x002a,  In Map        = 000000,  Out Map       = 000000\n"
-            "  Loop Through  = 000001,  Top Function  = 000002,  CGAInterlace  = 000002\n");
+            "  Mode Register = 0x003a,  In Map        = 000000,  Out Map       = 000000\n"
+            "  Loop Through  = 000001,  Top Function  = 000003,  CGAInterlace  = 000002\n");
 
   Bus().Clear();
   Bus().Add(0x220, 0xA000, 8);

@@ -32,11 +32,11 @@ TEST(ConvertPixelsTest, EveryPairOfSizes) {
       {2, 3, {0xDE, 0xFB}, {240, 240, 240}},
       {2, 4, {0xDE, 0xFB}, {240, 240, 240, 0}},
       {3, 1, {10, 20, 40}, {(10 + 20 + 40 + 2) / 3}},
-      {3, 2, {0xFF, 0x08, 0x80}, {0x1F, 0x41}},  // blue 31, green 1, red 16
+      {3, 2, {0xFF, 0x08, 0x80}, {0x3F, 0x40}},  // blue 31, green 1, red 16
       {3, 4, {1, 2, 3}, {1, 2, 3, 0}},
       {4, 1, {255, 255, 254, 9}, {255}},
-      {4, 2, {0xFF, 0x08, 0x80, 0x80}, {0x1F, 0xC1}},
-      {4, 2, {0xFF, 0x08, 0x80, 0x7F}, {0x1F, 0x41}},
+      {4, 2, {0xFF, 0x08, 0x80, 0x80}, {0x3F, 0xC0}},
+      {4, 2, {0xFF, 0x08, 0x80, 0x7F}, {0x3F, 0x40}},
       {4, 3, {1, 2, 3, 4}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
@@ -108,29 +108,30 @@ class LoadTgaTest : public testing::Test {
     return dir_ + "/" + name;
   }
   // Compares the whole frame with the image placed at x, y: every other
-  // pixel must still be 0.
+  // pixel must still be blank.
   void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaSpec& spec, int x, int y,
                    const std::vector<uint8_t>& filePixels, int fileBytes) {
-    std::vector<uint8_t> frame = board.Frame();
     const int b = board.BytesPerPixel();
-    std::vector<uint8_t> blank(size_t(b), 0);
-    if (depth == 24) blank[3] = 0xFF;
-    int wrong = 0;
-    for (int row = 0; row < 512 && wrong < 5; ++row) {
-      for (int column = 0; column < 512 && wrong < 5; ++column) {
-        int fx = column - x, fy = row - y;
-        std::vector<uint8_t> want =
-            fx >= 0 && fx < spec.width && fy >= 0 && fy < spec.height
-                ? BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes,
-                             depth)
-                : blank;
-        std::vector<uint8_t> got(frame.begin() + (row * 512 + column) * b,
-                                 frame.begin() + (row * 512 + column + 1) * b);
-        if (got != want) {
-          ++wrong;
-          ADD_FAILURE() << "pixel " << column << "," << row << " depth " << depth;
-        }
+    std::vector<uint8_t> expected(size_t(512) * 512 * b, 0);
+    if (depth == 24) {
+      for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0xFF;
+    }
+    for (int fy = 0; fy < spec.height; ++fy) {
+      for (int fx = 0; fx < spec.width; ++fx) {
+        int column = x + fx, row = y + fy;
+        if (column < 0 || column >= 512 || row < 0 || row >= 512) continue;
+        std::vector<uint8_t> pixel =
+            BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes, depth);
+        std::copy(pixel.begin(), pixel.end(), expected.begin() + (row * 512 + column) * b);
       }
+    }
+    std::vector<uint8_t> frame = board.Frame();
+    ASSERT_EQ(frame.size(), expected.size());
+    auto [got, want] = std::mismatch(frame.begin(), frame.end(), expected.begin());
+    if (got != frame.end()) {
+      size_t pixel = size_t(got - frame.begin()) / b;
+      ADD_FAILURE() << "depth " << depth << ": pixel " << pixel % 512 << "," << pixel / 512
+                    << " byte " << int(*got) << " instead of " << int(*want);
     }
   }
   std::string dir_;
@@ -235,8 +236,10 @@ TEST_F(LoadTgaTest, RunLengthPacketsSpanRowsAndBufferRefills) {
   spec.pixelDepth = 24;
   spec.width = 301;
   spec.height = 60;
-  spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, 3);
-  // A run across the end of row 0 and a raw packet across the end of row 1.
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < spec.width * spec.height * 3; ++i)
+    spec.pixels.push_back(uint8_t(byte(random)));
+  // A run across the end of row 0; random pixels make raw packets across the other row ends.
   for (int i = 290; i < 310; ++i) std::copy_n(&spec.pixels[0], 3, &spec.pixels[i * 3]);
   std::string path = Write(spec);
   ASSERT_GT(tgashow_test::EncodeTga(spec).size(), 3 * 8192u);
