@@ -93,6 +93,7 @@ void ConsoleEndLine() {
 void ConsoleClear() {
   if (OutputIsTerminal()) {
     fputs("\x1b[2J\x1b[H", stdout);
+    lineHasText = false;
   } else {
     ConsoleEndLine();
   }
@@ -101,6 +102,7 @@ void ConsoleClear() {
 void ConsoleSetCursor(int row, int column) {
   if (OutputIsTerminal()) {
     fprintf(stdout, "\x1b[%d;%dH", row + 1, column + 1);
+    lineHasText = column > 0;
   } else {
     ConsoleEndLine();
   }
