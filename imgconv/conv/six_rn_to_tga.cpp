@@ -19,6 +19,7 @@ using korv::six_rn::kPlainPixelSize;
 using korv::six_rn::kRecordSize;
 
 constexpr uint8_t kStopAfterLine = 'q';
+constexpr uint32_t kScanRecords = 8192;  // records brought out of the store per scan move
 constexpr uint32_t kWidestPlainLine = 0xFFFF / kPlainPixelSize;  // 4 x W within 16 bits
 
 enum class Outcome { kDone, kStopped, kBadInput };
@@ -63,7 +64,31 @@ struct Decode {
   }
 };
 
+// The counts of the records in front of the scan, moved out of the store
+// many records at a time rather than one word per record.
+class CountReader {
+ public:
+  void Forget() { end_ = 0; }
+  uint16_t At(int32_t scan) {
+    const uint32_t field = uint32_t(scan);
+    if (field < start_ + 4 || field + 2 > end_) {
+      // Record starts lie on multiples of 6, as the window's start does.
+      const uint32_t recordStart = field - 4;
+      start_ = recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize);
+      end_ = recordStart + kRecordSize;
+      bytes_.resize(end_ - start_);
+      CopyFromStore(start_, bytes_.data(), end_ - start_);
+    }
+    return korv::ReadLe16(&bytes_[field - start_]);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint32_t start_ = 0, end_ = 0;
+};
+
 Outcome DecodeEncoded(Decode& d) {
+  CountReader counts;
   d.Refill(0);
   int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
   uint16_t linesDone = 0;
@@ -80,11 +105,12 @@ Outcome DecodeEncoded(Decode& d) {
         // file holds fewer lines than its header promises, or junk.
         if (d.dataLength == 0 || leftover >= d.capacity) return Outcome::kBadInput;
         d.Refill(leftover);
+        counts.Forget();
         scan = int32_t(d.windowEnd) - 2;
         lineSum = 0;
         recordCount = 0;
       }
-      lineSum += ReadStoreWord(uint32_t(scan));
+      lineSum += counts.At(scan);
       scan -= kRecordSize;
       ++recordCount;
       uint8_t key = 0;

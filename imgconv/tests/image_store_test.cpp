@@ -75,6 +75,7 @@ TEST_F(ImageStoreTest, FillsReadTheFileAndCarryTheLeftoverBehindIt) {
   EXPECT_FALSE(firstFill);
   EXPECT_EQ(end, 150001u);
   EXPECT_EQ(Store(0, 150001), File(100000, 150001));
+  EXPECT_EQ(ReadStoreWord(1000), contents[101000] | (contents[101001] << 8));
 
   // Refill in front, keeping an odd leftover: the odd count's extra byte
   // is overwritten by the carried-over bytes.
