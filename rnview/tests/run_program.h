@@ -1,0 +1,63 @@
+// Runs a built program of the suite as a user would, with its environment,
+// standard input from /dev/null, and collects what it printed and its exit
+// status.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace rnview {
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+inline std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// `environment`: "NAME=value" to set, "-NAME" to remove. The program runs in
+// `folder`.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment,
+                             const std::filesystem::path& folder) {
+  std::string command = "cd " + Quoted(folder.string()) + " && env";
+  for (const std::string& e : environment) {
+    if (e[0] == '-') command += " -u " + Quoted(e.substr(1));  // env takes these first
+  }
+  for (const std::string& e : environment) {
+    if (e[0] != '-') command += " " + Quoted(e);
+  }
+  command += " " + Quoted(std::string(KORV_BIN) + "/" + program);
+  for (const std::string& a : arguments) command += " " + Quoted(a);
+  std::filesystem::path out = folder / ".stdout", err = folder / ".stderr";
+  command += " </dev/null >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+  ProgramRun run;
+  int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.output = ReadText(out);
+  run.errors = ReadText(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+}  // namespace rnview
