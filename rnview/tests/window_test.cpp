@@ -1,1 +1,164 @@
+// rnview in a real window: an X server of its own (Xvfb), the monitor
+// process that owns the window, and ImageMagick grabbing what is shown.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/gx/tests/png_reader.h"
+#include "rnview/tests/run_program.h"
+#include "rnview/tests/six_rn_files.h"
+
+namespace rnview {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+// Four quadrants of four colours, so a grab shows position and scale.
+std::vector<uint8_t> Quadrants(Rgb topLeft, Rgb topRight, Rgb bottomLeft, Rgb bottomRight) {
+  std::vector<RunRecord> runs;
+  for (int y = 0; y < 480; ++y) {
+    Rgb left = y < 240 ? topLeft : bottomLeft, right = y < 240 ? topRight : bottomRight;
+    runs.push_back({left[0], left[1], left[2], 320});
+    runs.push_back({right[0], right[1], right[2], 320});
+  }
+  return EncodedFile(480, 640, runs);
+}
+
+class RnviewWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(::testing::TempDir()) / "rnview-window";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "runtime");
+    if (!StartXvfb()) GTEST_SKIP() << "Xvfb cannot start here; the window is not tested";
+  }
+
+  void TearDown() override {
+    if (!display_.empty()) {
+      std::string pid = CommandOutput(Env() + " xdotool search --name '^KORV$' getwindowpid 2>/dev/null");
+      for (size_t at = 0; !pid.empty() && at != std::string::npos;) {
+        kill(std::stoi(pid.substr(at)), SIGTERM);
+        at = pid.find('\n', at);
+        if (at != std::string::npos) ++at;
+      }
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Xvfb picks a free display itself and tells which on a pipe.
+  bool StartXvfb() {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(ready[0]);
+      std::string fd = std::to_string(ready[1]);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    if (xvfb_ < 0) return false;
+    char number[16] = {};
+    ssize_t n = read(ready[0], number, sizeof number - 1);
+    close(ready[0]);
+    if (n <= 0) return false;
+    display_ = ":" + std::to_string(std::atoi(number));
+    return true;
+  }
+
+  std::string Env() const {
+    return "DISPLAY=" + display_ + " XDG_RUNTIME_DIR=" + (folder_ / "runtime").string();
+  }
+
+  ProgramRun Show(const std::string& name, const std::vector<uint8_t>& picture) {
+    WriteFile((folder_ / name).string(), picture);
+    return RunProgram("rnview", {name, "i"},
+                      {"-CLRORD", "-USEVESA", "-PC_SNAPSHOT", "-PC_INPUT", "-WAYLAND_DISPLAY",
+                       "PC_SCREEN=window", "DISPLAY=" + display_,
+                       "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
+                      folder_);
+  }
+
+  std::vector<std::string> Windows() const {
+    std::string ids = CommandOutput(Env() + " xdotool search --name '^KORV$' 2>/dev/null");
+    std::vector<std::string> list;
+    for (size_t at = 0; at < ids.size();) {
+      size_t end = ids.find('\n', at);
+      list.push_back(ids.substr(at, end - at));
+      at = end == std::string::npos ? ids.size() : end + 1;
+    }
+    return list;
+  }
+
+  // Grabs the window until its top left pixel shows `expected` (the monitor
+  // draws on its own time), giving up after a generous while.
+  pc::gx::Png Grab(const std::string& window, Rgb expected) {
+    std::string path = (folder_ / "grab.png").string();
+    pc::gx::Png png;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      CommandOutput(Env() + " import -window " + window + " " + path + " 2>/dev/null");
+      if (pc::gx::ReadPng(path, png) && png.width > 0 && png.At(0, 0) == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return png;
+  }
+
+  std::filesystem::path folder_;
+  std::string display_;
+  pid_t xvfb_ = -1;
+};
+
+TEST_F(RnviewWindow, WindowShowsThePictureScaledAndTheNextProgramTakesItOver) {
+  const Rgb red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255}, white = {255, 255, 255};
+  ProgramRun run = Show("ONE.6RN", Quadrants(red, green, blue, white));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  std::vector<std::string> windows = Windows();
+  ASSERT_EQ(windows.size(), 1u) << "the window stays up after the program ended";
+
+  pc::gx::Png png = Grab(windows[0], red);
+  // 640x480 at the largest whole scale that fits 1280x1024: twice.
+  ASSERT_EQ(png.width, 1280);
+  ASSERT_EQ(png.height, 960);
+  EXPECT_EQ(png.At(0, 0), red);
+  EXPECT_EQ(png.At(639, 479), red);  // picture pixel (319, 239)
+  EXPECT_EQ(png.At(640, 0), green);
+  EXPECT_EQ(png.At(0, 480), blue);
+  EXPECT_EQ(png.At(1279, 959), white);
+
+  run = Show("TWO.6RN", Quadrants(white, blue, green, red));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  windows = Windows();
+  ASSERT_EQ(windows.size(), 1u) << "the second program uses the same window";
+  png = Grab(windows[0], white);
+  EXPECT_EQ(png.At(0, 0), white);
+  EXPECT_EQ(png.At(1279, 0), blue);
+  EXPECT_EQ(png.At(1279, 959), red);
+}
+
+}  // namespace
+}  // namespace rnview

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,9 @@ using pc::gx::monitor::Message;
 namespace monitor = pc::gx::monitor;
 
 std::string gSocketPath;
+volatile sig_atomic_t gStopRequested = 0;
+
+void RequestStop(int) { gStopRequested = 1; }
 
 void RemoveSocket() {
   if (!gSocketPath.empty()) unlink(gSocketPath.c_str());
@@ -132,7 +136,7 @@ class Monitor {
   }
 
   void Run(int listener) {
-    while (true) {
+    while (!gStopRequested) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 10)) {
         do {
@@ -277,6 +281,7 @@ int main(int argc, char** argv) {
   }
   gSocketPath = argv[1];
   std::atexit(RemoveSocket);  // also when the display goes away under us
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, RequestStop);
   Monitor monitor;
   if (!monitor.Open()) return 1;
   (void)!write(ready, "1", 1);
