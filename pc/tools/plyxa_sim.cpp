@@ -1,0 +1,354 @@
+// plyxa-sim: makes, lists, dumps, renders and resets the simulated boards of
+// the machine named by PC_MACHINE, or without it of the default machines of
+// both families.
+#include <png.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/boards/eeprom.h"
+#include "pc/boards/machine.h"
+#include "pc/boards/plyxa.h"
+
+namespace {
+
+using pc::boards::BoardConfig;
+using pc::boards::Machine;
+
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+const char kUsage[] =
+    "usage: plyxa-sim add plyxa-plus [--io 0x220] [--memory 0xA000]\n"
+    "                     [--eeprom FILE | --memory-config 0xFFFF | --no-signature]\n"
+    "       plyxa-sim add plyxa [--io 0x220] [--memory 0xA000] [--depth 32] [--m8]\n"
+    "       plyxa-sim list | remove --io N | reset [--io N] | dump [--io N]\n"
+    "       plyxa-sim frame FILE [--io N] | render FILE.png [--io N]\n"
+    "Boards live in the machine file PC_MACHINE names, else in the default machines\n"
+    "($XDG_STATE_HOME/korv/plyxa-plus.machine and plyxa.machine).\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "plyxa-sim: %s\n%s", problem.c_str(), kUsage);
+  return kUsageError;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "plyxa-sim: %s\n", message.c_str());
+  return kFailure;
+}
+
+bool ParseWord(const std::string& text, uint16_t& value) {
+  int base = 10;
+  size_t skip = 0;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16, skip = 2;
+  unsigned long parsed = 0;
+  auto [rest, failure] =
+      std::from_chars(text.data() + skip, text.data() + text.size(), parsed, base);
+  if (failure != std::errc() || rest != text.data() + text.size() || skip == text.size() ||
+      parsed > 0xFFFF) {
+    return false;
+  }
+  value = uint16_t(parsed);
+  return true;
+}
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// The options after the command word.
+struct Options {
+  std::optional<uint16_t> io;
+  std::optional<uint16_t> memory;
+  std::optional<uint16_t> depth;
+  std::optional<uint16_t> memory_config;
+  std::optional<std::string> eeprom;
+  bool m8 = false;
+  bool no_signature = false;
+  std::vector<std::string> words;  // what is not an option
+};
+
+int ParseOptions(const std::vector<std::string>& args, size_t from, Options& options) {
+  for (size_t i = from; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto number = [&](std::optional<uint16_t>& into) {
+      uint16_t value;
+      if (i + 1 >= args.size() || !ParseWord(args[i + 1], value)) return false;
+      into = value;
+      ++i;
+      return true;
+    };
+    if (arg == "--io" || arg == "--memory" || arg == "--depth" || arg == "--memory-config") {
+      auto& into = arg == "--io"       ? options.io
+                   : arg == "--memory" ? options.memory
+                   : arg == "--depth"  ? options.depth
+                                       : options.memory_config;
+      if (!number(into)) return Usage(arg + " takes a number of 0 to 0xFFFF");
+    } else if (arg == "--eeprom") {
+      if (i + 1 >= args.size()) return Usage("--eeprom takes a file");
+      options.eeprom = args[++i];
+    } else if (arg == "--m8") {
+      options.m8 = true;
+    } else if (arg == "--no-signature") {
+      options.no_signature = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else {
+      options.words.push_back(arg);
+    }
+  }
+  return 0;
+}
+
+// The machines a command works on.
+int MachinePaths(const std::string& add_family, std::vector<std::string>& paths, bool& named) {
+  const char* machine = std::getenv("PC_MACHINE");
+  named = machine != nullptr && machine[0] != '\0';
+  if (named) {
+    paths = {machine};
+    return 0;
+  }
+  std::vector<std::string> families = {"plyxa-plus", "plyxa"};
+  if (!add_family.empty()) families = {add_family};
+  for (const std::string& family : families) {
+    std::string path, error;
+    if (pc::boards::DefaultMachinePath(family, path, error) != 0) return Fail(error);
+    paths.push_back(path);
+  }
+  return 0;
+}
+
+int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines) {
+  std::vector<std::string> paths;
+  bool named = false;
+  if (int status = MachinePaths("", paths, named); status != 0) return status;
+  for (const std::string& path : paths) {
+    std::string family =
+        path.find("plyxa-plus.machine") != std::string::npos ? "plyxa-plus" : "plyxa";
+    std::unique_ptr<Machine> machine;
+    std::string error;
+    auto missing = named ? Machine::Missing::kRefuse : Machine::Missing::kCreateDefault;
+    if (Machine::Open(path, missing, family, machine, error) != 0) return Fail(error);
+    machines.push_back(std::move(machine));
+  }
+  return 0;
+}
+
+int ReadEepromImage(const std::string& path, std::vector<uint8_t>& image) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Fail(path + ": cannot read the EEPROM image");
+  image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (image.empty() || image.size() > size_t(pc::boards::kEepromBytes)) {
+    return Fail(path + ": an EEPROM image has 1 to 256 bytes (this one has " +
+                std::to_string(image.size()) + ")");
+  }
+  return 0;
+}
+
+int Add(const std::vector<std::string>& args) {
+  Options options;
+  if (int status = ParseOptions(args, 2, options); status != 0) return status;
+  if (args.size() < 2 || options.words.size() != 0) return Usage("add takes plyxa-plus or plyxa");
+  BoardConfig config;
+  config.kind = args[1];
+  config.io = options.io.value_or(0x220);
+  config.segment = options.memory.value_or(0xA000);
+  if (config.kind == "plyxa-plus") {
+    if (options.depth || options.m8) return Usage("--depth and --m8 belong to plyxa boards");
+    int choices = bool(options.eeprom) + bool(options.memory_config) + options.no_signature;
+    if (choices > 1) return Usage("give one of --eeprom, --memory-config and --no-signature");
+    if (options.eeprom) {
+      if (int status = ReadEepromImage(*options.eeprom, config.eeprom); status != 0) return status;
+    } else {
+      auto image = pc::boards::FactoryEeprom(
+          options.memory_config.value_or(pc::boards::kFactoryMemoryConfig), !options.no_signature);
+      config.eeprom.assign(image.begin(), image.end());
+    }
+  } else if (config.kind == "plyxa") {
+    if (options.eeprom || options.memory_config || options.no_signature) {
+      return Usage("--eeprom, --memory-config and --no-signature belong to plyxa-plus boards");
+    }
+    config.depth = options.depth.value_or(32);
+    config.m8 = options.m8;
+    if (config.depth != 8 && config.depth != 16 && config.depth != 24 && config.depth != 32) {
+      return Usage("--depth is 8, 16, 24 or 32");
+    }
+    if (config.m8 && config.depth != 8) return Usage("--m8 needs --depth 8");
+  } else {
+    return Usage("add takes plyxa-plus or plyxa");
+  }
+  std::vector<std::string> paths;
+  bool named = false;
+  if (int status = MachinePaths(config.kind, paths, named); status != 0) return status;
+  std::unique_ptr<Machine> machine;
+  std::string error;
+  if (Machine::Open(paths[0], Machine::Missing::kCreateEmpty, config.kind, machine, error) != 0 ||
+      machine->Add(config, error) != 0) {
+    return Fail(error);
+  }
+  std::printf("added %s at I/O %s, memory %s to %s\n", config.kind.c_str(), Hex(config.io).c_str(),
+              Hex(config.segment).c_str(), machine->Path().c_str());
+  return 0;
+}
+
+int List(std::vector<std::unique_ptr<Machine>>& machines) {
+  for (auto& machine : machines) {
+    std::printf("%s\n", machine->Path().c_str());
+    if (machine->BoardCount() == 0) std::printf("  no boards\n");
+    for (size_t i = 0; i < machine->BoardCount(); ++i) {
+      const BoardConfig& config = machine->ConfigAt(i);
+      std::printf("  %-10s  io %-6s  memory %-6s", config.kind.c_str(), Hex(config.io).c_str(),
+                  Hex(config.segment).c_str());
+      if (config.kind == "plyxa")
+        std::printf("  depth %d%s", config.depth, config.m8 ? "  m8" : "");
+      std::printf("\n");
+    }
+  }
+  return 0;
+}
+
+bool Selected(const Options& options, const BoardConfig& config) {
+  return !options.io || *options.io == config.io;
+}
+
+int NoBoardAt(const Options& options) {
+  return Fail("no board at I/O " + Hex(*options.io));
+}
+
+int Dump(std::vector<std::unique_ptr<Machine>>& machines, const Options& options) {
+  std::string json = "{\"boards\": [";
+  int found = 0;
+  for (auto& machine : machines) {
+    for (size_t i = 0; i < machine->BoardCount(); ++i) {
+      if (!Selected(options, machine->ConfigAt(i))) continue;
+      json += found++ ? ",\n" : "\n";
+      json += machine->BoardAt(i).DumpJson();
+    }
+  }
+  if (options.io && found == 0) return NoBoardAt(options);
+  std::printf("%s\n]}\n", json.c_str());
+  return 0;
+}
+
+int Reset(std::vector<std::unique_ptr<Machine>>& machines, const Options& options) {
+  int found = 0;
+  for (auto& machine : machines) {
+    for (size_t i = 0; i < machine->BoardCount(); ++i) {
+      if (!Selected(options, machine->ConfigAt(i))) continue;
+      machine->BoardAt(i).Reset();
+      ++found;
+    }
+  }
+  if (options.io && found == 0) return NoBoardAt(options);
+  return 0;
+}
+
+int Remove(std::vector<std::unique_ptr<Machine>>& machines, const Options& options) {
+  if (!options.io) return Usage("remove needs --io");
+  int found = 0;
+  for (auto& machine : machines) {
+    for (size_t i = 0; i < machine->BoardCount(); ++i) {
+      if (machine->ConfigAt(i).io != *options.io) continue;
+      std::string error;
+      if (machine->Remove(*options.io, error) != 0) return Fail(error);
+      ++found;
+      break;
+    }
+  }
+  return found ? 0 : NoBoardAt(options);
+}
+
+// The one plyxa board the options name.
+int FindPlyxa(std::vector<std::unique_ptr<Machine>>& machines, const Options& options,
+              pc::boards::PlyxaBoard*& found) {
+  found = nullptr;
+  for (auto& machine : machines) {
+    for (size_t i = 0; i < machine->BoardCount(); ++i) {
+      if (!Selected(options, machine->ConfigAt(i))) continue;
+      auto* plyxa = dynamic_cast<pc::boards::PlyxaBoard*>(&machine->BoardAt(i));
+      if (plyxa == nullptr) {
+        if (options.io) return Fail("the board at I/O " + Hex(*options.io) + " is not a plyxa");
+        continue;
+      }
+      if (found) return Fail("several plyxa boards; name one with --io");
+      found = plyxa;
+    }
+  }
+  if (found == nullptr) {
+    return options.io ? NoBoardAt(options) : Fail("no plyxa board in the machine");
+  }
+  return 0;
+}
+
+int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
+  std::vector<uint8_t> frame = board.Frame();
+  std::ofstream file(path, std::ios::binary);
+  if (!file.write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size())) ||
+      !file.flush()) {
+    return Fail(path + ": cannot write the frame");
+  }
+  return 0;
+}
+
+int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
+  std::vector<uint8_t> rgb = board.RenderRgb();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = pc::boards::kPlyxaFrameSide;
+  image.height = pc::boards::kPlyxaFrameSide;
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    return Fail(path + ": cannot write the picture (" + image.message + ")");
+  }
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage("no command");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "add") return Add(args);
+  Options options;
+  if (int status = ParseOptions(args, 1, options); status != 0) return status;
+  bool takes_file = command == "frame" || command == "render";
+  if (command != "list" && command != "remove" && command != "reset" && command != "dump" &&
+      !takes_file) {
+    return Usage("unknown command " + command);
+  }
+  if (options.words.size() != (takes_file ? 1u : 0u)) {
+    return Usage(takes_file ? command + " takes one file" : command + " takes no file");
+  }
+  if (options.memory || options.depth || options.memory_config || options.eeprom || options.m8 ||
+      options.no_signature || (command == "list" && options.io)) {
+    return Usage("those options belong to add");
+  }
+  if (command == "remove" && !options.io) return Usage("remove needs --io");
+  std::vector<std::unique_ptr<Machine>> machines;
+  if (int status = OpenMachines(machines); status != 0) return status;
+  if (command == "list") return List(machines);
+  if (command == "dump") return Dump(machines, options);
+  if (command == "reset") return Reset(machines, options);
+  if (command == "remove") return Remove(machines, options);
+  pc::boards::PlyxaBoard* board = nullptr;
+  if (int status = FindPlyxa(machines, options, board); status != 0) return status;
+  return command == "frame" ? WriteFrame(*board, options.words[0])
+                            : WritePng(*board, options.words[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
