@@ -6,12 +6,13 @@
 
 namespace korv::veldorin {
 
-// Exit codes of a run.
+// Exit codes of a run (3 is the stand-in PC's own: its machine could not be
+// opened).
 enum ExitCode : int {
   kExitDone = 0,             // "PLYXA+ Initialization : done"
   kExitIncorrectSyntax = 1,  // no INI file could be read; no port touched
   kExitBoardNotFound = 2,    // no signature in the EEPROM; nothing programmed
-  kExitMemoryMismatch = 3,   // programmed, but the INI file does not suit the board's memory
+  kExitMemoryMismatch = 4,   // programmed, but the INI file does not suit the board's memory
 };
 
 // The program: start-up lines, the PLYXA variable, the arguments, then

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace korv::veldorin::testing {
+namespace korv::veldorin::fixtures {
 
 struct IniValue {
   std::string name;
@@ -155,4 +155,4 @@ class IniFile {
   std::vector<std::pair<size_t, std::string>> sections_;
 };
 
-}  // namespace korv::veldorin::testing
+}  // namespace korv::veldorin::fixtures

@@ -93,7 +93,7 @@ TEST(IniReader, StoresAtMost150ValuesAndKeepsTheFirst) {
 
 class Distributors : public ::testing::Test {
  protected:
-  void Read(const testing::IniFile& ini, uint16_t memLoc = 0xA000) {
+  void Read(const fixtures::IniFile& ini, uint16_t memLoc = 0xA000) {
     ResetRecords();
     plyxaPlusInfo.memLoc = memLoc;
     ReadIniText(ini.Text());
@@ -109,7 +109,7 @@ class Distributors : public ::testing::Test {
 };
 
 TEST_F(Distributors, FillEveryRecordInFileOrder) {
-  Read(testing::IniFile());
+  Read(fixtures::IniFile());
   EXPECT_EQ(initOldSyncReg.activeBorder.o.x, 300);
   EXPECT_EQ(initOldSyncReg.activeBorder.c.y, 4);
   EXPECT_EQ(initOldSyncReg.horiPhase, 7);
@@ -140,14 +140,14 @@ TEST_F(Distributors, FillEveryRecordInFileOrder) {
 }
 
 TEST_F(Distributors, CommandRegisterBitsTakeBitZeroOnly) {
-  testing::IniFile ini;
+  fixtures::IniFile ini;
   ini.Set("CMDREG", "0x3F").Set("CMD0", "2").Set("CMD1", "3").Set("CMD2", "0x10").Set("CMD3", "1");
   Read(ini);
   EXPECT_EQ(initBrookTree.btCMDREG, 0x3A);
 }
 
 TEST_F(Distributors, A119LineFileLeavesDac5Off) {
-  Read(testing::IniFile().Truncate(119));
+  Read(fixtures::IniFile().Truncate(119));
   EXPECT_EQ(plyxaVGAMode[0], 2);
   EXPECT_EQ(Dac5data[0], 0);
 }
@@ -156,7 +156,7 @@ TEST_F(Distributors, MemoryConfigFromPerm) {
   const std::pair<const char*, int16_t> cases[] = {
       {"0", 0}, {"2", 0}, {"3", 0}, {"0x0100", 32}, {"0x0300", 96}, {"-256", -32}, {"-255", 0}};
   for (const auto& [perm, memoryConfigValue] : cases) {
-    Read(testing::IniFile().Set("PERM", perm));
+    Read(fixtures::IniFile().Set("PERM", perm));
     EXPECT_EQ(memoryConfig, memoryConfigValue) << perm;
   }
 }
@@ -165,16 +165,16 @@ TEST_F(Distributors, MadrFromTheMemorySegmentWhenZero) {
   const std::pair<uint16_t, int16_t> cases[] = {
       {0x8000, 0}, {0xA000, 2}, {0xD000, 5}, {0xF000, 7}, {0x0000, 8}};
   for (const auto& [memLoc, madr] : cases) {
-    Read(testing::IniFile(), memLoc);
+    Read(fixtures::IniFile(), memLoc);
     EXPECT_EQ(initVidinfo.vidMADR, madr) << memLoc;
   }
-  Read(testing::IniFile().Set("MADR", "9"), 0xA000);
+  Read(fixtures::IniFile().Set("MADR", "9"), 0xA000);
   EXPECT_EQ(initVidinfo.vidMADR, 9);
 }
 
 TEST(IniReaderFile, ReadsThroughTheDosLayer) {
   auto path = std::filesystem::temp_directory_path() / "veldorin_ini_reader_T24.INI";
-  std::ofstream(path, std::ios::binary) << testing::IniFile().Text() << std::string(3000, ';');
+  std::ofstream(path, std::ios::binary) << fixtures::IniFile().Text() << std::string(3000, ';');
   pc::dos::Handle cfg = -1;
   ASSERT_EQ(pc::dos::Open(path.string(), pc::dos::Access::kRead, cfg), pc::dos::kOk);
   ResetRecords();
