@@ -1,0 +1,192 @@
+// plyxa-sim as a user runs it: each call is a process of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "pc/boards/machine.h"
+#include "pc/boards/tests/json.h"
+#include "pc/ports/bus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::boards::testing::Json;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class PlyxaSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korv-plyxa-sim-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    machine_ = (dir_ / "lab.machine").string();
+    setenv("PC_MACHINE", machine_.c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+  }
+  void TearDown() override {
+    pc::ports::Close();
+    unsetenv("PC_MACHINE");
+    fs::remove_all(dir_);
+  }
+
+  Result Sim(const std::string& args) {
+    std::string out = (dir_ / "out.txt").string();
+    std::string err = (dir_ / "err.txt").string();
+    std::string command = std::string(KORV_BIN) + "/plyxa-sim " + args + " >" + out + " 2>" + err;
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
+  }
+  Json Dump(const std::string& args = "") {
+    Result result = Sim("dump " + args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    bool ok = false;
+    Json dump = pc::boards::testing::ParseJson(result.out, ok);
+    EXPECT_TRUE(ok) << result.out;
+    return dump;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir_;
+  std::string machine_;
+};
+
+TEST_F(PlyxaSimTest, BoardMadeByOneProcessIsSeenByTheNext) {
+  ASSERT_EQ(Sim("add plyxa-plus --io 0x240 --memory 0xC000 --memory-config 0x40AA").status, 0);
+  // A program's run, then plyxa-sim again: the board as the program left it.
+  pc::ports::OutByte(0x240 + 0x801, 0x5A);
+  pc::ports::InByte(0x240 + 0x802);
+  pc::ports::Close();
+  Json dump = Dump();
+  ASSERT_EQ(dump["boards"].items.size(), 1u);
+  const Json& board = dump["boards"][0];
+  EXPECT_EQ(board["kind"].text, "plyxa-plus");
+  EXPECT_EQ(board["io"].Int(), 0x240);
+  EXPECT_EQ(board["memory"].Int(), 0xC000);
+  EXPECT_EQ(board["direct"][9].Int(), 0x5A);
+  EXPECT_EQ(board["scan"].text, "overscan");
+  EXPECT_EQ(board["indirect"].items.size(), 256u);
+  EXPECT_EQ(board["eeprom"].text.substr(0x54 * 2, 4), "aa40");
+  EXPECT_EQ(board["eeprom"].text.substr(0, 6), "48414c");  // "HAL"
+  EXPECT_TRUE(board["dac"]["72"][0].IsNull());
+  EXPECT_TRUE(board["dac"]["76"][7].IsNull());
+  EXPECT_TRUE(board["pll"][1].IsNull());
+  EXPECT_EQ(Sim("reset --io 0x240").status, 0);
+  EXPECT_EQ(Dump()["boards"][0]["direct"][9].Int(), 0);
+  EXPECT_EQ(Dump()["boards"][0]["eeprom"].text.substr(0x54 * 2, 4), "aa40");
+}
+
+TEST_F(PlyxaSimTest, EepromChoices) {
+  std::ofstream(dir_ / "image.bin", std::ios::binary) << "\x01\x02\x03";
+  ASSERT_EQ(Sim("add plyxa-plus --io 0x220 --eeprom " + (dir_ / "image.bin").string()).status, 0);
+  ASSERT_EQ(Sim("add plyxa-plus --io 0x280 --no-signature").status, 0);
+  Json boards = Dump()["boards"];
+  EXPECT_EQ(boards[0]["eeprom"].text.substr(0, 8), "010203ff");
+  EXPECT_EQ(boards[1]["eeprom"].text.substr(0, 4), "ffff");
+  EXPECT_EQ(boards[1]["eeprom"].text.substr(0x54 * 2, 4), "ffff");
+  std::ofstream(dir_ / "big.bin", std::ios::binary) << std::string(257, 'x');
+  Result big = Sim("add plyxa-plus --io 0x2C0 --eeprom " + (dir_ / "big.bin").string());
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.err.find("big.bin: an EEPROM image has 1 to 256 bytes"), std::string::npos);
+}
+
+TEST_F(PlyxaSimTest, PlyxaBoardsDumpFrameAndRender) {
+  ASSERT_EQ(Sim("add plyxa --io 0x300 --depth 8 --m8").status, 0);
+  ASSERT_EQ(Sim("add plyxa-plus").status, 0);
+  Json dump = Dump("--io 0x300");
+  ASSERT_EQ(dump["boards"].items.size(), 1u);
+  EXPECT_EQ(dump["boards"][0]["kind"].text, "plyxa");
+  EXPECT_EQ(dump["boards"][0]["depth"].Int(), 8);
+  EXPECT_TRUE(dump["boards"][0]["m8"].boolean);
+  ASSERT_EQ(Sim("frame " + (dir_ / "frame.raw").string()).status, 0);
+  EXPECT_EQ(fs::file_size(dir_ / "frame.raw"), 512u * 512u);
+  ASSERT_EQ(Sim("render " + (dir_ / "board.png").string() + " --io 0x300").status, 0);
+  EXPECT_EQ(Read(dir_ / "board.png").substr(1, 3), "PNG");
+  Result not_plyxa = Sim("frame " + (dir_ / "f.raw").string() + " --io 0x220");
+  EXPECT_EQ(not_plyxa.status, 1);
+  EXPECT_NE(not_plyxa.err.find("not a plyxa"), std::string::npos);
+}
+
+TEST_F(PlyxaSimTest, ListAndRemove) {
+  ASSERT_EQ(Sim("add plyxa-plus").status, 0);
+  ASSERT_EQ(Sim("add plyxa --io 0x300 --depth 16").status, 0);
+  Result list = Sim("list");
+  EXPECT_NE(list.out.find("plyxa-plus  io 0x220"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("plyxa       io 0x300"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("depth 16"), std::string::npos) << list.out;
+  Result again = Sim("add plyxa --io 0x300");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("already has a board at I/O 0x300"), std::string::npos);
+  ASSERT_EQ(Sim("remove --io 0x220").status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "lab-220.board"));
+  EXPECT_EQ(Dump()["boards"].items.size(), 1u);
+  EXPECT_EQ(Sim("remove --io 0x220").status, 1);
+}
+
+TEST_F(PlyxaSimTest, DefaultMachinesOfBothFamilies) {
+  unsetenv("PC_MACHINE");
+  Json boards = Dump()["boards"];
+  ASSERT_EQ(boards.items.size(), 2u);
+  EXPECT_EQ(boards[0]["kind"].text, "plyxa-plus");
+  EXPECT_EQ(boards[1]["kind"].text, "plyxa");
+  EXPECT_EQ(boards[1]["depth"].Int(), 32);
+  EXPECT_EQ(boards[0]["eeprom"].text.substr(0x54 * 2, 4), "ffff");
+  EXPECT_TRUE(fs::exists(dir_ / "state" / "korv" / "plyxa-plus.machine"));
+}
+
+TEST_F(PlyxaSimTest, UsageErrorsExitTwo) {
+  for (const char* args :
+       {"", "fly", "add", "add plyxa-max", "add plyxa-plus --depth 8", "add plyxa --m8",
+        "add plyxa --depth 12", "add plyxa-plus --no-signature --memory-config 0xFFFF",
+        "add plyxa-plus --io", "add plyxa-plus --io 0x10000", "remove", "dump --io zz", "frame",
+        "list --io 0x220", "dump extra", "reset --frobnicate"}) {
+    Result result = Sim(args);
+    EXPECT_EQ(result.status, 2) << args;
+    EXPECT_NE(result.err.find("usage: plyxa-sim"), std::string::npos) << args;
+  }
+  Result help = Sim("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: plyxa-sim add plyxa-plus"), std::string::npos);
+}
+
+TEST_F(PlyxaSimTest, DamagedOrBusyMachineIsNamed) {
+  Result missing = Sim("dump");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(machine_ + ": no such machine file"), std::string::npos);
+  ASSERT_EQ(Sim("add plyxa-plus").status, 0);
+  fs::resize_file(dir_ / "lab-220.board", 64);
+  Result damaged = Sim("dump");
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.err.find((dir_ / "lab-220.board").string() + ": truncated"), std::string::npos)
+      << damaged.err;
+  fs::remove(dir_ / "lab-220.board");
+  std::ofstream(machine_, std::ios::trunc) << "korv machine 1\n";
+  std::unique_ptr<pc::boards::Machine> holder;
+  std::string error;
+  ASSERT_EQ(
+      pc::boards::Machine::Open(machine_, pc::boards::Machine::Missing::kRefuse, "", holder, error),
+      0)
+      << error;
+  Result busy = Sim("list");
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_NE(busy.err.find(machine_ + ": in use by another program"), std::string::npos);
+}
+
+}  // namespace
