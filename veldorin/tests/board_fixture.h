@@ -1,11 +1,13 @@
-// A temporary machine (PC_MACHINE) holding one simulated PLYXA+ board, and
-// the helpers to read the board back from its dump.
+// A temporary machine (PC_MACHINE) with simulated PLYXA+ boards made by
+// plyxa-sim, and the helpers to read a board back from its dump.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/boards/eeprom.h"
-#include "pc/boards/machine.h"
 #include "pc/ports/bus.h"
 
 namespace korv::veldorin::fixtures {
@@ -66,40 +66,39 @@ class BoardTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // A new board with the factory EEPROM, with another memory-configuration
-  // word or without the signature.
-  void AddBoard(uint16_t memoryConfig = pc::boards::kFactoryMemoryConfig, bool signature = true,
-                uint16_t io = 0x220, uint16_t segment = 0xA000) {
-    pc::ports::Close();
-    std::unique_ptr<pc::boards::Machine> machine;
-    std::string error;
-    ASSERT_EQ(pc::boards::Machine::Open(machine_, pc::boards::Machine::Missing::kCreateEmpty,
-                                        "plyxa-plus", machine, error),
-              0)
-        << error;
-    pc::boards::BoardConfig config;
-    config.kind = "plyxa-plus";
-    config.io = io;
-    config.segment = segment;
-    auto image = pc::boards::FactoryEeprom(memoryConfig, signature);
-    config.eeprom.assign(image.begin(), image.end());
-    ASSERT_EQ(machine->Add(config, error), 0) << error;
+  // plyxa-sim on the test's machine; returns its standard output.
+  std::string PlyxaSim(const std::string& arguments) {
+    pc::ports::Close();  // the tool must find the machine free
+    std::string command =
+        "'" KORV_BIN "/plyxa-sim' " + arguments + " > '" + (dir_ / "sim.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadText(dir_ / "sim.txt");
   }
 
-  // The state of the board at `io` as the dump shows it, after this process
-  // has let go of the machine.
-  std::string Dump(uint16_t io = 0x220) {
-    pc::ports::Close();
-    std::unique_ptr<pc::boards::Machine> machine;
-    std::string error;
-    EXPECT_EQ(pc::boards::Machine::Open(machine_, pc::boards::Machine::Missing::kRefuse,
-                                        "plyxa-plus", machine, error),
-              0)
-        << error;
-    for (size_t i = 0; machine && i < machine->BoardCount(); ++i) {
-      if (machine->ConfigAt(i).io == io) return machine->BoardAt(i).DumpJson();
-    }
-    return "";
+  // A new board with the factory EEPROM, with another memory-configuration
+  // word or without the signature.
+  void AddBoard(uint16_t memoryConfig = 0xFFFF, bool signature = true, uint16_t io = 0x220) {
+    char arguments[96];
+    snprintf(arguments, sizeof arguments, "add plyxa-plus --io 0x%X %s 0x%X", io,
+             signature ? "--memory-config" : "--no-signature --memory",
+             signature ? memoryConfig : 0xA000);
+    PlyxaSim(arguments);
+  }
+
+  // A new board whose EEPROM holds `image`.
+  void AddBoardWithEeprom(const std::vector<uint8_t>& image) {
+    std::ofstream(dir_ / "eeprom.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), image.size());
+    PlyxaSim("add plyxa-plus --eeprom '" + (dir_ / "eeprom.bin").string() + "'");
+  }
+
+  // The state of the board at `io` as the dump shows it.
+  std::string Dump(uint16_t io = 0x220) { return PlyxaSim("dump --io 0x" + ToHex(io)); }
+
+  static std::string ToHex(unsigned value) {
+    char text[8];
+    snprintf(text, sizeof text, "%X", value);
+    return text;
   }
 
   std::optional<int> Indirect(const std::string& dump, int index) {
