@@ -4,8 +4,5 @@
 
 int main(int argc, char** argv) {
   pc::ports::UseFamily(pc::ports::Family::kPlyxa);
-  return pc::dos::RunProgram([&] {
-    tgashow::TgashowMain(argc, argv);
-    return 0;
-  });
+  return pc::dos::RunProgram([&]() -> int { tgashow::TgashowMain(argc, argv); });
 }

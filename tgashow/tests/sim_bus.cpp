@@ -14,6 +14,7 @@ void SimBus::Clear() {
   states_.clear();
   writes.clear();
   reads.clear();
+  strayMemoryWrites = 0;
   readScript = nullptr;
 }
 
@@ -50,7 +51,9 @@ uint8_t SimBus::ReadMemory(uint32_t linear) {
 }
 
 void SimBus::WriteMemory(uint32_t linear, uint8_t value) {
-  for (auto& board : boards_) board->WriteMemory(linear, value);
+  bool taken = false;
+  for (auto& board : boards_) taken |= board->WriteMemory(linear, value);
+  strayMemoryWrites += !taken;
 }
 
 int SimBus::WritesTo(uint16_t port) const {

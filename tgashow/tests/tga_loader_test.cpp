@@ -272,6 +272,7 @@ TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
     pc::boards::PlyxaBoard& board = Board(32);
     ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
     ExpectFrame(board, 32, spec, x, y, spec.pixels, 4);
+    EXPECT_EQ(Bus().strayMemoryWrites, 0);
   }
 }
 

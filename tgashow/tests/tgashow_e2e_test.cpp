@@ -1,0 +1,253 @@
+// tgashow and plyxa-sim as a user runs them: boards made with plyxa-sim in
+// a machine of the test's own, images loaded with tgashow, and the frame
+// memory read back with plyxa-sim frame.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tgashow/tests/tga_files.h"
+
+namespace {
+
+using tgashow_test::BoardPixel;
+using tgashow_test::TgaSpec;
+
+struct Outcome {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+class TgashowEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = tgashow_test::MakeTempDir(); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Outcome Command(const std::string& program, const std::string& args,
+                  const std::string& env = "") {
+    std::string line = "cd " + dir_ + " && env -u PLYXA -u PLYXASET PC_MACHINE=" + dir_ +
+                       "/pc.machine " + env + " " + KORV_BIN "/" + program + " " + args + " 2>&1";
+    Outcome run{-1, ""};
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  void Sim(const std::string& args) {
+    Outcome run = Command("plyxa-sim", args);
+    ASSERT_EQ(run.status, 0) << args << ": " << run.output;
+  }
+  Outcome Tgashow(const std::string& args, const std::string& env = "") {
+    return Command("tgashow", args, env);
+  }
+  std::vector<uint8_t> Frame(const std::string& io = "") {
+    Sim("frame frame.bin" + (io.empty() ? "" : " --io " + io));
+    return tgashow_test::ReadFile(dir_ + "/frame.bin");
+  }
+  void WriteTga(const std::string& name, const TgaSpec& spec) {
+    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(spec));
+  }
+
+  std::string dir_;
+};
+
+// The frame as it should be: blank, with the image's pixels at x, y.
+std::vector<uint8_t> ExpectedFrame(int depth, const TgaSpec& spec, int x, int y,
+                                   const std::vector<uint8_t>& filePixels, int fileBytes) {
+  const int b = depth == 8 ? 1 : depth == 16 ? 2 : 4;
+  std::vector<uint8_t> frame(size_t(512) * 512 * b, 0);
+  if (depth == 24) {
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 0xFF;
+  }
+  for (int fy = 0; fy < spec.height; ++fy) {
+    for (int fx = 0; fx < spec.width; ++fx) {
+      std::vector<uint8_t> pixel =
+          BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes, depth);
+      std::copy(pixel.begin(), pixel.end(), frame.begin() + ((y + fy) * 512 + x + fx) * b);
+    }
+  }
+  return frame;
+}
+
+struct ImageCase {
+  const char* name;
+  uint8_t imageType, depth;
+  bool withId;
+  uint8_t mapEntryBits;  // colour-mapped images only
+};
+
+TEST_F(TgashowEndToEnd, EveryAcceptedTypeIntoBoardsOfEveryDepth) {
+  const ImageCase images[] = {
+      {"t24", 2, 24, true, 0},     {"t32.tga", 2, 32, false, 0}, {"t16", 2, 16, true, 0},
+      {"t15", 2, 15, false, 0},    {"grey", 3, 8, false, 0},     {"map", 1, 8, true, 24},
+      {"rle24", 10, 24, true, 0},  {"rle32", 10, 32, false, 0},  {"rlegrey", 11, 8, false, 0},
+      {"rlemap", 9, 8, false, 16},
+  };
+  std::mt19937 random(2024);
+  struct Board {
+    int depth;
+    bool m8;
+  };
+  for (Board board :
+       {Board{8, false}, Board{8, true}, Board{16, false}, Board{24, false}, Board{32, false}}) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    Sim("add plyxa --depth " + std::to_string(board.depth) + (board.m8 ? " --m8" : ""));
+    for (const ImageCase& image : images) {
+      SCOPED_TRACE(std::string(image.name) + " on depth " + std::to_string(board.depth) +
+                   (board.m8 ? " m8" : ""));
+      TgaSpec spec;
+      spec.imageType = image.imageType;
+      spec.pixelDepth = image.depth;
+      spec.width = 45;
+      spec.height = 40;  // crosses a bank on the 16, 24 and 32-bit boards
+      spec.xOrigin = 30, spec.yOrigin = 450;
+      if (image.withId) spec.id.assign(200, 'x');
+      const int f = (image.depth + 7) / 8;
+      // What the board receives for each pixel, in file pixel form.
+      std::vector<uint8_t> source;
+      int sourceBytes = f;
+      if (image.mapEntryBits) {
+        const int e = (image.mapEntryBits + 7) / 8;
+        spec.colorMapType = 1;
+        spec.colorMapFirst = 100;
+        spec.colorMapLength = 50;
+        spec.colorMapEntryBits = image.mapEntryBits;
+        spec.colorMap = tgashow_test::RandomPixels(random, 50, e);
+        for (int i = 0; i < spec.width * spec.height; ++i)
+          spec.pixels.push_back(uint8_t(100 + (i * 7 + i / 45) % 50));
+        if (board.m8) {
+          source = spec.pixels;  // the M8 board keeps indices
+        } else {
+          sourceBytes = e;
+          for (uint8_t index : spec.pixels) {
+            source.insert(source.end(), spec.colorMap.begin() + (index - 100) * e,
+                          spec.colorMap.begin() + (index - 100 + 1) * e);
+          }
+        }
+      } else {
+        spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, f);
+        source = spec.pixels;
+      }
+      WriteTga(std::string(image.name).find('.') == std::string::npos
+                   ? std::string(image.name) + ".tga"
+                   : image.name,
+               spec);
+      // Every image covers the same place, so no reset is needed between them.
+      // x -1 takes the header's origin, for both coordinates.
+      Outcome run = Tgashow(std::string(image.name) + " -1 0 0");
+      ASSERT_EQ(run.status, 0);
+      EXPECT_EQ(run.output, "");
+      std::vector<uint8_t> frame = Frame();
+      std::vector<uint8_t> expected =
+          ExpectedFrame(board.depth, spec, 30, 450, source, sourceBytes);
+      ASSERT_EQ(frame.size(), expected.size());
+      EXPECT_TRUE(frame == expected);
+    }
+  }
+}
+
+TEST_F(TgashowEndToEnd, BoardsAreFoundInTableOrder) {
+  TgaSpec spec;
+  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 2, spec.height = 1, spec.pixels = {77, 78};
+  WriteTga("dot.tga", spec);
+
+  // Only at the fifteenth I/O base and the seventh segment.
+  Sim("add plyxa --io 0x2E0 --memory 0xF000 --depth 16");
+  ASSERT_EQ(Tgashow("dot 0 0 0").output, "");
+  std::vector<uint8_t> frame = Frame();
+  EXPECT_EQ(frame[0] | frame[1] << 8, (77 >> 3) * 0x421);
+
+  // A wanted depth of 32 passes over the 16-bit board at 0x220.
+  std::filesystem::remove(dir_ + "/pc.machine");
+  Sim("add plyxa --io 0x220 --memory 0xA000 --depth 16");
+  Sim("add plyxa --io 0x240 --memory 0xD000 --depth 32");
+  ASSERT_EQ(Tgashow("dot 0 0 0", "PLYXASET=T32").status, 0);
+  EXPECT_EQ(Frame("0x220")[0], 0);
+  EXPECT_EQ(Frame("0x240")[0], 77);
+  // Without a wish the first board found takes the image.
+  ASSERT_EQ(Tgashow("dot 0 1 0").status, 0);
+  frame = Frame("0x220");
+  EXPECT_EQ(frame[1024] | frame[1025] << 8, (77 >> 3) * 0x421);
+}
+
+TEST_F(TgashowEndToEnd, NoBoardGivesTheWarningAndDumpAndLoadingGoesOn) {
+  Sim("add plyxa --io 0x280 --depth 32");  // a base the search never tries
+  Outcome run = Tgashow("missing 0 0 0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.substr(0, run.output.find("BytesPerPixel")),
+            "RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR\n"
+            "\n"
+            "PLYXA PARAMETERS:  GRAPHINIT FAILED\n"
+            "Memory Address  = 0xa000,  I/O Space   = 0x0220,  ");
+  EXPECT_NE(run.output.find("BoardType       = 000016,"), std::string::npos);
+  EXPECT_NE(run.output.find("  00 = 0x0055  05 = 0x0001  10 = 0x0028  15 = 0x01ff  20 = 0x0000\n"),
+            std::string::npos);
+  EXPECT_EQ(run.output.substr(run.output.size() - 16), "IMAGE NOT FOUND\n");
+}
+
+TEST_F(TgashowEndToEnd, GraphInitLeavesTheBoardProgrammed) {
+  Sim("add plyxa --depth 24");
+  TgaSpec spec;
+  spec.imageType = 2, spec.pixelDepth = 24, spec.width = 1, spec.height = 1,
+  spec.pixels = {1, 2, 3};
+  WriteTga("one.tga", spec);
+  ASSERT_EQ(Tgashow("one 0 0 0", "PLYXASET=P241").output, "");
+  Outcome dump = Command("plyxa-sim", "dump");
+  EXPECT_NE(dump.output.find("\"display\":[85,341,20,261,352,1,0,511,85,85,20,261,20,22,0,511,0,"
+                             "0,0,3,0,0]"),
+            std::string::npos)
+      << dump.output;
+  EXPECT_NE(dump.output.find("\"pan\":15"), std::string::npos);
+  EXPECT_NE(dump.output.find("\"mask\":0"), std::string::npos);
+}
+
+TEST_F(TgashowEndToEnd, MessagesForRefusedImagesAndMissingArguments) {
+  Sim("add plyxa --depth 32");
+  TgaSpec spec;
+  spec.imageType = 4, spec.pixelDepth = 24, spec.width = 1, spec.height = 1,
+  spec.pixels = {1, 2, 3};
+  WriteTga("foreign.tga", spec);
+  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 8192, spec.pixels.clear();
+  WriteTga("wide.tga", spec);
+  struct Case {
+    const char* args;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"foreign 0 0 0", "IMAGE FORMAT ERROR\n"},
+      {"wide.tga 0 0 0", "INSUFFICIENT MEMORY TO PROCESS IMAGE\n"},
+      {"nothing 0 0 0", "IMAGE NOT FOUND\n"},
+      {"foreign 0 0", "USAGE: TGASHOW NAME X Y PAGE\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Tgashow(c.args);
+    EXPECT_EQ(run.status, 0) << c.args;
+    EXPECT_EQ(run.output, c.output) << c.args;
+  }
+}
+
+TEST_F(TgashowEndToEnd, DamagedBoardFileIsNamed) {
+  Sim("add plyxa --depth 8");
+  std::string boardFile;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    if (entry.path().extension() == ".board") boardFile = entry.path().string();
+  }
+  ASSERT_FALSE(boardFile.empty());
+  std::filesystem::resize_file(boardFile, 100);
+  Outcome run = Tgashow("any 0 0 0");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find(std::filesystem::path(boardFile).filename().string()),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
