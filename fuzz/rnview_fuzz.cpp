@@ -17,14 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> fileBuffer(rnview::kFileBufferSize);
   std::vector<uint8_t> line(rnview::kLineBufferSize);
   size_t at = korv::six_rn::kHeaderSize;
-  rnview::EncodedLineReader reader(
-      fileBuffer.data(), int32_t(size - korv::six_rn::kHeaderSize), width,
-      [&](uint8_t* buffer, uint32_t count) {
-        if (count > size - at) return 100;
-        std::memcpy(buffer, data + at, count);
-        at += count;
-        return 0;
-      });
+  rnview::EncodedLineReader reader(fileBuffer.data(), int32_t(size - korv::six_rn::kHeaderSize),
+                                   width, [&](uint8_t* buffer, uint32_t count) {
+                                     if (count > size - at) return 100;
+                                     std::memcpy(buffer, data + at, count);
+                                     at += count;
+                                     return 0;
+                                   });
   for (int y = 0; y < rnview::kScreenHeight && y < height; ++y) {
     if (reader.PaintLine(line.data()) != 0) break;
   }

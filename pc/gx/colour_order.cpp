@@ -6,8 +6,7 @@ namespace pc::gx {
 
 // Counts and shifts, model by model (15-, 16-, 24-bit), component by
 // component, count before shift.
-const ColourOrder kDefaultColourOrder = {5, 10, 5, 5, 5, 0,  5, 11, 6, 5, 5, 0,
-                                         8, 16, 8, 8, 8, 0};
+const ColourOrder kDefaultColourOrder = {5, 10, 5, 5, 5, 0, 5, 11, 6, 5, 5, 0, 8, 16, 8, 8, 8, 0};
 
 int16_t SetColourOrder(const ColourOrder& order) {
   uint8_t shifts[3] = {order[kFirstShift24], order[kSecondShift24], order[kThirdShift24]};

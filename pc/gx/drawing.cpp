@@ -64,7 +64,9 @@ void Outline(int x1, int y1, int x2, int y2) {
 class PolygonMask {
  public:
   explicit PolygonMask(const ClipRectangle& area)
-      : area_(area), width_(area.x2 - area.x1 + 1), cells_(size_t(width_) * (area.y2 - area.y1 + 1)) {}
+      : area_(area),
+        width_(area.x2 - area.x1 + 1),
+        cells_(size_t(width_) * (area.y2 - area.y1 + 1)) {}
 
   void Mark(int x, int y) {
     if (x < area_.x1 || x > area_.x2 || y < area_.y1 || y > area_.y2) return;

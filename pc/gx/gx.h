@@ -18,19 +18,19 @@ namespace pc::gx {
 
 // ---- Status numbers --------------------------------------------------------
 inline constexpr int16_t kOk = 0;
-inline constexpr int16_t kNoWorkBuffer = -1;        // missing or smaller than kMinWorkBuffer
-inline constexpr int16_t kNotInitialised = -2;      // Initialise has not succeeded
-inline constexpr int16_t kNoScreen = -3;            // PC_SCREEN=window and no window opens
-inline constexpr int16_t kBadDisplay = -4;          // unknown display code
-inline constexpr int16_t kNoDisplay = -5;           // no display selected yet
-inline constexpr int16_t kBadArgument = -6;         // a value outside its range
-inline constexpr int16_t kBadDriver = -7;           // a driver record the kit does not know
-inline constexpr int16_t kNoXmsDriver = -8;         // no XMS driver installed
-inline constexpr int16_t kNoMemoryManager = -9;     // StartMemoryManager has not succeeded
-inline constexpr int16_t kOutOfImageMemory = -10;   // the image does not fit the kit's pool
-inline constexpr int16_t kBadImage = -11;           // an image record that holds no image
-inline constexpr int16_t kImageTooSmall = -12;      // rectangle larger than the image
-inline constexpr int16_t kBadColourOrder = -13;     // shifts that overlap or leave 24 bits
+inline constexpr int16_t kNoWorkBuffer = -1;       // missing or smaller than kMinWorkBuffer
+inline constexpr int16_t kNotInitialised = -2;     // Initialise has not succeeded
+inline constexpr int16_t kNoScreen = -3;           // PC_SCREEN=window and no window opens
+inline constexpr int16_t kBadDisplay = -4;         // unknown display code
+inline constexpr int16_t kNoDisplay = -5;          // no display selected yet
+inline constexpr int16_t kBadArgument = -6;        // a value outside its range
+inline constexpr int16_t kBadDriver = -7;          // a driver record the kit does not know
+inline constexpr int16_t kNoXmsDriver = -8;        // no XMS driver installed
+inline constexpr int16_t kNoMemoryManager = -9;    // StartMemoryManager has not succeeded
+inline constexpr int16_t kOutOfImageMemory = -10;  // the image does not fit the kit's pool
+inline constexpr int16_t kBadImage = -11;          // an image record that holds no image
+inline constexpr int16_t kImageTooSmall = -12;     // rectangle larger than the image
+inline constexpr int16_t kBadColourOrder = -13;    // shifts that overlap or leave 24 bits
 
 // ---- Set-up ----------------------------------------------------------------
 inline constexpr uint32_t kMinWorkBuffer = 4096;

@@ -98,7 +98,9 @@ int16_t CheckCopy(const Image& image, const Rectangle& r, uint8_t*& pixels,
 
 }  // namespace
 
-int16_t CheckXmsDriver() { return pc::xms::DriverInstalled() ? kOk : kNoXmsDriver; }
+int16_t CheckXmsDriver() {
+  return pc::xms::DriverInstalled() ? kOk : kNoXmsDriver;
+}
 
 int16_t StartMemoryManager(void* workArea, uint32_t size) {
   if (int16_t status = CheckXmsDriver(); status != kOk) return status;

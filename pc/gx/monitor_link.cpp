@@ -101,8 +101,7 @@ bool MonitorLink::Connect() {
   int shm = shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
   bool ok = shm >= 0 && ftruncate(shm, monitor::kSharedSize) == 0;
   if (ok) {
-    void* mapped =
-        mmap(nullptr, monitor::kSharedSize, PROT_READ | PROT_WRITE, MAP_SHARED, shm, 0);
+    void* mapped = mmap(nullptr, monitor::kSharedSize, PROT_READ | PROT_WRITE, MAP_SHARED, shm, 0);
     ok = mapped != MAP_FAILED;
     if (ok) shared_ = static_cast<uint8_t*>(mapped);
   }

@@ -43,7 +43,9 @@ uint32_t MaskPixel(const DisplayMode& mode, uint32_t value) {
   return mode.colours == 0 ? value & 0xFFFFFFu : value % mode.colours;
 }
 
-uint8_t SixBitToEight(uint8_t value) { return uint8_t(((value & 63) * 255 + 31) / 63); }
+uint8_t SixBitToEight(uint8_t value) {
+  return uint8_t(((value & 63) * 255 + 31) / 63);
+}
 
 void VideoAdapter::Select(const DisplayMode& mode) {
   mode_ = &mode;

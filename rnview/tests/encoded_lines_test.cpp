@@ -24,15 +24,16 @@ class LineReading : public ::testing::Test {
   void Open(uint16_t width, const std::vector<RunRecord>& runs) {
     file_ = EncodedFile(1, width, runs);
     at_ = korv::six_rn::kHeaderSize;
-    reader_ = std::make_unique<EncodedLineReader>(
-        buffer_.data(), int32_t(file_.size() - korv::six_rn::kHeaderSize), width,
-        [this](uint8_t* into, uint32_t count) {
-          ++reads_;
-          if (at_ + count > file_.size()) return int(pc::dos::kDiskReadError);
-          std::memcpy(into, file_.data() + at_, count);
-          at_ += count;
-          return 0;
-        });
+    reader_ = std::make_unique<EncodedLineReader>(buffer_.data(),
+                                                  int32_t(file_.size() - korv::six_rn::kHeaderSize),
+                                                  width, [this](uint8_t* into, uint32_t count) {
+                                                    ++reads_;
+                                                    if (at_ + count > file_.size())
+                                                      return int(pc::dos::kDiskReadError);
+                                                    std::memcpy(into, file_.data() + at_, count);
+                                                    at_ += count;
+                                                    return 0;
+                                                  });
   }
 
   // Red of each of the first `n` pixels of the line.
@@ -70,7 +71,8 @@ TEST_F(LineReading, RecordRunningPastTheWidthEndsTheLineAndIsCutThere) {
 
   Open(800, {{5, 0, 0, 700}, {6, 0, 0, 100}, {4, 0, 0, 800}});
   ASSERT_EQ(reader_->PaintLine(line_.data()), 0);
-  EXPECT_TRUE(std::all_of(line_.begin() + 2, line_.end(), [](uint8_t b) { return b == 5 || b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(line_.begin() + 2, line_.end(), [](uint8_t b) { return b == 5 || b == 0; }));
   EXPECT_EQ(line_[3 * 639 + 2], 5);
   ASSERT_EQ(reader_->PaintLine(line_.data()), 0);  // the skipped rest was read
   EXPECT_EQ(line_[3 * 639 + 2], 4);

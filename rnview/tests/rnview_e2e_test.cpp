@@ -19,8 +19,9 @@ constexpr Rgb kBlack = {0, 0, 0};
 class Rnview : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ =
+        std::filesystem::path(::testing::TempDir()) /
+        ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     snapshot_ = (folder_ / "screen.png").string();
@@ -28,8 +29,7 @@ class Rnview : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // rnview with a clean environment of its own plus `extra`.
-  ProgramRun View(const std::vector<std::string>& arguments,
-                  std::vector<std::string> extra = {}) {
+  ProgramRun View(const std::vector<std::string>& arguments, std::vector<std::string> extra = {}) {
     std::vector<std::string> environment = {"PC_SCREEN=headless", "PC_SNAPSHOT=" + snapshot_,
                                             "-CLRORD", "-USEVESA", "-PC_INPUT"};
     environment.insert(environment.end(), extra.begin(), extra.end());
@@ -65,14 +65,15 @@ TEST_F(Rnview, ColourOrderChoosesWhereRedGoesInTheScreenPixel) {
     Rgb shown;
   };
   const Case cases[] = {
-      {"", {255, 0, 0}},   {"6", {255, 0, 0}},  {"1", {0, 0, 255}},  {"2", {0, 0, 255}},
-      {"3", {0, 255, 0}},  {"4", {0, 255, 0}},  {"5", {255, 0, 0}},  {"7", {255, 0, 0}},
-      {"0", {255, 0, 0}},  {"12", {255, 0, 0}},
+      {"", {255, 0, 0}},  {"6", {255, 0, 0}},  {"1", {0, 0, 255}}, {"2", {0, 0, 255}},
+      {"3", {0, 255, 0}}, {"4", {0, 255, 0}},  {"5", {255, 0, 0}}, {"7", {255, 0, 0}},
+      {"0", {255, 0, 0}}, {"12", {255, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("CLRORD=" + c.clrord);
-    ProgramRun run = View({red, "i"}, c.clrord.empty() ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"CLRORD=" + c.clrord});
+    ProgramRun run =
+        View({red, "i"}, c.clrord.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"CLRORD=" + c.clrord});
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     pc::gx::Png png = Screen();
     ASSERT_EQ(png.width, 640);
@@ -86,7 +87,8 @@ TEST_F(Rnview, ColourOrderChoosesWhereRedGoesInTheScreenPixel) {
 
 TEST_F(Rnview, ShortPictureLeavesTheRestBlackAndTallOneShowsItsTop) {
   std::vector<RunRecord> tall;
-  for (int y = 0; y < 600; ++y) tall.push_back({uint8_t(y % 200 + 1), uint8_t(y / 200 + 1), 9, 640});
+  for (int y = 0; y < 600; ++y)
+    tall.push_back({uint8_t(y % 200 + 1), uint8_t(y / 200 + 1), 9, 640});
   File("TALL.6RN", EncodedFile(600, 640, tall));
   File("SHORT.6RN", EncodedFile(100, 640, Lines(100, 640, {0, 200, 0, 0})));
 
@@ -168,8 +170,8 @@ TEST_F(Rnview, WithoutIDrawsOntoTheScreenAsFoundWithoutAModeSwitch) {
 }
 
 TEST_F(Rnview, PlainFileShowsNothingAndOtherTypesRingThreeBells) {
-  File("PLAIN.6RN", EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}),
-                                korv::six_rn::kPlain));
+  File("PLAIN.6RN",
+       EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}), korv::six_rn::kPlain));
   File("ODD.6RN", EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}), 7));
   ProgramRun plain = View({"PLAIN.6RN", "i"});
   EXPECT_EQ(plain.status, 0);
@@ -186,7 +188,8 @@ TEST_F(Rnview, KitThatCannotStartHaltsWithItsStatusAfterKeys) {
   // A window is demanded where there is no display: initialisation fails,
   // and with it the drawing of the message.
   std::string keys = (folder_ / "keys.txt").string();
-  WriteFile(keys, {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n', 'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
+  WriteFile(keys,
+            {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n', 'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
   ProgramRun run = View({"ANY.6RN", "i"},
                         {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY", "PC_INPUT=" + keys});
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -196,7 +199,8 @@ TEST_F(Rnview, KitThatCannotStartHaltsWithItsStatusAfterKeys) {
 
   // With no key to come, the wait ends the run instead of hanging.
   WriteFile(keys, {'#', '\n'});
-  run = View({"ANY.6RN", "i"}, {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY", "PC_INPUT=" + keys});
+  run = View({"ANY.6RN", "i"},
+             {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY", "PC_INPUT=" + keys});
   EXPECT_EQ(run.status, 86);
 }
 

@@ -54,7 +54,8 @@ class RnviewWindow : public ::testing::Test {
 
   void TearDown() override {
     if (!display_.empty()) {
-      std::string pid = CommandOutput(Env() + " xdotool search --name '^KORV$' getwindowpid 2>/dev/null");
+      std::string pid =
+          CommandOutput(Env() + " xdotool search --name '^KORV$' getwindowpid 2>/dev/null");
       for (size_t at = 0; !pid.empty() && at != std::string::npos;) {
         kill(std::stoi(pid.substr(at)), SIGTERM);
         at = pid.find('\n', at);
@@ -97,11 +98,11 @@ class RnviewWindow : public ::testing::Test {
 
   ProgramRun Show(const std::string& name, const std::vector<uint8_t>& picture) {
     WriteFile((folder_ / name).string(), picture);
-    return RunProgram("rnview", {name, "i"},
-                      {"-CLRORD", "-USEVESA", "-PC_SNAPSHOT", "-PC_INPUT", "-WAYLAND_DISPLAY",
-                       "PC_SCREEN=window", "DISPLAY=" + display_,
-                       "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
-                      folder_);
+    return RunProgram(
+        "rnview", {name, "i"},
+        {"-CLRORD", "-USEVESA", "-PC_SNAPSHOT", "-PC_INPUT", "-WAYLAND_DISPLAY", "PC_SCREEN=window",
+         "DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
+        folder_);
   }
 
   std::vector<std::string> Windows() const {

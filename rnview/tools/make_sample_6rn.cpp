@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       Rgb colour = PixelAt(x, y);
       int run = 1;
       while (x + run < kWidth && PixelAt(x + run, y) == colour) ++run;
-      korv::six_rn::WriteRecord(record.data(), {colour.r, colour.g, colour.b, korv::six_rn::kAlpha,
-                                                uint16_t(run)});
+      korv::six_rn::WriteRecord(
+          record.data(), {colour.r, colour.g, colour.b, korv::six_rn::kAlpha, uint16_t(run)});
       std::fwrite(record.data(), 1, record.size(), out);
       x += run;
     }

@@ -35,7 +35,9 @@ namespace monitor = pc::gx::monitor;
 std::string gSocketPath;
 volatile sig_atomic_t gStopRequested = 0;
 
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) {
+  gStopRequested = 1;
+}
 
 void RemoveSocket() {
   if (!gSocketPath.empty()) unlink(gSocketPath.c_str());

@@ -113,7 +113,7 @@ TEST(ImagesWithoutXms, MemoryManagerAndImagesAreRefused) {
 TEST_F(Images, DescribedBlockIsALineOfTheTrueColourScreen) {
   UseDisplay(kVesa640x480x24);
   std::vector<uint8_t> line(1920);
-  line[0] = 0x11, line[1] = 0x22, line[2] = 0x33;            // pixel 0
+  line[0] = 0x11, line[1] = 0x22, line[2] = 0x33;           // pixel 0
   line[1917] = 0xAA, line[1918] = 0xBB, line[1919] = 0xCC;  // pixel 639
   Image image;
   EXPECT_EQ(DescribeImage(image, kVesa640x480x24, 640, 1, line.data(), 1919), kImageTooSmall);

@@ -54,9 +54,9 @@ TEST_F(KitDisplays, EachDisplayHasItsSizeAndDepth) {
     uint32_t largestPixel;
   };
   const Case cases[] = {
-      {kEga640x350x16, 639, 349, 15},        {kVga640x480x16, 639, 479, 15},
-      {kVga320x200x256, 319, 199, 255},      {kVesa640x480x256, 639, 479, 255},
-      {kVesa1024x768x256, 1023, 767, 255},   {kVesa640x480x24, 639, 479, 0xFFFFFF},
+      {kEga640x350x16, 639, 349, 15},      {kVga640x480x16, 639, 479, 15},
+      {kVga320x200x256, 319, 199, 255},    {kVesa640x480x256, 639, 479, 255},
+      {kVesa1024x768x256, 1023, 767, 255}, {kVesa640x480x24, 639, 479, 0xFFFFFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display);
