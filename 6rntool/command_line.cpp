@@ -1,0 +1,98 @@
+#include "6rntool/command_line.h"
+
+#include <array>
+#include <cstdint>
+
+namespace sixrntool {
+
+const std::string_view kSynopsis =
+    "Usage: 6rntool encode IN.tga OUT.6rn [--plain]\n"
+    "       6rntool decode IN.6rn OUT.tga [--24]\n"
+    "       6rntool info FILE.6rn...\n"
+    "       6rntool png IN.6rn OUT.png\n"
+    "       6rntool --help\n";
+
+const std::string_view kHelpDetails =
+    "\n"
+    "  encode  an uncompressed 24- or 32-bit TGA into an encoded 6RN (run records),\n"
+    "          or with --plain into a plain one (4 bytes a pixel)\n"
+    "  decode  a plain or encoded 6RN into a 32-bit TGA (alpha from the 6RN),\n"
+    "          or with --24 into a 24-bit one\n"
+    "  info    one line a file: width, height, layout and data length; for an\n"
+    "          encoded file the record count and whether every line's counts add\n"
+    "          up to the width (lines are counted from 0 at the top)\n"
+    "  png     the picture as an 8-bit RGB PNG, top line first\n"
+    "\n"
+    "An output is written under a temporary name beside it and renamed when it is\n"
+    "complete: a refused file leaves no output and never replaces an older file.\n"
+    "The image store uses PC_XMS_KB KB of extended memory. Progress is shown on\n"
+    "standard error when it is a terminal.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file was refused or could not be read or written,\n"
+    "2 wrong arguments; a failed disk read or write ends with its DOS error number\n"
+    "(100 read, 101 write) and removes the output.\n";
+
+namespace {
+
+struct Verb {
+  std::string_view name;
+  Action action;
+  std::string_view option;  // the one option the command takes, or ""
+  size_t fewestFiles, mostFiles;
+  std::string_view files;  // for the problem text
+};
+
+constexpr std::array<Verb, 4> kVerbs = {{
+    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga OUT.6rn"},
+    {"decode", Action::kDecode, "--24", 2, 2, "IN.6rn OUT.tga"},
+    {"info", Action::kInfo, "", 1, SIZE_MAX, "FILE.6rn..."},
+    {"png", Action::kPng, "", 2, 2, "IN.6rn OUT.png"},
+}};
+
+bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, Command& command,
+                      std::string& problem) {
+  command = Command{};
+  if (arguments.empty()) {
+    problem = "no command given";
+    return false;
+  }
+  if (IsHelp(arguments[0])) return true;
+  const Verb* verb = nullptr;
+  for (const Verb& v : kVerbs) {
+    if (v.name == arguments[0]) verb = &v;
+  }
+  if (verb == nullptr) {
+    problem = "unknown command '" + arguments[0] + "'";
+    return false;
+  }
+  command.action = verb->action;
+  bool optionsEnded = false;  // after "--" every argument is a file
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      command.files.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (IsHelp(a)) {
+      command = Command{};
+      return true;
+    } else if (!verb->option.empty() && a == verb->option) {
+      command.plain = command.action == Action::kEncode;
+      command.bits24 = command.action == Action::kDecode;
+    } else {
+      problem = "unknown option '" + a + "' for " + std::string(verb->name);
+      return false;
+    }
+  }
+  if (command.files.size() < verb->fewestFiles || command.files.size() > verb->mostFiles) {
+    problem = std::string(verb->name) + " takes " + std::string(verb->files);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sixrntool

@@ -1,0 +1,42 @@
+// The converters' user, seen from a terminal: the status line becomes a
+// progress line on standard error (only when that is a terminal), a box
+// becomes a one-line message on standard error, and no key is ever waiting.
+#pragma once
+
+#include <string>
+
+#include "imgconv/conv/conversion_ui.h"
+
+namespace sixrntool {
+
+// "6rntool: SUBJECT: TEXT" on standard error.
+void Complain(std::string_view subject, std::string_view text);
+
+class TerminalUi : public imgconv::ConversionUi {
+ public:
+  // `subject` names the input in messages. The converter writes to
+  // `writtenPath`; the status line names `shownPath`, the file the user asked for.
+  TerminalUi(std::string subject, std::string writtenPath, std::string shownPath);
+
+  void ShowStatus(int16_t column, std::string_view text, bool clearFirst) override;
+  void ShowBox(Box kind, std::string_view title, std::string_view line1,
+               std::string_view line2) override;
+  bool PollKey(uint8_t&) override { return false; }
+  void DeleteStoppedOutput(std::string_view outputPath) override;
+
+  // Takes the progress line off the terminal.
+  void EndStatus();
+  // True once a box was shown: the file was not converted.
+  bool refused() const { return refused_; }
+
+ private:
+  std::string subject_;
+  std::string writtenPath_;
+  std::string shownPath_;
+  bool showStatus_;
+  std::string statusLine_;
+  bool statusShown_ = false;
+  bool refused_ = false;
+};
+
+}  // namespace sixrntool
