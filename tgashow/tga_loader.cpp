@@ -235,6 +235,12 @@ void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size)
   }
 }
 
+void PixelAddress(int x, int y, uint16_t& offset, int16_t& bank) {
+  const int shift = PlyxaParameters.PixelShift;
+  offset = uint16_t((((x & 511) | (y << 9)) << shift) & 0x7FFF);
+  bank = int16_t((y & 511) >> (6 - shift));
+}
+
 void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
   (void)page;  // page mode 0, the only one set up, has no pages
   if (y < 0 || y >= kFrameSide) return;
@@ -245,8 +251,10 @@ void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
   }
   x2 = std::min(x2, kFrameSide - 1);
   if (x1 > x2) return;
-  uint16_t offset = uint16_t(((x1 | (y << 9)) << shift) & 0x7FFF);
-  SetPage(int16_t(y >> (6 - shift)));
+  uint16_t offset;
+  int16_t bank;
+  PixelAddress(x1, y, offset, bank);
+  SetPage(bank);
   uint32_t bytes = uint32_t(x2 - x1 + 1) << shift;
   for (uint32_t i = 0; i < bytes; ++i) {
     pc::ports::WriteMemoryByte(PlyxaParameters.MemoryAddress, uint16_t(offset + i), pixels[i]);

@@ -34,7 +34,7 @@ class SimBus {
   int WritesTo(uint16_t port) const;
   std::vector<PortWrite> writes;
   std::vector<uint16_t> reads;  // ports read, in order
-  int strayMemoryWrites = 0;     // writes no board's window took
+  int strayMemoryWrites = 0;    // writes no board's window took
   // When set and returning a value, it answers a port read instead of the boards.
   std::function<std::optional<uint8_t>(uint16_t port)> readScript;
 
