@@ -40,13 +40,31 @@ void ReadFormat0(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
   }
 }
 
-// The largest of the glyph numbers v mod 65536, compared as signed 16-bit,
-// for v from `low` to `high` (at most 65536 values): 32767 when the run
-// passes it, else the last value, since the run never wraps.
-uint16_t HighestOfRun(int64_t low, int64_t high) {
-  int64_t firstAtTop = low + (((32767 - low) % 65536) + 65536) % 65536;
-  return firstAtTop <= high ? 32767 : static_cast<uint16_t>(high);
-}
+// Codes -32768 to 32767 (format 4 compares them as signed), each handed out
+// once: a code that two segments cover takes the first one's glyph, as in a
+// lookup that searches the segments in order. Sound fonts never overlap
+// segments; for crafted ones this keeps the work to 65536 codes in all.
+class CodesNotTaken {
+ public:
+  CodesNotTaken() : next_(kCodes + 1) {
+    for (int i = 0; i <= kCodes; ++i) next_[i] = i;
+  }
+  // The first code not yet taken at or after `code`.
+  int From(int code) { return Find(code + kOffset) - kOffset; }
+  void Take(int code) { next_[code + kOffset] = code + kOffset + 1; }
+
+ private:
+  static constexpr int kCodes = 65536;
+  static constexpr int kOffset = 32768;
+  int Find(int i) {
+    while (next_[i] != i) {
+      next_[i] = next_[next_[i]];  // halves the path for the next search
+      i = next_[i];
+    }
+    return i;
+  }
+  std::vector<int> next_;  // kCodes is the end: every code taken
+};
 
 void ReadFormat4(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
   uint16_t segCountX2 = ReadInput16(subtable + 6, cmapEnd);
@@ -59,24 +77,20 @@ void ReadFormat4(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
     return korv::ReadBe16(arrays + (start - endCounts) + 2 * s);
   };
 
+  CodesNotTaken codes;
   for (int s = 0; s < segCountX2 / 2; ++s) {
     int first = Signed(array(startCounts, s));
     int last = Signed(array(endCounts, s));
     uint16_t idDelta = array(idDeltas, s);
     uint16_t idRangeOffset = array(idRangeOffsets, s);
-    if (first > last) continue;
-    if (idRangeOffset == 0) {
-      TakeHighest(font, HighestOfRun(int64_t{first} + idDelta, int64_t{last} + idDelta));
-      for (int code = std::max(first, 1); code <= std::min(last, kLastTableCode); ++code) {
-        font.characterMap[code] = static_cast<uint16_t>(code + idDelta);
+    for (int code = codes.From(first); code <= last; code = codes.From(code)) {
+      codes.Take(code);
+      uint16_t glyph = static_cast<uint16_t>(code + idDelta);
+      if (idRangeOffset != 0) {
+        uint16_t id = ReadInput16(
+            idRangeOffsets + 2 * uint64_t(s) + idRangeOffset + 2 * uint64_t(code - first), cmapEnd);
+        glyph = id == 0 ? 0 : static_cast<uint16_t>(id + idDelta);
       }
-      continue;
-    }
-    uint64_t run = idRangeOffsets + 2 * uint64_t(s) + idRangeOffset;
-    const uint8_t* ids = ReadInput(run, 2 * uint64_t(last - first + 1), cmapEnd);
-    for (int code = first; code <= last; ++code) {
-      uint16_t id = korv::ReadBe16(ids + 2 * (code - first));
-      uint16_t glyph = id == 0 ? 0 : static_cast<uint16_t>(id + idDelta);
       TakeHighest(font, glyph);
       if (code > 0 && code <= kLastTableCode) font.characterMap[code] = glyph;
     }

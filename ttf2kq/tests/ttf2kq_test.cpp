@@ -194,6 +194,14 @@ TestFont FarGlyf() {
   return font;
 }
 
+TestFont GlyphIdsBeyondTheCmap() {
+  TestFont font = SquaresFont();
+  Bytes format4 = Format4Cmap({{65, 90, 0, std::vector<uint16_t>(26, 40)}});
+  format4.resize(format4.size() - 10);  // the ids of "V" to "Z" are cut off
+  font.cmap = CmapTable({format4});
+  return font;
+}
+
 TestFont GlyfBeyondTheFile() {
   TestFont font = SquaresFont();
   font.glyfOffset = 0x00F00000;
@@ -253,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"cutHmtx", CutHmtx(), 201, kReadErrorText},
         FaultCase{"cutGlyph", WithGlyph(50, Cut(SquareGlyph(0, 0, 300), 20)), 201, kReadErrorText},
         FaultCase{"glyphBeyondLoca", GlyphBeyondLoca(), 201, kReadErrorText},
+        FaultCase{"glyphIdsBeyondTheCmap", GlyphIdsBeyondTheCmap(), 201, kReadErrorText},
         FaultCase{"glyfBeyondTheFile", GlyfBeyondTheFile(), 201, kReadErrorText},
         FaultCase{"glyfPast4GB", FarGlyf(), 211, "Error seeking within input file.  Aborting.\n"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -296,6 +305,17 @@ TEST_F(Ttf2kqRun, Format4SegmentsMapThroughDeltaAndGlyphIds) {
   // "{" and the signs above "z" have no segment: glyph 0.
   EXPECT_EQ(SquareGlyphOf(kq.records[kIndexOfSpace + 5]), 0);  // "|"
   EXPECT_EQ(result.output, "91 characters mapped\n");
+}
+
+TEST_F(Ttf2kqRun, CodeInTwoSegmentsTakesTheFirstOnesGlyph) {
+  TestFont font = SquaresFont();
+  font.cmap = CmapTable({Format4Cmap({{65, 70, -29, {}}, {60, 80, 0, {}}, {65, 65, 1, {}}})});
+  KqFont kq;
+  RunResult result = Convert(font, kq);
+  ASSERT_EQ(result.exitCode, 0);
+  EXPECT_EQ(SquareGlyphOf(kq.records[kIndexOfA]), 36);  // the first segment's
+  EXPECT_EQ(SquareGlyphOf(kq.records['K' - 'A']), 75);  // only the second covers it
+  EXPECT_EQ(result.output, "16 characters mapped\n");   // "A" to "P"
 }
 
 TEST_F(Ttf2kqRun, CompositeGlyphsGetTheSpaceAndAreReported) {
