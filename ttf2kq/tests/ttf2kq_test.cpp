@@ -315,7 +315,7 @@ TEST_F(Ttf2kqRun, CodeInTwoSegmentsTakesTheFirstOnesGlyph) {
   ASSERT_EQ(result.exitCode, 0);
   EXPECT_EQ(SquareGlyphOf(kq.records[kIndexOfA]), 36);  // the first segment's
   EXPECT_EQ(SquareGlyphOf(kq.records['K' - 'A']), 75);  // only the second covers it
-  EXPECT_EQ(result.output, "16 characters mapped\n");   // "A" to "P"
+  EXPECT_EQ(result.output, "21 characters mapped\n");   // "<" to "@" and "A" to "P"
 }
 
 TEST_F(Ttf2kqRun, CompositeGlyphsGetTheSpaceAndAreReported) {
