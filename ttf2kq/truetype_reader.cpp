@@ -98,7 +98,8 @@ void ReadFormat4(FontTables& font, uint64_t subtable, uint64_t cmapEnd) {
 }
 
 // The first format 0 subtable, whatever its platform; without one the first
-// of format 4.
+// of format 4. Until one is chosen only each subtable's format word is read,
+// so a short subtable of another format is no error.
 void ReadCmap(FontTables& font) {
   TableEntry cmap = LookUpTable(font, "cmap", kMissingCmap);
   uint16_t subtables = ReadInput16(cmap.offset + 2, cmap.End());
