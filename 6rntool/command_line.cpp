@@ -49,7 +49,9 @@ constexpr std::array<Verb, 4> kVerbs = {{
     {"png", Action::kPng, "", 2, 2, "IN.6rn OUT.png"},
 }};
 
-bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+bool IsHelp(std::string_view a) {
+  return a == "--help" || a == "-h";
+}
 
 }  // namespace
 

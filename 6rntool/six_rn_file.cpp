@@ -17,12 +17,14 @@ using korv::six_rn::kRecordSize;
 
 constexpr size_t kChunkRecords = 10922;  // about 64 KB read at a time
 
-std::string Number(uint64_t n) { return std::to_string(n); }
+std::string Number(uint64_t n) {
+  return std::to_string(n);
+}
 
 std::string LayoutFault(const SixRnFacts& f) {
   if (!f.headerComplete) {
-    return "the file has " + Number(f.fileSize) + " bytes, fewer than its " +
-           Number(kHeaderSize) + "-byte header";
+    return "the file has " + Number(f.fileSize) + " bytes, fewer than its " + Number(kHeaderSize) +
+           "-byte header";
   }
   if (f.plain()) {
     const uint64_t needed = uint64_t(kPlainPixelSize) * f.width * f.height;
@@ -44,8 +46,12 @@ std::string LayoutFault(const SixRnFacts& f) {
 
 }  // namespace
 
-bool SixRnFacts::encoded() const { return layout == korv::six_rn::kEncoded; }
-bool SixRnFacts::plain() const { return layout == korv::six_rn::kPlain; }
+bool SixRnFacts::encoded() const {
+  return layout == korv::six_rn::kEncoded;
+}
+bool SixRnFacts::plain() const {
+  return layout == korv::six_rn::kPlain;
+}
 
 SixRnFile::~SixRnFile() {
   if (file_ != nullptr) std::fclose(file_);
@@ -138,7 +144,7 @@ std::string SixRnFile::ReadLine(uint8_t* rgb) {
 
 std::string SixRnFile::CheckEnd() const {
   if (!facts_.encoded() || recordsRead_ == facts_.records) return "";
-  return Number(facts_.records - recordsRead_) + " records after the last line";
+  return "data after the last line: " + Number(facts_.records - recordsRead_) + " records";
 }
 
 bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& error) {

@@ -49,7 +49,7 @@ class SixRnFile {
 
   std::FILE* file_ = nullptr;
   SixRnFacts facts_;
-  uint32_t line_ = 0;           // lines read so far
+  uint32_t line_ = 0;  // lines read so far
   uint64_t recordsRead_ = 0;
   std::vector<uint8_t> chunk_;  // encoded data read ahead
   size_t chunkAt_ = 0;

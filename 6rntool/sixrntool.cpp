@@ -20,11 +20,16 @@ namespace {
 
 std::string DosErrorText(int error) {
   switch (error) {
-    case pc::dos::kFileNotFound: return "file not found";
-    case pc::dos::kPathNotFound: return "path not found";
-    case pc::dos::kAccessDenied: return "access denied";
-    case pc::dos::kInvalidDrive: return "invalid drive (not in PC_DRIVES)";
-    default: return "DOS error " + std::to_string(error);
+    case pc::dos::kFileNotFound:
+      return "file not found";
+    case pc::dos::kPathNotFound:
+      return "path not found";
+    case pc::dos::kAccessDenied:
+      return "access denied";
+    case pc::dos::kInvalidDrive:
+      return "invalid drive (not in PC_DRIVES)";
+    default:
+      return "DOS error " + std::to_string(error);
   }
 }
 
@@ -75,7 +80,10 @@ int Prepare(const std::string& input, const std::string& output, std::string& in
     Complain(output, error);
     return kRefused;
   }
-  if (!FitsConverter(pending.temporaryPath())) return kRefused;
+  if (pending.temporaryPath().size() > imgconv::LongPath::kCapacity) {
+    Complain(output, "path too long for the temporary file beside it");
+    return kRefused;
+  }
   return kSuccess;
 }
 
@@ -256,10 +264,14 @@ int Main(const std::vector<std::string>& arguments) {
       std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stdout);
       std::fwrite(kHelpDetails.data(), 1, kHelpDetails.size(), stdout);
       return kSuccess;
-    case Action::kEncode: return Encode(command);
-    case Action::kDecode: return Decode(command);
-    case Action::kInfo: return Info(command);
-    case Action::kPng: return Png(command);
+    case Action::kEncode:
+      return Encode(command);
+    case Action::kDecode:
+      return Decode(command);
+    case Action::kInfo:
+      return Info(command);
+    case Action::kPng:
+      return Png(command);
   }
   return kUsageError;
 }

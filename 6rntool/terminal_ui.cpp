@@ -78,6 +78,8 @@ void TerminalUi::ShowBox(Box, std::string_view title, std::string_view line1,
   Complain(subject_, text.empty() ? Trimmed(title) : text);
 }
 
-void TerminalUi::DeleteStoppedOutput(std::string_view outputPath) { pc::dos::Delete(outputPath); }
+void TerminalUi::DeleteStoppedOutput(std::string_view outputPath) {
+  pc::dos::Delete(outputPath);
+}
 
 }  // namespace sixrntool

@@ -1,0 +1,222 @@
+// encode and decode run imgconv's converters: the built program's files
+// are compared with what the converters make in this process, pictures go
+// round trip, and refusals leave the folder as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "6rntool/tests/tool.h"
+#include "common/six_rn.h"
+#include "imgconv/conv/converters.h"
+#include "pc/dos/dos.h"
+
+namespace sixrntool::testing {
+namespace {
+
+// 64 KB of extended memory holds less than one of the test pictures, so
+// the window is refilled while a file is converted.
+const std::map<std::string, std::string> kSmallStore = {{"PC_XMS_KB", "64"}};
+
+class ConversionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = TempDir(); }
+  void TearDown() override { RemoveDir(dir); }
+  std::string At(const std::string& name) const { return dir + "/" + name; }
+
+  // What the converter itself writes, run in this process.
+  Bytes InProcess(const std::function<void(const imgconv::LongPath&)>& convert) {
+    UseXmsInProcess("64");
+    QuietUi ui;
+    const std::string out = At("in-process.out");
+    int code = pc::dos::RunProgram([&] {
+      convert(imgconv::LongPath(out));
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    Bytes bytes = ReadFile(out);
+    EXPECT_GT(bytes.size(), 60000u);  // more than one piece of output
+    std::remove(out.c_str());
+    return bytes;
+  }
+
+  std::string dir;
+};
+
+TEST_F(ConversionsTest, FilesAreTheConvertersOwnBytes) {
+  const Picture picture = BandsAndNoise(200, 130, 7);
+  WriteFile(At("in24.tga"), MakeTga(picture, 24));
+  WriteFile(At("in32.tga"), MakeTga(picture, 32));
+  const imgconv::LongPath in24(At("in24.tga")), in32(At("in32.tga"));
+  QuietUi ui;
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<void(const imgconv::LongPath&)> convert;
+  };
+  const Case encodes[] = {
+      {{"encode", "in24.tga", "out.6rn"},
+       [&](const imgconv::LongPath& out) { imgconv::ConvertTgaToEncoded6rn(in24, out, ui); }},
+      {{"encode", "in32.tga", "out.6rn", "--plain"},
+       [&](const imgconv::LongPath& out) { imgconv::ConvertTgaToPlain6rn(in32, out, ui); }},
+  };
+  for (const Case& c : encodes) {
+    SCOPED_TRACE(c.arguments.back());
+    Outcome o = RunTool(dir, c.arguments, kSmallStore);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");  // no progress when standard error is no terminal
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(ReadFile(At("out.6rn")), InProcess(c.convert));
+  }
+
+  // out.6rn is the plain file of the last case; decode both layouts.
+  ASSERT_EQ(RunTool(dir, {"encode", "in24.tga", "enc.6rn"}, kSmallStore).status, 0);
+  const imgconv::LongPath plain(At("out.6rn")), encoded(At("enc.6rn"));
+  const Case decodes[] = {
+      {{"decode", "enc.6rn", "out.tga"},
+       [&](const imgconv::LongPath& out) { imgconv::Convert6rnToTga(encoded, out, true, ui); }},
+      {{"decode", "out.6rn", "out.tga", "--24"},
+       [&](const imgconv::LongPath& out) { imgconv::Convert6rnToTga(plain, out, false, ui); }},
+  };
+  for (const Case& c : decodes) {
+    SCOPED_TRACE(c.arguments[1] + " " + c.arguments.back());
+    Outcome o = RunTool(dir, c.arguments, kSmallStore);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(ReadFile(At("out.tga")), InProcess(c.convert));
+  }
+}
+
+TEST_F(ConversionsTest, PicturesComeBackRoundTrip) {
+  const Picture picture = BandsAndNoise(151, 97, 3);
+  for (int depth : {24, 32}) {
+    for (const char* layout : {"--plain", ""}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits " + layout);
+      const Bytes tga = MakeTga(picture, depth);
+      WriteFile(At("in.tga"), tga);
+      std::vector<std::string> encode = {"encode", "in.tga", "mid.6rn"};
+      if (*layout != '\0') encode.push_back(layout);
+      ASSERT_EQ(RunTool(dir, encode, kSmallStore).status, 0);
+      std::vector<std::string> decode = {"decode", "mid.6rn", "back.tga"};
+      if (depth == 24) decode.push_back("--24");
+      ASSERT_EQ(RunTool(dir, decode, kSmallStore).status, 0);
+
+      const Bytes back = ReadFile(At("back.tga"));
+      ASSERT_EQ(back.size(), tga.size());
+      EXPECT_EQ(back[16], depth);
+      if (depth == 24) {
+        EXPECT_TRUE(std::equal(tga.begin() + 18, tga.end(), back.begin() + 18));
+      } else {
+        EXPECT_EQ(TgaPicture(back), picture);
+        // The 6RN keeps no alpha of the TGA: its writers set 255.
+        for (size_t at = 18 + 3; at < back.size(); at += 4) ASSERT_EQ(back[at], 0xFF) << at;
+      }
+    }
+  }
+}
+
+// A refused file: exit 1, the box's text on standard error, and the folder
+// as it was, an older output included.
+TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
+  Bytes colourMapped = MakeTga(BandsAndNoise(4, 4, 1), 24);
+  colourMapped[1] = 1;
+  Bytes truncated = MakeTga(BandsAndNoise(10, 10, 1), 24);
+  truncated.resize(200);
+  Bytes brokenLine = MakeSixRn(4, 2, korv::six_rn::kEncoded, Records({{1, 2, 3, 4}, {1, 2, 3, 5}}));
+  struct Case {
+    std::vector<std::string> arguments;
+    Bytes input;
+    std::map<std::string, std::string> environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"encode", "in", "old"},
+       colourMapped,
+       {},
+       "6rntool: in: Only 24 or 32 bit images with no color maps allowed - can't convert\n"},
+      {{"encode", "in", "old", "--plain"},
+       truncated,
+       {},
+       "6rntool: in: File shorter than its header says - can't convert\n"},
+      {{"decode", "in", "old"},
+       MakeSixRn(0, 0, korv::six_rn::kPlain),
+       {},
+       "6rntool: in: Image has a width or height of 0 - can't convert\n"},
+      // 6 KB of extended memory take plain lines of 254 pixels at most.
+      {{"decode", "in", "old", "--24"},
+       MakeSixRn(300, 1, korv::six_rn::kPlain, Bytes(1200)),
+       {{"PC_XMS_KB", "6"}},
+       "6rntool: in: Image wider than 254 pixels not allowed - can't convert\n"},
+      {{"decode", "in", "old"},
+       brokenLine,
+       {},
+       "6rntool: in: malformed: line 1 adds up to 5, not 4\n"},
+      {{"decode", "in", "old"},
+       Bytes(100),
+       {},
+       "6rntool: in: malformed: the file has 100 bytes, fewer than its 1024-byte header\n"},
+      {{"decode", "in", "old"},
+       MakeSixRn(1, 1, 7, Bytes(4)),
+       {},
+       "6rntool: in: malformed: unknown layout 7\n"},
+      {{"encode", "in", "old"},
+       MakeTga(BandsAndNoise(4, 4, 1), 24),
+       {{"PC_XMS_KB", "0"}},
+       "6rntool: no extended memory for the image store: no XMS driver is installed "
+       "(PC_XMS_KB)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile(At("in"), c.input);
+    WriteFile(At("old"), {'o', 'l', 'd'});
+    Outcome o = RunTool(dir, c.arguments, c.environment);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in", "old"}));
+    EXPECT_EQ(ReadFile(At("old")), (Bytes{'o', 'l', 'd'}));
+  }
+}
+
+TEST_F(ConversionsTest, MissingInputsAndUnwritableOutputsAreNamed) {
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(4, 4, 1), 24));
+  std::filesystem::create_directory(At("folder"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"encode", "gone.tga", "out.6rn"}, "6rntool: gone.tga: file not found\n"},
+      {{"decode", "nowhere/x.6rn", "out.tga"}, "6rntool: nowhere/x.6rn: path not found\n"},
+      {{"encode", "in.tga", "nowhere/out.6rn"},
+       "6rntool: nowhere/out.6rn: cannot be created: No such file or directory\n"},
+      {{"encode", "in.tga", "folder"}, "6rntool: folder: is a folder\n"},
+      {{"encode", "in.tga", std::string(300, 'n')},
+       "6rntool: " + std::string(300, 'n') + ": path longer than 255 characters\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Outcome o = RunTool(dir, c.arguments);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"folder", "in.tga"}));
+  }
+}
+
+TEST_F(ConversionsTest, ProgressShowsOnATerminalOnly) {
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(60, 45, 2), 24));
+  Outcome o = RunToolOnTerminal(dir, {"encode", "in.tga", "out.6rn"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  // The line count at every 20 lines, and the file the user named, not the
+  // temporary one being written.
+  EXPECT_NE(o.err.find("Line 40    in.tga \xE2\x86\x92 out.6rn Xres = 60 Yres = 45"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find(".6rntool-"), std::string::npos) << o.err;
+  // The progress line is taken away at the end.
+  EXPECT_EQ(o.err.substr(o.err.size() - 4), "\r\x1b[K");
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.tga", "out.6rn"}));
+}
+
+}  // namespace
+}  // namespace sixrntool::testing

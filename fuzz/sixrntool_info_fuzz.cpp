@@ -1,0 +1,37 @@
+// 6rntool's 6RN reader on arbitrary files: the check of `info`, then every
+// line read out as png reads it when the check passes. The input's first 5
+// bytes give W, H (up to 1023) and the layout byte of a 6RN header, the
+// rest is the pixel data.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "6rntool/six_rn_file.h"
+#include "common/six_rn.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/sixrntool-fuzz-" + std::to_string(getpid()) + ".6rn";
+  if (size < 5) return 0;
+  const uint16_t width = uint16_t(data[0] | (data[1] << 8)) % 1024;
+  const uint16_t height = uint16_t(data[2] | (data[3] << 8)) % 1024;
+  const auto header = korv::six_rn::MakeHeader(height, width, data[4]);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(header.data(), 1, header.size(), file);
+  std::fwrite(data + 5, 1, size - 5, file);
+  std::fclose(file);
+
+  sixrntool::SixRnFacts facts;
+  std::string error;
+  if (!sixrntool::ExamineSixRn(path, facts, error) || !facts.fault.empty()) return 0;
+  sixrntool::SixRnFile reader;
+  if (!reader.Open(path, error)) return 0;
+  std::vector<uint8_t> rgb(size_t(3) * width);
+  for (uint32_t y = 0; y < height; ++y) {
+    if (!reader.ReadLine(rgb.data()).empty()) __builtin_trap();  // the check passed it
+  }
+  return 0;
+}
