@@ -2,12 +2,14 @@
 // process that owns the window, and ImageMagick grabbing what is shown.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,27 +48,38 @@ std::vector<uint8_t> Quadrants(Rgb topLeft, Rgb topRight, Rgb bottomLeft, Rgb bo
 class RnviewWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) / "rnview-window";
-    std::filesystem::remove_all(folder_);
+    // A folder of this run's own: nothing left by an earlier run can meet
+    // this run's monitor socket.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "rnview-window-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
     std::filesystem::create_directories(folder_ / "runtime");
     if (!StartXvfb()) GTEST_SKIP() << "Xvfb cannot start here; the window is not tested";
   }
 
   void TearDown() override {
     if (!display_.empty()) {
-      std::string pid =
+      std::string pids =
           CommandOutput(Env() + " xdotool search --name '^KORV$' getwindowpid 2>/dev/null");
-      for (size_t at = 0; !pid.empty() && at != std::string::npos;) {
-        kill(std::stoi(pid.substr(at)), SIGTERM);
-        at = pid.find('\n', at);
-        if (at != std::string::npos) ++at;
-      }
+      std::stringstream list(pids);
+      for (pid_t pid; list >> pid;) StopAndWait(pid);
     }
     if (xvfb_ > 0) {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
-    std::filesystem::remove_all(folder_);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  // The monitor is not our child; it is gone once /proc shows it dead.
+  static void StopAndWait(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+      size_t state = stat.rfind(')');
+      if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 
   // Xvfb picks a free display itself and tells which on a pipe.

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,14 +34,19 @@ using pc::gx::monitor::Message;
 namespace monitor = pc::gx::monitor;
 
 std::string gSocketPath;
+ino_t gSocketInode = 0;
 volatile sig_atomic_t gStopRequested = 0;
 
 void RequestStop(int) {
   gStopRequested = 1;
 }
 
+// Only our own socket: a monitor that started after us may have the name now.
 void RemoveSocket() {
-  if (!gSocketPath.empty()) unlink(gSocketPath.c_str());
+  struct stat now {};
+  if (!gSocketPath.empty() && stat(gSocketPath.c_str(), &now) == 0 && now.st_ino == gSocketInode) {
+    unlink(gSocketPath.c_str());
+  }
 }
 
 // -1 when the socket cannot be had; 0 when another monitor already serves it.
@@ -282,6 +288,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   gSocketPath = argv[1];
+  struct stat bound {};
+  if (stat(argv[1], &bound) == 0) gSocketInode = bound.st_ino;
   std::atexit(RemoveSocket);  // also when the display goes away under us
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, RequestStop);
   Monitor monitor;
