@@ -1,0 +1,14 @@
+// Whether an input file is there, with the "FILE NOT FOUND" box for the
+// user when it is not.
+#pragma once
+
+#include <string_view>
+
+namespace imgconv {
+
+// Only ordinary and read-only files count: hidden and system files and
+// directories do not. `name` is cut to 128 characters. With showBox a
+// missing file is shown at the message-box position.
+bool FileExists(std::string_view name, bool showBox);
+
+}  // namespace imgconv

@@ -1,0 +1,48 @@
+#include "imgconv/shell/gx_stops.h"
+
+#include <string>
+
+#include "imgconv/shell/decimal.h"
+#include "imgconv/shell/key_wait.h"
+#include "imgconv/shell/screen_setup.h"
+#include "pc/dos/dos.h"
+
+namespace imgconv {
+namespace {
+
+// Set while a stop is taking the screen back to text and waiting: the
+// kit calls made on the way go through these stops themselves.
+bool stopping = false;
+
+// Marks the stop under way; the mark goes when the stop unwinds (the tests
+// run programs in process).
+class StopUnderWay {
+ public:
+  StopUnderWay() { stopping = true; }
+  ~StopUnderWay() { stopping = false; }
+  StopUnderWay(const StopUnderWay&) = delete;
+  StopUnderWay& operator=(const StopUnderWay&) = delete;
+};
+
+[[noreturn]] void ReportAndEnd(const std::string& message) {
+  pc::dos::ConsoleWriteLine(message);
+  ReadPlainKey();
+  pc::dos::Terminate(0);
+}
+
+}  // namespace
+
+void GxCheck(int16_t status) {
+  if (status == 0 || stopping) return;
+  StopUnderWay stop;
+  SetUpScreen(0);
+  ReportAndEnd("Error " + IntToStr(status) + " has occurred in a gx procedure");
+}
+
+void GxHalt(std::string_view label, int16_t status) {
+  if (status == 0 || stopping) return;
+  StopUnderWay stop;
+  ReportAndEnd(std::string(label) + " error=" + IntToStr(status) + " Halting!");
+}
+
+}  // namespace imgconv

@@ -1,0 +1,20 @@
+// The two stops every kit call of imgconv hands its status to. Both return
+// at once for 0; otherwise they write a line to standard output, wait for a
+// key and end the program with exit code 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace imgconv {
+
+// Takes the screen back to text first, then "Error N has occurred in a gx
+// procedure". A kit call that fails again while the stop is under way is
+// let go, so the first failure is the one reported.
+void GxCheck(int16_t status);
+
+// Leaves the screen as it is: label + " error=" + N + " Halting!". Used
+// for "gxsetbuffer", "gxinit", "gxSetDisplay(m)=" and "gxSetMode(m)=".
+void GxHalt(std::string_view label, int16_t status);
+
+}  // namespace imgconv

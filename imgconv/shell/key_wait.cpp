@@ -1,0 +1,60 @@
+#include "imgconv/shell/key_wait.h"
+
+#include "imgconv/shell/pointer.h"
+#include "imgconv/shell/settings.h"
+#include "pc/input/input.h"
+
+namespace imgconv {
+namespace {
+
+uint8_t UpperCase(uint8_t key) {
+  return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
+}
+
+uint8_t ClickCode(int16_t buttons) {
+  switch (buttons) {
+    case kLeftButton:
+      return kLeftClick;
+    case kRightButton:
+      return kRightClick;
+    default:
+      return kMiddleClick;
+  }
+}
+
+}  // namespace
+
+uint8_t ReadPlainKey() {
+  const uint8_t key = pc::input::ReadKey();
+  if (key == 0) pc::input::ReadKey();
+  lastKey = key;
+  return key;
+}
+
+KeyOrClick WaitForKeyOrClick(bool showPointer) {
+  TrackedPointer pointer(showPointer);
+  KeyOrClick result;
+  for (;;) {
+    if (pc::input::KeyPressed()) {
+      result.code = UpperCase(ReadPlainKey());
+      result.fromKeyboard = true;
+      break;
+    }
+    if (pointer.buttons != kNoButton) {
+      result.code = ClickCode(pointer.buttons);
+      break;
+    }
+    pc::input::Idle();
+    pointer.Follow();
+  }
+  pointer.Hide();
+  result.x = pointer.x;
+  result.y = pointer.y;
+  return result;
+}
+
+uint8_t WaitKeyOrClick(bool showPointer) {
+  return WaitForKeyOrClick(showPointer).code;
+}
+
+}  // namespace imgconv

@@ -1,0 +1,32 @@
+// Waiting for the user: a key from the keyboard, or a key or a click.
+// Every key read here becomes the program's last key.
+#pragma once
+
+#include <cstdint>
+
+namespace imgconv {
+
+// Codes of the buttons among the keys WaitKeyOrClick returns: the right
+// button answers as Enter, the middle one (or left and right) as Esc.
+inline constexpr uint8_t kLeftClick = 1;
+inline constexpr uint8_t kRightClick = 13;
+inline constexpr uint8_t kMiddleClick = 27;
+
+// Waits for a key and stores it as the last key. An extended key gives 0;
+// its scan code is read with it, so it cannot come back as a second key.
+uint8_t ReadPlainKey();
+
+// What ended a wait, and where the pointer was then.
+struct KeyOrClick {
+  uint8_t code = 0;  // the key in upper case, or a click code above
+  bool fromKeyboard = false;
+  int16_t x = 0;
+  int16_t y = 0;
+};
+KeyOrClick WaitForKeyOrClick(bool showPointer);
+
+// The key in upper case, or the click's code. With showPointer the pointer
+// is drawn, follows the mouse and is erased at the end.
+uint8_t WaitKeyOrClick(bool showPointer);
+
+}  // namespace imgconv

@@ -1,0 +1,43 @@
+#include "imgconv/shell/screen_ui.h"
+
+#include <string>
+
+#include "common/program_runner.h"
+#include "imgconv/conv/image_store.h"
+#include "imgconv/shell/key_wait.h"
+#include "imgconv/shell/message_boxes.h"
+#include "imgconv/shell/runner_notices.h"
+#include "imgconv/shell/screen_setup.h"
+#include "imgconv/shell/settings.h"
+#include "imgconv/shell/status_line.h"
+#include "pc/input/input.h"
+
+namespace imgconv {
+
+void ScreenConversionUi::ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
+  imgconv::ShowStatus(column, text, clearFirst);
+}
+
+void ScreenConversionUi::ShowBox(Box kind, std::string_view title, std::string_view line1,
+                                 std::string_view line2) {
+  MessageBox3(int16_t(messageBoxColumn), int16_t(messageBoxRow), title, line1, line2);
+  if (kind == Box::kInputError) ReadPlainKey();
+}
+
+bool ScreenConversionUi::PollKey(uint8_t& key) {
+  if (!pc::input::KeyPressed()) return false;
+  key = ReadPlainKey();
+  return true;
+}
+
+void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
+  korv::RunCommand(commandInterpreterPath.str() + " /c del " + std::string(outputPath));
+}
+
+void InstallScreenHooks() {
+  static ScreenRunnerDisplay display;
+  korv::SetRunnerDisplay(&display);
+  SetStoreTextScreen(TextScreen);
+}
+
+}  // namespace imgconv
