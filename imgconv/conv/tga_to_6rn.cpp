@@ -2,6 +2,8 @@
 // rows taken from the last to the first, so the 6RN gets line 0 first
 // whatever the TGA's origin says.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -13,47 +15,81 @@
 namespace imgconv {
 namespace {
 
+using korv::six_rn::kPlainPixelSize;
+using korv::six_rn::kRecordSize;
+static_assert(std::endian::native == std::endian::little, "pixels are handled as LE words");
+
 constexpr std::string_view kOnlyTrueColour = "Only 24 or 32 bit images with no color maps allowed";
 
-void AppendPlainRow(const uint8_t* row, uint32_t width, uint32_t b, OutputFile& out) {
-  for (uint32_t j = 0; j < width; ++j) {
-    const uint8_t* pixel = row + b * j;
-    uint8_t* at = out.buffer.data() + out.fill;
-    at[0] = pixel[2];
-    at[1] = pixel[1];
-    at[2] = pixel[0];
-    at[3] = korv::six_rn::kAlpha;
-    out.fill += korv::six_rn::kPlainPixelSize;
-    if (out.fill >= kPieceSize) out.WritePiece();
-  }
+// A TGA pixel (blue, green, red first) as one little-endian word, red in
+// its third byte. A 24-bit row is read 4 bytes at a time, so its last
+// pixel takes one byte from behind the row: the row buffer has room for it
+// and the byte is masked off.
+uint32_t LoadBgr(const uint8_t* pixel) {
+  uint32_t word;
+  std::memcpy(&word, pixel, 4);
+  return word & 0xFFFFFF;
 }
 
-void AppendRecord(const uint8_t* colour, uint16_t count, OutputFile& out) {
-  korv::six_rn::WriteRecord(out.buffer.data() + out.fill,
-                            {colour[2], colour[1], colour[0], korv::six_rn::kAlpha, count});
-  out.fill += korv::six_rn::kRecordSize;
-  if (out.fill >= kPieceSize) out.WritePiece();
+// Red, green, blue, alpha 255 in file order, from a word of LoadBgr.
+uint32_t SixRnPixel(uint32_t bgr) {
+  return (__builtin_bswap32(bgr) >> 8) | (uint32_t(korv::six_rn::kAlpha) << 24);
+}
+
+// The row's pixels go into the output buffer a piece at a time: the buffer
+// fills up to the piece size, is written out, and the row goes on, so the
+// pieces are those of a loop that tests the fill after every pixel.
+template <uint32_t kBytes>
+void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+  uint8_t* const buffer = out.buffer.data();
+  uint32_t fill = out.fill;
+  for (uint32_t j = 0; j < width;) {
+    const uint32_t room = (kPieceSize - fill + kPlainPixelSize - 1) / kPlainPixelSize;
+    const uint32_t end = j + std::min(width - j, room);
+    for (; j < end; ++j, fill += kPlainPixelSize) {
+      const uint32_t pixel = SixRnPixel(LoadBgr(row + kBytes * j));
+      std::memcpy(buffer + fill, &pixel, kPlainPixelSize);
+    }
+    if (fill >= kPieceSize) {
+      out.fill = fill;
+      out.WritePiece();
+      fill = 0;
+    }
+  }
+  out.fill = fill;
 }
 
 // Runs of one colour (red, green and blue compared), never crossing the
-// row's end.
-void AppendEncodedRow(const uint8_t* row, uint32_t width, uint32_t b, OutputFile& out) {
-  const uint8_t* colour = row;
-  uint16_t count = 0;
-  for (uint32_t j = 0; j < width; ++j) {
-    const uint8_t* pixel = row + b * j;
-    if (count == 0) {
-      colour = pixel;
-      count = 1;
-    } else if (pixel[0] == colour[0] && pixel[1] == colour[1] && pixel[2] == colour[2]) {
+// row's end; a row holds at least one pixel.
+template <uint32_t kBytes>
+void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+  uint8_t* const buffer = out.buffer.data();
+  uint32_t fill = out.fill;
+  auto appendRecord = [&](uint32_t bgr, uint32_t count) {
+    const uint32_t colour = SixRnPixel(bgr);
+    std::memcpy(buffer + fill, &colour, 4);
+    korv::WriteLe16(buffer + fill + 4, uint16_t(count));
+    fill += kRecordSize;
+    if (fill >= kPieceSize) {
+      out.fill = fill;
+      out.WritePiece();
+      fill = 0;
+    }
+  };
+  uint32_t colour = LoadBgr(row);
+  uint32_t count = 1;
+  for (uint32_t j = 1; j < width; ++j) {
+    const uint32_t pixel = LoadBgr(row + kBytes * j);
+    if (pixel == colour) {
       ++count;
     } else {
-      AppendRecord(colour, count, out);
+      appendRecord(colour, count);
       colour = pixel;
       count = 1;
     }
   }
-  if (count >= 1) AppendRecord(colour, count, out);
+  appendRecord(colour, count);
+  out.fill = fill;
 }
 
 void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool encoded,
@@ -134,9 +170,11 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
     top -= rowLength;
     CopyFromStore(top, row.data(), (rowLength + 2) & ~1u);
     if (encoded) {
-      AppendEncodedRow(row.data(), width, b, out);
+      b == 3 ? AppendEncodedRow<3>(row.data(), width, out)
+             : AppendEncodedRow<4>(row.data(), width, out);
     } else {
-      AppendPlainRow(row.data(), width, b, out);
+      b == 3 ? AppendPlainRow<3>(row.data(), width, out)
+             : AppendPlainRow<4>(row.data(), width, out);
     }
   }
   if (out.fill > 0) out.WritePiece();
