@@ -167,6 +167,12 @@ TEST_F(Rnview, WithoutIDrawsOntoTheScreenAsFoundWithoutAModeSwitch) {
   // DOS names: any case finds the file.
   ASSERT_EQ(View({"red.6rn", "i"}).status, 0);
   EXPECT_EQ(Screen().At(10, 10), (Rgb{255, 0, 0}));
+  // The name is kept to its first 80 characters.
+  std::string name80(76, 'N');
+  name80 += ".6RN";
+  File(name80, EncodedFile(480, 640, Lines(480, 640, {0, 0, 255, 0})));
+  ASSERT_EQ(View({name80 + "MORE", "i"}).status, 0);
+  EXPECT_EQ(Screen().At(10, 10), (Rgb{0, 0, 255}));
 }
 
 TEST_F(Rnview, PlainFileShowsNothingAndOtherTypesRingThreeBells) {
