@@ -49,7 +49,7 @@ std::vector<uint8_t> RleEncode(const std::vector<uint8_t>& pixels, int size) {
   return out;
 }
 
-std::vector<uint8_t> EncodeTga(const TgaSpec& s) {
+std::vector<uint8_t> EncodeTga(const TgaPicture& s) {
   std::vector<uint8_t> out;
   out.push_back(uint8_t(s.id.size()));
   out.push_back(s.colorMapType);

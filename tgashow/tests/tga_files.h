@@ -9,7 +9,7 @@
 
 namespace tgashow_test {
 
-struct TgaSpec {
+struct TgaPicture {
   uint8_t imageType = 2;
   uint8_t colorMapType = 0;
   uint16_t colorMapFirst = 0;
@@ -26,7 +26,7 @@ struct TgaSpec {
 
 // The file: header, ID, colour map, then pixels (run-length encoded for
 // types 9 to 11, with packets running on across rows).
-std::vector<uint8_t> EncodeTga(const TgaSpec& spec);
+std::vector<uint8_t> EncodeTga(const TgaPicture& picture);
 std::vector<uint8_t> RleEncode(const std::vector<uint8_t>& pixels, int bytesPerPixel);
 
 // Random pixel bytes with runs of repeated pixels mixed in.

@@ -16,7 +16,7 @@ namespace {
 
 using tgashow_test::BoardPixel;
 using tgashow_test::Bus;
-using tgashow_test::TgaSpec;
+using tgashow_test::TgaPicture;
 
 TEST(ConvertPixelsTest, EveryPairOfSizes) {
   struct Case {
@@ -103,25 +103,25 @@ class LoadTgaTest : public testing::Test {
     EXPECT_EQ(GraphInit(-1), 0);
     return board;
   }
-  std::string Write(const TgaSpec& spec, const std::string& name = "image.tga") {
-    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(spec));
+  std::string Write(const TgaPicture& picture, const std::string& name = "image.tga") {
+    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(picture));
     return dir_ + "/" + name;
   }
   // Compares the whole frame with the image placed at x, y: every other
   // pixel must still be blank.
-  void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaSpec& spec, int x, int y,
+  void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaPicture& picture, int x, int y,
                    const std::vector<uint8_t>& filePixels, int fileBytes) {
     const int b = board.BytesPerPixel();
     std::vector<uint8_t> expected(size_t(512) * 512 * b, 0);
     if (depth == 24) {
       for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0xFF;
     }
-    for (int fy = 0; fy < spec.height; ++fy) {
-      for (int fx = 0; fx < spec.width; ++fx) {
+    for (int fy = 0; fy < picture.height; ++fy) {
+      for (int fx = 0; fx < picture.width; ++fx) {
         int column = x + fx, row = y + fy;
         if (column < 0 || column >= 512 || row < 0 || row >= 512) continue;
         std::vector<uint8_t> pixel =
-            BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes, depth);
+            BoardPixel(&filePixels[size_t(fy * picture.width + fx) * fileBytes], fileBytes, depth);
         std::copy(pixel.begin(), pixel.end(), expected.begin() + (row * 512 + column) * b);
       }
     }
@@ -147,17 +147,17 @@ TEST_F(LoadTgaTest, EveryTrueColourAndGreyTypeOnEveryBoard) {
   std::mt19937 random(7);
   for (const Format& format : formats) {
     const int f = (format.depth + 7) / 8;
-    TgaSpec spec;
-    spec.imageType = format.imageType;
-    spec.pixelDepth = format.depth;
-    spec.width = 37;
-    spec.height = 70;  // crosses a bank on every board
-    spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, f);
-    std::string path = Write(spec);
+    TgaPicture picture;
+    picture.imageType = format.imageType;
+    picture.pixelDepth = format.depth;
+    picture.width = 37;
+    picture.height = 70;  // crosses a bank on every board
+    picture.pixels = tgashow_test::RandomPixels(random, picture.width * picture.height, f);
+    std::string path = Write(picture);
     for (int depth : {8, 16, 24, 32}) {
       pc::boards::PlyxaBoard& board = Board(depth);
       ASSERT_EQ(LoadTga(path, 5, 3, 0), kTgaOk);
-      ExpectFrame(board, depth, spec, 5, 3, spec.pixels, f);
+      ExpectFrame(board, depth, picture, 5, 3, picture.pixels, f);
     }
   }
 }
@@ -167,47 +167,47 @@ TEST_F(LoadTgaTest, ColourMappedImagesGoThroughTheirMap) {
   for (uint8_t entryBits : {15, 24, 32}) {
     for (uint8_t imageType : {1, 9}) {
       const int e = (entryBits + 7) / 8;
-      TgaSpec spec;
-      spec.imageType = imageType;
-      spec.colorMapType = 1;
-      spec.colorMapFirst = 16;
-      spec.colorMapLength = 16;
-      spec.colorMapEntryBits = entryBits;
-      spec.colorMap = tgashow_test::RandomPixels(random, 16, e);
-      spec.pixelDepth = 8;
-      spec.width = 20;
-      spec.height = 9;
-      spec.id.assign(200, 'i');  // skipped in full
-      for (int i = 0; i < spec.width * spec.height; ++i)
-        spec.pixels.push_back(uint8_t(16 + i % 16));
-      std::string path = Write(spec);
+      TgaPicture picture;
+      picture.imageType = imageType;
+      picture.colorMapType = 1;
+      picture.colorMapFirst = 16;
+      picture.colorMapLength = 16;
+      picture.colorMapEntryBits = entryBits;
+      picture.colorMap = tgashow_test::RandomPixels(random, 16, e);
+      picture.pixelDepth = 8;
+      picture.width = 20;
+      picture.height = 9;
+      picture.id.assign(200, 'i');  // skipped in full
+      for (int i = 0; i < picture.width * picture.height; ++i)
+        picture.pixels.push_back(uint8_t(16 + i % 16));
+      std::string path = Write(picture);
       // What the map entries make of each index, entry by entry.
-      std::vector<uint8_t> entries(size_t(spec.width * spec.height) * e);
-      for (size_t i = 0; i < spec.pixels.size(); ++i) {
-        std::copy_n(&spec.colorMap[(spec.pixels[i] - 16) * e], e, &entries[i * e]);
+      std::vector<uint8_t> entries(size_t(picture.width * picture.height) * e);
+      for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        std::copy_n(&picture.colorMap[(picture.pixels[i] - 16) * e], e, &entries[i * e]);
       }
       for (int depth : {8, 16, 24, 32}) {
         pc::boards::PlyxaBoard& board = Board(depth);
         ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-        ExpectFrame(board, depth, spec, 0, 0, entries, e);
+        ExpectFrame(board, depth, picture, 0, 0, entries, e);
       }
     }
   }
 }
 
 TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
-  TgaSpec spec;
-  spec.imageType = 1;
-  spec.colorMapType = 1;
-  spec.colorMapFirst = 16;
-  spec.colorMapLength = 2;
-  spec.colorMapEntryBits = 24;
-  spec.colorMap = {1, 2, 3, 4, 5, 6};  // blue, green, red
-  spec.pixelDepth = 8;
-  spec.width = 2;
-  spec.height = 1;
-  spec.pixels = {17, 16};
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 1;
+  picture.colorMapType = 1;
+  picture.colorMapFirst = 16;
+  picture.colorMapLength = 2;
+  picture.colorMapEntryBits = 24;
+  picture.colorMap = {1, 2, 3, 4, 5, 6};  // blue, green, red
+  picture.pixelDepth = 8;
+  picture.width = 2;
+  picture.height = 1;
+  picture.pixels = {17, 16};
+  std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(8, true);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
   pc::boards::PlyxaState& state = Bus().State(0);
@@ -221,9 +221,9 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
   EXPECT_EQ(rgb[2], 4);
 
   // A true-colour image loads the identity map first.
-  spec = TgaSpec{};
-  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 1, spec.height = 1, spec.pixels = {99};
-  path = Write(spec);
+  picture = TgaPicture{};
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1, picture.pixels = {99};
+  path = Write(picture);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
   EXPECT_EQ(state.lut[0][0][16], 16);
   EXPECT_EQ(board.RenderRgb()[0], 99);
@@ -231,58 +231,58 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
 
 TEST_F(LoadTgaTest, RunLengthPacketsSpanRowsAndBufferRefills) {
   std::mt19937 random(3);
-  TgaSpec spec;
-  spec.imageType = 10;
-  spec.pixelDepth = 24;
-  spec.width = 301;
-  spec.height = 60;
+  TgaPicture picture;
+  picture.imageType = 10;
+  picture.pixelDepth = 24;
+  picture.width = 301;
+  picture.height = 60;
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int i = 0; i < spec.width * spec.height * 3; ++i)
-    spec.pixels.push_back(uint8_t(byte(random)));
+  for (int i = 0; i < picture.width * picture.height * 3; ++i)
+    picture.pixels.push_back(uint8_t(byte(random)));
   // A run across the end of row 0; random pixels make raw packets across the other row ends.
-  for (int i = 290; i < 310; ++i) std::copy_n(&spec.pixels[0], 3, &spec.pixels[i * 3]);
-  std::string path = Write(spec);
-  ASSERT_GT(tgashow_test::EncodeTga(spec).size(), 3 * 8192u);
+  for (int i = 290; i < 310; ++i) std::copy_n(&picture.pixels[0], 3, &picture.pixels[i * 3]);
+  std::string path = Write(picture);
+  ASSERT_GT(tgashow_test::EncodeTga(picture).size(), 3 * 8192u);
   pc::boards::PlyxaBoard& board = Board(32);
   ASSERT_EQ(LoadTga(path, 0, 100, 0), kTgaOk);
-  ExpectFrame(board, 32, spec, 0, 100, spec.pixels, 3);
+  ExpectFrame(board, 32, picture, 0, 100, picture.pixels, 3);
 }
 
 TEST_F(LoadTgaTest, PlacesFromArgumentsOrHeaderAndNeverFlips) {
-  TgaSpec spec;
-  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 3, spec.height = 2;
-  spec.xOrigin = 100, spec.yOrigin = 200;
-  spec.descriptor = 0x20;  // top-left origin bit: changes nothing
-  spec.pixels = {1, 2, 3, 4, 5, 6};
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 3, picture.height = 2;
+  picture.xOrigin = 100, picture.yOrigin = 200;
+  picture.descriptor = 0x20;  // top-left origin bit: changes nothing
+  picture.pixels = {1, 2, 3, 4, 5, 6};
+  std::string path = Write(picture);
   for (auto [x, y, atX, atY] : {std::tuple{10, -1, 100, 200}, {-1, 7, 100, 200}, {10, 7, 10, 7}}) {
     pc::boards::PlyxaBoard& board = Board(8);
     ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
-    ExpectFrame(board, 8, spec, atX, atY, spec.pixels, 1);
+    ExpectFrame(board, 8, picture, atX, atY, picture.pixels, 1);
   }
 }
 
 TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
   std::mt19937 random(5);
-  TgaSpec spec;
-  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 40, spec.height = 30;
-  spec.pixels = tgashow_test::RandomPixels(random, 40 * 30, 4);
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 2, picture.pixelDepth = 32, picture.width = 40, picture.height = 30;
+  picture.pixels = tgashow_test::RandomPixels(random, 40 * 30, 4);
+  std::string path = Write(picture);
   for (auto [x, y] : {std::pair{490, 0}, {0, 495}, {-7, -5}, {500, 500}, {600, 10}}) {
     pc::boards::PlyxaBoard& board = Board(32);
     ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
-    ExpectFrame(board, 32, spec, x, y, spec.pixels, 4);
+    ExpectFrame(board, 32, picture, x, y, picture.pixels, 4);
     EXPECT_EQ(Bus().strayMemoryWrites, 0);
   }
 }
 
 TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
-  TgaSpec spec;
-  spec.imageType = 1, spec.colorMapType = 1, spec.colorMapFirst = 250, spec.colorMapLength = 20;
-  spec.colorMapEntryBits = 8, spec.pixelDepth = 8, spec.width = 6, spec.height = 1;
-  for (int i = 0; i < 20; ++i) spec.colorMap.push_back(uint8_t(100 + i));
-  spec.pixels = {250, 251, 255, 0, 249, 255};
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 1, picture.colorMapType = 1, picture.colorMapFirst = 250, picture.colorMapLength = 20;
+  picture.colorMapEntryBits = 8, picture.pixelDepth = 8, picture.width = 6, picture.height = 1;
+  for (int i = 0; i < 20; ++i) picture.colorMap.push_back(uint8_t(100 + i));
+  picture.pixels = {250, 251, 255, 0, 249, 255};
+  std::string path = Write(picture);
   Board(8);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
   const uint8_t* frame = Bus().State(0).frame;
@@ -291,19 +291,19 @@ TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
 }
 
 TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
-  TgaSpec spec;
-  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 4, spec.height = 3;
-  spec.pixels = {9, 9, 9, 9, 8};  // a row and a pixel
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 4, picture.height = 3;
+  picture.pixels = {9, 9, 9, 9, 8};  // a row and a pixel
+  std::string path = Write(picture);
   Board(8);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
   const uint8_t* frame = Bus().State(0).frame;
   EXPECT_EQ(frame[3], 9);
   EXPECT_EQ(frame[512], 8);
   EXPECT_EQ(frame[513], 0);
-  spec.imageType = 11;  // the run-length reader ends the same way
-  spec.pixels = {9, 9, 9, 9};
-  std::vector<uint8_t> file = tgashow_test::EncodeTga(spec);
+  picture.imageType = 11;  // the run-length reader ends the same way
+  picture.pixels = {9, 9, 9, 9};
+  std::vector<uint8_t> file = tgashow_test::EncodeTga(picture);
   file.pop_back();
   tgashow_test::WriteFile(path, file);
   Board(8);
@@ -313,39 +313,39 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
 
 TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
   Board(16);
-  TgaSpec spec;
-  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 1, spec.height = 1, spec.pixels = {1};
-  Write(spec, "PICT.tga");
+  TgaPicture picture;
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1, picture.pixels = {1};
+  Write(picture, "PICT.tga");
   EXPECT_EQ(LoadTga(dir_ + "/PICT", 0, 0, 0), kTgaOk);  // ".tga" added
-  Write(spec, "dotted.img");
+  Write(picture, "dotted.img");
   EXPECT_EQ(LoadTga(dir_ + "/dotted.img", 0, 0, 0), kTgaOk);
   EXPECT_EQ(LoadTga(dir_ + "/dotted", 0, 0, 0), kTgaNotFound);
   EXPECT_EQ(LoadTga(dir_ + "/none.tga", 0, 0, 0), kTgaNotFound);
 
   tgashow_test::WriteFile(dir_ + "/short.tga", {0, 0, 2, 0, 0});
   EXPECT_EQ(LoadTga(dir_ + "/short.tga", 0, 0, 0), kTgaFormatError);
-  spec.imageType = 1;  // mapped without a map
-  Write(spec, "nomap.tga");
+  picture.imageType = 1;  // mapped without a map
+  Write(picture, "nomap.tga");
   EXPECT_EQ(LoadTga(dir_ + "/nomap.tga", 0, 0, 0), kTgaFormatError);
 
-  spec = TgaSpec{};
-  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 8192, spec.height = 1;  // 32768 bytes
-  Write(spec, "wide.tga");
+  picture = TgaPicture{};
+  picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192, picture.height = 1;  // 32768 bytes
+  Write(picture, "wide.tga");
   EXPECT_EQ(LoadTga(dir_ + "/wide.tga", 0, 0, 0), kTgaNoMemory);
-  spec.width = 8191, spec.height = 0;
-  Write(spec, "empty.tga");
+  picture.width = 8191, picture.height = 0;
+  Write(picture, "empty.tga");
   EXPECT_EQ(LoadTga(dir_ + "/empty.tga", 0, 0, 0), kTgaOk);
 }
 
 TEST_F(LoadTgaTest, ImageWithUnusedColourMapSkipsIt) {
-  TgaSpec spec;
-  spec.imageType = 2, spec.colorMapType = 1, spec.colorMapLength = 3, spec.colorMapEntryBits = 24;
-  spec.colorMap.assign(9, 0xEE);
-  spec.pixelDepth = 24, spec.width = 2, spec.height = 1, spec.pixels = {1, 2, 3, 4, 5, 6};
-  std::string path = Write(spec);
+  TgaPicture picture;
+  picture.imageType = 2, picture.colorMapType = 1, picture.colorMapLength = 3, picture.colorMapEntryBits = 24;
+  picture.colorMap.assign(9, 0xEE);
+  picture.pixelDepth = 24, picture.width = 2, picture.height = 1, picture.pixels = {1, 2, 3, 4, 5, 6};
+  std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(24);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  ExpectFrame(board, 24, spec, 0, 0, spec.pixels, 3);
+  ExpectFrame(board, 24, picture, 0, 0, picture.pixels, 3);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 using tgashow_test::BoardPixel;
-using tgashow_test::TgaSpec;
+using tgashow_test::TgaPicture;
 
 struct Outcome {
   int status;
@@ -52,25 +52,25 @@ class TgashowEndToEnd : public testing::Test {
     Sim("frame frame.bin" + (io.empty() ? "" : " --io " + io));
     return tgashow_test::ReadFile(dir_ + "/frame.bin");
   }
-  void WriteTga(const std::string& name, const TgaSpec& spec) {
-    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(spec));
+  void WriteTga(const std::string& name, const TgaPicture& picture) {
+    tgashow_test::WriteFile(dir_ + "/" + name, tgashow_test::EncodeTga(picture));
   }
 
   std::string dir_;
 };
 
 // The frame as it should be: blank, with the image's pixels at x, y.
-std::vector<uint8_t> ExpectedFrame(int depth, const TgaSpec& spec, int x, int y,
+std::vector<uint8_t> ExpectedFrame(int depth, const TgaPicture& picture, int x, int y,
                                    const std::vector<uint8_t>& filePixels, int fileBytes) {
   const int b = depth == 8 ? 1 : depth == 16 ? 2 : 4;
   std::vector<uint8_t> frame(size_t(512) * 512 * b, 0);
   if (depth == 24) {
     for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 0xFF;
   }
-  for (int fy = 0; fy < spec.height; ++fy) {
-    for (int fx = 0; fx < spec.width; ++fx) {
+  for (int fy = 0; fy < picture.height; ++fy) {
+    for (int fx = 0; fx < picture.width; ++fx) {
       std::vector<uint8_t> pixel =
-          BoardPixel(&filePixels[size_t(fy * spec.width + fx) * fileBytes], fileBytes, depth);
+          BoardPixel(&filePixels[size_t(fy * picture.width + fx) * fileBytes], fileBytes, depth);
       std::copy(pixel.begin(), pixel.end(), frame.begin() + ((y + fy) * 512 + x + fx) * b);
     }
   }
@@ -104,43 +104,43 @@ TEST_F(TgashowEndToEnd, EveryAcceptedTypeIntoBoardsOfEveryDepth) {
     for (const ImageCase& image : images) {
       SCOPED_TRACE(std::string(image.name) + " on depth " + std::to_string(board.depth) +
                    (board.m8 ? " m8" : ""));
-      TgaSpec spec;
-      spec.imageType = image.imageType;
-      spec.pixelDepth = image.depth;
-      spec.width = 45;
-      spec.height = 40;  // crosses a bank on the 16, 24 and 32-bit boards
-      spec.xOrigin = 30, spec.yOrigin = 450;
-      if (image.withId) spec.id.assign(200, 'x');
+      TgaPicture picture;
+      picture.imageType = image.imageType;
+      picture.pixelDepth = image.depth;
+      picture.width = 45;
+      picture.height = 40;  // crosses a bank on the 16, 24 and 32-bit boards
+      picture.xOrigin = 30, picture.yOrigin = 450;
+      if (image.withId) picture.id.assign(200, 'x');
       const int f = (image.depth + 7) / 8;
       // What the board receives for each pixel, in file pixel form.
       std::vector<uint8_t> source;
       int sourceBytes = f;
       if (image.mapEntryBits) {
         const int e = (image.mapEntryBits + 7) / 8;
-        spec.colorMapType = 1;
-        spec.colorMapFirst = 100;
-        spec.colorMapLength = 50;
-        spec.colorMapEntryBits = image.mapEntryBits;
-        spec.colorMap = tgashow_test::RandomPixels(random, 50, e);
-        for (int i = 0; i < spec.width * spec.height; ++i)
-          spec.pixels.push_back(uint8_t(100 + (i * 7 + i / 45) % 50));
+        picture.colorMapType = 1;
+        picture.colorMapFirst = 100;
+        picture.colorMapLength = 50;
+        picture.colorMapEntryBits = image.mapEntryBits;
+        picture.colorMap = tgashow_test::RandomPixels(random, 50, e);
+        for (int i = 0; i < picture.width * picture.height; ++i)
+          picture.pixels.push_back(uint8_t(100 + (i * 7 + i / 45) % 50));
         if (board.m8) {
-          source = spec.pixels;  // the M8 board keeps indices
+          source = picture.pixels;  // the M8 board keeps indices
         } else {
           sourceBytes = e;
-          for (uint8_t index : spec.pixels) {
-            source.insert(source.end(), spec.colorMap.begin() + (index - 100) * e,
-                          spec.colorMap.begin() + (index - 100 + 1) * e);
+          for (uint8_t index : picture.pixels) {
+            source.insert(source.end(), picture.colorMap.begin() + (index - 100) * e,
+                          picture.colorMap.begin() + (index - 100 + 1) * e);
           }
         }
       } else {
-        spec.pixels = tgashow_test::RandomPixels(random, spec.width * spec.height, f);
-        source = spec.pixels;
+        picture.pixels = tgashow_test::RandomPixels(random, picture.width * picture.height, f);
+        source = picture.pixels;
       }
       WriteTga(std::string(image.name).find('.') == std::string::npos
                    ? std::string(image.name) + ".tga"
                    : image.name,
-               spec);
+               picture);
       // Every image covers the same place, so no reset is needed between them.
       // x -1 takes the header's origin, for both coordinates.
       Outcome run = Tgashow(std::string(image.name) + " -1 0 0");
@@ -148,7 +148,7 @@ TEST_F(TgashowEndToEnd, EveryAcceptedTypeIntoBoardsOfEveryDepth) {
       EXPECT_EQ(run.output, "");
       std::vector<uint8_t> frame = Frame();
       std::vector<uint8_t> expected =
-          ExpectedFrame(board.depth, spec, 30, 450, source, sourceBytes);
+          ExpectedFrame(board.depth, picture, 30, 450, source, sourceBytes);
       ASSERT_EQ(frame.size(), expected.size());
       EXPECT_TRUE(frame == expected);
     }
@@ -156,9 +156,9 @@ TEST_F(TgashowEndToEnd, EveryAcceptedTypeIntoBoardsOfEveryDepth) {
 }
 
 TEST_F(TgashowEndToEnd, BoardsAreFoundInTableOrder) {
-  TgaSpec spec;
-  spec.imageType = 3, spec.pixelDepth = 8, spec.width = 2, spec.height = 1, spec.pixels = {77, 78};
-  WriteTga("dot.tga", spec);
+  TgaPicture picture;
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 2, picture.height = 1, picture.pixels = {77, 78};
+  WriteTga("dot.tga", picture);
 
   // Only at the fifteenth I/O base and the seventh segment.
   Sim("add plyxa --io 0x2E0 --memory 0xF000 --depth 16");
@@ -196,10 +196,10 @@ TEST_F(TgashowEndToEnd, NoBoardGivesTheWarningAndDumpAndLoadingGoesOn) {
 
 TEST_F(TgashowEndToEnd, GraphInitLeavesTheBoardProgrammed) {
   Sim("add plyxa --depth 24");
-  TgaSpec spec;
-  spec.imageType = 2, spec.pixelDepth = 24, spec.width = 1, spec.height = 1,
-  spec.pixels = {1, 2, 3};
-  WriteTga("one.tga", spec);
+  TgaPicture picture;
+  picture.imageType = 2, picture.pixelDepth = 24, picture.width = 1, picture.height = 1,
+  picture.pixels = {1, 2, 3};
+  WriteTga("one.tga", picture);
   ASSERT_EQ(Tgashow("one 0 0 0", "PLYXASET=P241").output, "");
   Outcome dump = Command("plyxa-sim", "dump");
   EXPECT_NE(dump.output.find("\"display\":[85,341,20,261,352,1,0,511,85,85,20,261,20,22,0,511,0,"
@@ -212,12 +212,12 @@ TEST_F(TgashowEndToEnd, GraphInitLeavesTheBoardProgrammed) {
 
 TEST_F(TgashowEndToEnd, MessagesForRefusedImagesAndMissingArguments) {
   Sim("add plyxa --depth 32");
-  TgaSpec spec;
-  spec.imageType = 4, spec.pixelDepth = 24, spec.width = 1, spec.height = 1,
-  spec.pixels = {1, 2, 3};
-  WriteTga("foreign.tga", spec);
-  spec.imageType = 2, spec.pixelDepth = 32, spec.width = 8192, spec.pixels.clear();
-  WriteTga("wide.tga", spec);
+  TgaPicture picture;
+  picture.imageType = 4, picture.pixelDepth = 24, picture.width = 1, picture.height = 1,
+  picture.pixels = {1, 2, 3};
+  WriteTga("foreign.tga", picture);
+  picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192, picture.pixels.clear();
+  WriteTga("wide.tga", picture);
   struct Case {
     const char* args;
     const char* output;
