@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sixrntool {
@@ -48,22 +49,32 @@ std::string FolderOf(const std::string& path) {
 bool PendingOutput::Begin(const std::string& finalPath, std::string& error) {
   Discard();
   struct stat info;
-  if (stat(finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool exists = stat(finalPath.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
     error = "is a folder";
     return false;
   }
-  if (finalPath.size() >= sizeof pendingPath - 32) {
+  // A link to an older file is kept: its target is the file replaced.
+  std::string target = finalPath;
+  struct stat link;
+  const bool isLink = lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (char* resolved = exists && isLink ? realpath(finalPath.c_str(), nullptr) : nullptr) {
+    target = resolved;
+    std::free(resolved);
+  }
+  if (target.size() >= sizeof pendingPath - 32) {
     error = "path too long";
     return false;
   }
   WatchSignals();
-  const std::string folder = FolderOf(finalPath);
+  const std::string folder = FolderOf(target);
   // A dot name keeps the file out of ordinary listings while it grows.
   for (int attempt = 0;; ++attempt) {
     std::string candidate =
         folder + ".6rntool-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      if (exists) fchmod(fd, info.st_mode & 07777);  // the older file's permissions stay
       close(fd);
       temporaryPath_ = candidate;
       break;
@@ -73,7 +84,7 @@ bool PendingOutput::Begin(const std::string& finalPath, std::string& error) {
       return false;
     }
   }
-  finalPath_ = finalPath;
+  finalPath_ = target;
   std::memcpy(pendingPath, temporaryPath_.c_str(), temporaryPath_.size() + 1);
   pendingSet = 1;
   return true;

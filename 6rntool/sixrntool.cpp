@@ -258,6 +258,13 @@ int Main(const std::vector<std::string>& arguments) {
     std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stderr);
     return kUsageError;
   }
+  // The run-time error stop reports on standard output, with the DOS
+  // error number as the exit status; scripts look at standard error.
+  pc::dos::AtTerminate([](int code) {
+    if (code != kSuccess && code != kRefused && code != kUsageError) {
+      Complain("", "stopped by run-time error " + std::to_string(code) + "; no output written");
+    }
+  });
   imgconv::DetectXmsDriver();
   switch (command.action) {
     case Action::kHelp:

@@ -2,6 +2,7 @@
 // are compared with what the converters make in this process, pictures go
 // round trip, and refusals leave the folder as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -124,6 +125,12 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
   Bytes truncated = MakeTga(BandsAndNoise(10, 10, 1), 24);
   truncated.resize(200);
   Bytes brokenLine = MakeSixRn(4, 2, korv::six_rn::kEncoded, Records({{1, 2, 3, 4}, {1, 2, 3, 5}}));
+  // A sound line of 200 empty runs between two runs of 2 is more than 6 KB
+  // of extended memory can hold at once: the decoder finds that only
+  // after it has begun writing.
+  std::vector<ColourRun> longLine = {{1, 1, 1, 2}};
+  longLine.insert(longLine.end(), 200, ColourRun{0, 0, 0, 0});
+  longLine.push_back({1, 1, 1, 2});
   struct Case {
     std::vector<std::string> arguments;
     Bytes input;
@@ -201,6 +208,32 @@ TEST_F(ConversionsTest, MissingInputsAndUnwritableOutputsAreNamed) {
     EXPECT_EQ(o.err, c.message);
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"folder", "in.tga"}));
   }
+}
+
+TEST_F(ConversionsTest, AReplacedFileKeepsItsPermissionsAndLinks) {
+  WriteFile(At("in.tga"), MakeTga(Picture{8, 8, std::vector<Rgb>(64, {1, 2, 3})}, 24));
+  WriteFile(At("kept.6rn"), {'o', 'l', 'd'});
+  chmod(At("kept.6rn").c_str(), 0604);
+  std::filesystem::create_symlink("kept.6rn", At("link.6rn"));
+  ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "link.6rn"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(At("link.6rn")));
+  EXPECT_EQ(ReadFile(At("kept.6rn")).size(), 1024u + 6 * 8);  // one run a line
+  struct stat info;
+  ASSERT_EQ(stat(At("kept.6rn").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+TEST_F(ConversionsTest, AFullDiskLeavesNoPartialOutput) {
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(300, 200, 4), 24));
+  // A file size limit of 100 blocks of 512 bytes, with SIGXFSZ ignored,
+  // makes the output's writes fail as on a full disk.
+  Outcome o = RunTool(dir,
+                      {"-c", "trap '' XFSZ; ulimit -f 100; exec \"$0\" encode in.tga out.6rn",
+                       std::string(KORV_BIN) + "/6rntool"},
+                      {}, "/bin/sh");
+  EXPECT_EQ(o.status, 101);  // DOS: write fault
+  EXPECT_EQ(o.err, "6rntool: stopped by run-time error 101; no output written\n");
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.tga"}));
 }
 
 TEST_F(ConversionsTest, ProgressShowsOnATerminalOnly) {

@@ -43,12 +43,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return result;
 }
 
-// Starts 6rntool in `dir` with stdin from /dev/null, stdout to `outFile`
-// and stderr to the descriptor `errFd`; returns its process id.
+// Starts `program` (6rntool when empty) in `dir` with stdin from
+// /dev/null, stdout to `outFile` and stderr to the descriptor `errFd`;
+// returns its process id.
 pid_t Start(const std::string& dir, const std::vector<std::string>& arguments,
             const std::map<std::string, std::string>& environment, const std::string& outFile,
-            int errFd) {
-  std::vector<std::string> argv = {std::string(KORV_BIN) + "/6rntool"};
+            int errFd, const std::string& program = "") {
+  std::vector<std::string> argv = {program.empty() ? std::string(KORV_BIN) + "/6rntool" : program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = Environment(environment);
   posix_spawn_file_actions_t actions;
@@ -135,9 +136,9 @@ Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& da
   return file;
 }
 
-Bytes Records(const std::vector<Run>& runs) {
+Bytes Records(const std::vector<ColourRun>& runs) {
   Bytes data;
-  for (const Run& r : runs) {
+  for (const ColourRun& r : runs) {
     uint8_t record[6];
     korv::six_rn::WriteRecord(record, {r.red, r.green, r.blue, korv::six_rn::kAlpha, r.count});
     data.insert(data.end(), record, record + 6);
@@ -189,11 +190,11 @@ std::vector<std::string> FolderNames(const std::string& dir) {
 }
 
 Outcome RunTool(const std::string& dir, const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& environment) {
+                const std::map<std::string, std::string>& environment, const std::string& program) {
   const std::string outFile = Scratch("out"), errFile = Scratch("err");
   int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   Outcome o;
-  o.status = Wait(Start(dir, arguments, environment, outFile, errFd));
+  o.status = Wait(Start(dir, arguments, environment, outFile, errFd, program));
   close(errFd);
   o.out = ReadText(outFile);
   o.err = ReadText(errFile);

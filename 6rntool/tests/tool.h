@@ -33,11 +33,11 @@ Picture TgaPicture(const Bytes& tga);
 // A 6RN file: the writers' header, then `data`.
 Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data = {});
 // Encoded data of runs (red, green, blue, count), alpha 255.
-struct Run {
+struct ColourRun {
   uint8_t red, green, blue;
   uint16_t count;
 };
-Bytes Records(const std::vector<Run>& runs);
+Bytes Records(const std::vector<ColourRun>& runs);
 
 Picture ReadPng(const std::string& path);
 
@@ -47,13 +47,14 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 std::vector<std::string> FolderNames(const std::string& dir);  // sorted, dot names included
 
-// One run of the built 6rntool in `dir`, standard input empty.
+// One run of the built 6rntool (or of `program`) in `dir`, standard input empty.
 struct Outcome {
   int status = -1;
   std::string out, err;
 };
 Outcome RunTool(const std::string& dir, const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& environment = {});
+                const std::map<std::string, std::string>& environment = {},
+                const std::string& program = "");
 // The same, with standard error on a terminal; `err` is what the terminal got.
 Outcome RunToolOnTerminal(const std::string& dir, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment = {});
