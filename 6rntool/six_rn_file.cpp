@@ -107,12 +107,12 @@ bool SixRnFile::ReadRecord(uint8_t (&record)[6]) {
 std::string SixRnFile::ReadLine(uint8_t* rgb) {
   const uint32_t width = facts_.width;
   if (facts_.plain()) {
-    std::vector<uint8_t> pixels(size_t(kPlainPixelSize) * width);
-    if (std::fread(pixels.data(), 1, pixels.size(), file_) != pixels.size()) {
+    chunk_.resize(size_t(kPlainPixelSize) * width);
+    if (std::fread(chunk_.data(), 1, chunk_.size(), file_) != chunk_.size()) {
       return "the data ends in line " + Number(line_);
     }
     for (uint32_t x = 0; rgb != nullptr && x < width; ++x) {
-      std::memcpy(rgb + 3 * x, &pixels[kPlainPixelSize * x], 3);
+      std::memcpy(rgb + 3 * x, &chunk_[kPlainPixelSize * x], 3);
     }
     ++line_;
     return "";

@@ -51,7 +51,7 @@ class SixRnFile {
   SixRnFacts facts_;
   uint32_t line_ = 0;  // lines read so far
   uint64_t recordsRead_ = 0;
-  std::vector<uint8_t> chunk_;  // encoded data read ahead
+  std::vector<uint8_t> chunk_;  // a plain line, or encoded data read ahead
   size_t chunkAt_ = 0;
 };
 
