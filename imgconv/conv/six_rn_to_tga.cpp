@@ -3,6 +3,8 @@
 // row first. Encoded lines are found by walking the run records backwards
 // and adding up their counts until they make the width.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -18,6 +20,8 @@ using korv::six_rn::kHeaderSize;
 using korv::six_rn::kPlainPixelSize;
 using korv::six_rn::kRecordSize;
 
+static_assert(std::endian::native == std::endian::little, "pixels are handled as LE words");
+
 constexpr uint8_t kStopAfterLine = 'q';
 constexpr uint32_t kScanRecords = 8192;  // records brought out of the store per scan move
 constexpr uint32_t kWidestPlainLine = 0xFFFF / kPlainPixelSize;  // 4 x W within 16 bits
@@ -30,7 +34,6 @@ struct Decode {
   ConversionUi& ui;
   OutputFile& out;
   uint32_t capacity;
-  uint32_t bytesPerPixel;
   uint16_t width;
   uint16_t height;
   uint32_t dataLength;  // 6RN data bytes not yet brought into the store
@@ -49,19 +52,77 @@ struct Decode {
   // As much as fits beside `keep` bytes: the window never holds more than
   // the capacity, so the widest lines stay inside the store's block.
   void Refill(uint32_t keep) { Fill(std::min(dataLength, capacity - keep), keep); }
+};
 
-  void PutPixel(const uint8_t* rgba, uint16_t linesForStatus) {
-    uint8_t* at = out.buffer.data() + out.fill;
-    at[0] = rgba[2];
-    at[1] = rgba[1];
-    at[2] = rgba[0];
-    at[3] = rgba[3];  // overwritten by the next pixel at 3 bytes a pixel
-    out.fill += bytesPerPixel;
-    if (out.fill > kPieceSize) {
-      out.WritePiece();
-      ui.ShowStatus(7, IntToStr(linesForStatus), false);
+// A 6RN pixel (red, green, blue, alpha) as the word of the TGA pixel
+// (blue, green, red, alpha): red and blue change places.
+uint32_t TgaPixel(const uint8_t* rgba) {
+  uint32_t word;
+  std::memcpy(&word, rgba, 4);
+  return (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu);
+}
+
+// Pixels of kBytes each into the output buffer. Every pixel is stored as a
+// whole word, so at 3 bytes the next pixel overwrites its alpha byte. The
+// buffer goes out as a piece, with the line count shown, when it has
+// passed the piece size: the same pieces as a test after every pixel, the
+// test made once per stretch of pixels that fits.
+template <uint32_t kBytes>
+class TgaWriter {
+ public:
+  explicit TgaWriter(Decode& d) : d_(d), buffer_(d.out.buffer.data()), fill_(d.out.fill) {}
+  ~TgaWriter() { d_.out.fill = fill_; }
+  TgaWriter(const TgaWriter&) = delete;
+  TgaWriter& operator=(const TgaWriter&) = delete;
+
+  void PutRun(uint32_t pixel, uint32_t count, uint16_t linesForStatus) {
+    while (count > 0) {
+      const uint32_t n = std::min(count, Room());
+      for (uint32_t k = 0; k < n; ++k) std::memcpy(buffer_ + fill_ + kBytes * k, &pixel, 4);
+      fill_ += kBytes * n;
+      count -= n;
+      WritePieceWhenPassed(linesForStatus);
     }
   }
+
+  void PutPixels(const uint8_t* rgba, uint32_t count, uint16_t linesForStatus) {
+    while (count > 0) {
+      const uint32_t n = std::min(count, Room());
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t pixel = TgaPixel(rgba + kPlainPixelSize * k);
+        std::memcpy(buffer_ + fill_ + kBytes * k, &pixel, 4);
+      }
+      rgba += kPlainPixelSize * n;
+      fill_ += kBytes * n;
+      count -= n;
+      WritePieceWhenPassed(linesForStatus);
+    }
+  }
+
+  // What the buffer still holds at the end of the decode.
+  void Finish(uint16_t linesForStatus) {
+    if (fill_ > 0) WritePiece(linesForStatus);
+  }
+
+ private:
+  // Pixels that fit until the buffer has passed the piece size, counting
+  // the one that passes it.
+  uint32_t Room() const { return (kPieceSize - fill_) / kBytes + 1; }
+
+  void WritePieceWhenPassed(uint16_t linesForStatus) {
+    if (fill_ > kPieceSize) WritePiece(linesForStatus);
+  }
+
+  void WritePiece(uint16_t linesForStatus) {
+    d_.out.fill = fill_;
+    d_.out.WritePiece();
+    fill_ = 0;
+    d_.ui.ShowStatus(7, IntToStr(linesForStatus), false);
+  }
+
+  Decode& d_;
+  uint8_t* const buffer_;
+  uint32_t fill_;
 };
 
 // The counts of the records in front of the scan, moved out of the store
@@ -87,7 +148,9 @@ class CountReader {
   uint32_t start_ = 0, end_ = 0;
 };
 
+template <uint32_t kBytes>
 Outcome DecodeEncoded(Decode& d) {
+  TgaWriter<kBytes> tga(d);
   CountReader counts;
   d.Refill(0);
   int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
@@ -126,17 +189,16 @@ Outcome DecodeEncoded(Decode& d) {
     CopyFromStore(uint32_t(scan + 2), records.data(), uint32_t(records.size()));
     for (uint32_t r = 0; r < recordCount; ++r) {
       const uint8_t* record = records.data() + kRecordSize * r;
-      for (uint16_t n = korv::ReadLe16(record + 4); n > 0; --n) d.PutPixel(record, linesDone);
+      tga.PutRun(TgaPixel(record), korv::ReadLe16(record + 4), linesDone);
     }
   }
-  if (d.out.fill > 0) {
-    d.out.WritePiece();
-    d.ui.ShowStatus(7, IntToStr(linesDone), false);
-  }
+  tga.Finish(linesDone);
   return Outcome::kDone;
 }
 
+template <uint32_t kBytes>
 Outcome DecodePlain(Decode& d) {
+  TgaWriter<kBytes> tga(d);
   const uint32_t lineLength = kPlainPixelSize * d.width;
   std::vector<uint8_t> line(lineLength);
   d.Refill(0);
@@ -146,16 +208,13 @@ Outcome DecodePlain(Decode& d) {
     if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
     rowPosition -= lineLength;
     CopyFromStore(rowPosition, line.data(), lineLength);
-    for (uint32_t j = 0; j < d.width; ++j) d.PutPixel(&line[kPlainPixelSize * j], i);
+    tga.PutPixels(line.data(), d.width, i);
     if (rowPosition < lineLength && d.dataLength != 0) {
       d.Refill(rowPosition);
       rowPosition = d.windowEnd;
     }
   }
-  if (d.out.fill > 0) {
-    d.out.WritePiece();
-    d.ui.ShowStatus(7, IntToStr(d.height), false);
-  }
+  tga.Finish(d.height);
   return Outcome::kDone;
 }
 
@@ -221,8 +280,12 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
 
   Outcome outcome = Outcome::kDone;
   if (known) {
-    Decode d{inputPath, ui, out, uint32_t(capacity), bits32 ? 4u : 3u, width, height, dataLength};
-    outcome = layout == korv::six_rn::kEncoded ? DecodeEncoded(d) : DecodePlain(d);
+    Decode d{inputPath, ui, out, uint32_t(capacity), width, height, dataLength};
+    if (layout == korv::six_rn::kEncoded) {
+      outcome = bits32 ? DecodeEncoded<4>(d) : DecodeEncoded<3>(d);
+    } else {
+      outcome = bits32 ? DecodePlain<4>(d) : DecodePlain<3>(d);
+    }
   }
   if (outcome == Outcome::kBadInput) {
     // The lines done so far are kept.
