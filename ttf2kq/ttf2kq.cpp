@@ -94,6 +94,14 @@ void Report(const Conversion& run) {
   Say(std::to_string(mapped) + " characters mapped\n");
 }
 
+// The first "." of the file name itself: dots in the folders before it
+// ("..\FONTS\ARIAL", "fonts.d/arial") are not extensions.
+std::size_t ExtensionDot(const std::string& path) {
+  std::size_t nameStart = path.find_last_of("\\/:");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  return path.find('.', nameStart);
+}
+
 }  // namespace
 
 int Ttf2kqMain(const std::vector<std::string>& words) {
@@ -102,9 +110,10 @@ int Ttf2kqMain(const std::vector<std::string>& words) {
     ErrorExit(kUsage, "Usage: ttf2kq fontname[.ttf] [fontname[.fnt]] [-s]\n");
   }
   std::string inputName = words[0];
-  if (inputName.find('.') == std::string::npos) inputName += ".ttf";
-  std::string outputName = words.size() >= 2 ? words[1] : words[0].substr(0, words[0].find('.'));
-  if (outputName.find('.') == std::string::npos) outputName += ".fnt";
+  if (ExtensionDot(inputName) == std::string::npos) inputName += ".ttf";
+  std::string outputName =
+      words.size() >= 2 ? words[1] : words[0].substr(0, ExtensionDot(words[0]));
+  if (ExtensionDot(outputName) == std::string::npos) outputName += ".fnt";
   if (SameWithoutCase(inputName, outputName) || NameTheSameFile(inputName, outputName)) {
     ErrorExit(kSameName, "Input and Output files must not be same name\n");
   }

@@ -105,6 +105,23 @@ TEST_F(Ttf2kqRun, CommandLineNamesTheFiles) {
   }
 }
 
+// Dots in the folders of a path are not the file's extension: the default
+// names are formed from the file name alone, in DOS and host spelling.
+TEST_F(Ttf2kqRun, DotsInFolderNamesAreNotExtensions) {
+  std::filesystem::create_directory("fonts.d");
+  WriteFile("fonts.d/arial.ttf", SquaresFont().Build());
+  for (const std::string& word :
+       {std::string("fonts.d/arial"), std::string("fonts.d\\arial.ttf"),
+        std::string("../") + std::filesystem::current_path().filename().string() +
+            "/fonts.d/arial"}) {
+    std::filesystem::remove("fonts.d/arial.fnt");
+    RunResult result = RunInProcess({word});
+    EXPECT_EQ(result.exitCode, 0) << word;
+    EXPECT_EQ(FolderNames("fonts.d"), (std::vector<std::string>{"arial.fnt", "arial.ttf"})) << word;
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{"fonts.d"}) << word;
+  }
+}
+
 TEST_F(Ttf2kqRun, WrongWordCountShowsUsage) {
   for (const auto& words :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c", "d"}}) {
