@@ -75,13 +75,27 @@ class TgaWriter {
   TgaWriter(const TgaWriter&) = delete;
   TgaWriter& operator=(const TgaWriter&) = delete;
 
-  void PutRun(uint32_t pixel, uint32_t count, uint16_t linesForStatus) {
-    while (count > 0) {
-      const uint32_t n = std::min(count, Room());
-      for (uint32_t k = 0; k < n; ++k) std::memcpy(buffer_ + fill_ + kBytes * k, &pixel, 4);
-      fill_ += kBytes * n;
-      count -= n;
+  // The pixels of a line's run records, `width` in all. A line that ends
+  // before the piece does goes straight into the buffer; one that crosses
+  // it is expanded beside it and copied in around the piece's end.
+  void PutRecords(const uint8_t* records, uint32_t recordCount, uint32_t width,
+                  uint16_t linesForStatus) {
+    const uint32_t lineBytes = kBytes * width;
+    const bool fits = fill_ + lineBytes <= kPieceLength;
+    if (!fits) spareLine_.resize(lineBytes + 4 - kBytes);  // room for the last whole word
+    uint8_t* at = fits ? buffer_ + fill_ : spareLine_.data();
+    for (const uint8_t* record = records; record < records + kRecordSize * recordCount;
+         record += kRecordSize) {
+      const uint32_t pixel = TgaPixel(record);
+      for (uint32_t n = korv::ReadLe16(record + 4); n > 0; --n, at += kBytes) {
+        std::memcpy(at, &pixel, 4);
+      }
+    }
+    if (fits) {
+      fill_ += lineBytes;
       WritePieceWhenPassed(linesForStatus);
+    } else {
+      PutBytes(spareLine_.data(), lineBytes, linesForStatus);
     }
   }
 
@@ -105,9 +119,25 @@ class TgaWriter {
   }
 
  private:
+  // The buffer goes out when a pixel takes it past the piece size, so a
+  // piece is one pixel longer than the largest whole number of pixels
+  // within that size.
+  static constexpr uint32_t kPieceLength = (kPieceSize / kBytes + 1) * kBytes;
+
   // Pixels that fit until the buffer has passed the piece size, counting
   // the one that passes it.
-  uint32_t Room() const { return (kPieceSize - fill_) / kBytes + 1; }
+  uint32_t Room() const { return (kPieceLength - fill_) / kBytes; }
+
+  void PutBytes(const uint8_t* bytes, uint32_t count, uint16_t linesForStatus) {
+    while (count > 0) {
+      const uint32_t n = std::min(count, kPieceLength - fill_);
+      std::memcpy(buffer_ + fill_, bytes, n);
+      bytes += n;
+      fill_ += n;
+      count -= n;
+      WritePieceWhenPassed(linesForStatus);
+    }
+  }
 
   void WritePieceWhenPassed(uint16_t linesForStatus) {
     if (fill_ > kPieceSize) WritePiece(linesForStatus);
@@ -123,6 +153,7 @@ class TgaWriter {
   Decode& d_;
   uint8_t* const buffer_;
   uint32_t fill_;
+  std::vector<uint8_t> spareLine_;
 };
 
 // The counts of the records in front of the scan, moved out of the store
@@ -187,10 +218,7 @@ Outcome DecodeEncoded(Decode& d) {
     ++linesDone;
     records.resize(kRecordSize * recordCount);
     CopyFromStore(uint32_t(scan + 2), records.data(), uint32_t(records.size()));
-    for (uint32_t r = 0; r < recordCount; ++r) {
-      const uint8_t* record = records.data() + kRecordSize * r;
-      tga.PutRun(TgaPixel(record), korv::ReadLe16(record + 4), linesDone);
-    }
+    tga.PutRecords(records.data(), recordCount, d.width, linesDone);
   }
   tga.Finish(linesDone);
   return Outcome::kDone;
