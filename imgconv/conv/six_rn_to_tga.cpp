@@ -156,25 +156,36 @@ class TgaWriter {
   std::vector<uint8_t> spareLine_;
 };
 
-// The counts of the records in front of the scan, moved out of the store
-// many records at a time rather than one word per record.
-class CountReader {
+// The records in front of the scan, moved out of the store many at a time
+// rather than one word per record; a line's records, once its counts make
+// the width, are mostly among them already.
+class RecordReader {
  public:
   void Forget() { end_ = 0; }
-  uint16_t At(int32_t scan) {
+  uint16_t CountAt(int32_t scan) {
     const uint32_t field = uint32_t(scan);
     if (field < start_ + 4 || field + 2 > end_) {
       // Record starts lie on multiples of 6, as the window's start does.
       const uint32_t recordStart = field - 4;
-      start_ = recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize);
-      end_ = recordStart + kRecordSize;
-      bytes_.resize(end_ - start_);
-      CopyFromStore(start_, bytes_.data(), end_ - start_);
+      Load(recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize),
+           recordStart + kRecordSize);
     }
     return korv::ReadLe16(&bytes_[field - start_]);
   }
+  const uint8_t* Records(uint32_t offset, uint32_t recordCount) {
+    const uint32_t end = offset + kRecordSize * recordCount;
+    if (offset < start_ || end > end_) Load(offset, end);
+    return bytes_.data() + (offset - start_);
+  }
 
  private:
+  void Load(uint32_t start, uint32_t end) {
+    start_ = start;
+    end_ = end;
+    bytes_.resize(end - start);
+    CopyFromStore(start, bytes_.data(), end - start);
+  }
+
   std::vector<uint8_t> bytes_;
   uint32_t start_ = 0, end_ = 0;
 };
@@ -182,12 +193,11 @@ class CountReader {
 template <uint32_t kBytes>
 Outcome DecodeEncoded(Decode& d) {
   TgaWriter<kBytes> tga(d);
-  CountReader counts;
+  RecordReader records;
   d.Refill(0);
   int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
   uint16_t linesDone = 0;
   bool stopAfterLine = false;
-  std::vector<uint8_t> records;
   while (linesDone < d.height && !stopAfterLine) {
     uint32_t lineSum = 0;  // 32 bits: counts cannot wrap past the width
     uint32_t recordCount = 0;
@@ -199,12 +209,12 @@ Outcome DecodeEncoded(Decode& d) {
         // file holds fewer lines than its header promises, or junk.
         if (d.dataLength == 0 || leftover >= d.capacity) return Outcome::kBadInput;
         d.Refill(leftover);
-        counts.Forget();
+        records.Forget();
         scan = int32_t(d.windowEnd) - 2;
         lineSum = 0;
         recordCount = 0;
       }
-      lineSum += counts.At(scan);
+      lineSum += records.CountAt(scan);
       scan -= kRecordSize;
       ++recordCount;
       uint8_t key = 0;
@@ -216,9 +226,8 @@ Outcome DecodeEncoded(Decode& d) {
       if (lineSum == d.width) break;
     }
     ++linesDone;
-    records.resize(kRecordSize * recordCount);
-    CopyFromStore(uint32_t(scan + 2), records.data(), uint32_t(records.size()));
-    tga.PutRecords(records.data(), recordCount, d.width, linesDone);
+    tga.PutRecords(records.Records(uint32_t(scan + 2), recordCount), recordCount, d.width,
+                   linesDone);
   }
   tga.Finish(linesDone);
   return Outcome::kDone;
