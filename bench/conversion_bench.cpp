@@ -3,17 +3,21 @@
 // ImageMagick's `convert IN.tga rgba:OUT` of the same picture, and the
 // peak resident memory of the process that converted.
 //
-//   korv-bench-conversion [--big] [--dir DIR] [--xms-kb KB[,KB...]]
+//   korv-bench-conversion [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]
 //
-// --big adds 12000x8000; --xms-kb sweeps the extended memory size (the
-// first size is used for the table). Each conversion runs in a child
-// process of its own (this program started again with --run), so its peak
-// memory is its own.
+// --big adds 12000x8000; --xms-kb repeats every conversion with each
+// extended memory size. Each conversion runs as a whole process like its
+// peers (this program started again with --run), so its start-up is
+// counted and its peak memory is its own. Every input is read once before
+// timing starts, so all three find it in the page cache; the three are
+// then run in turn N times (5 by default) and the medians compared, which
+// keeps a busy moment of a shared machine from deciding a ratio.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +87,18 @@ Run Measure(const std::vector<std::string>& command, const char* xmsKb = nullptr
   return run;
 }
 
+// The run of median time (the status and memory of the slowest run, so a
+// failure is not hidden).
+Run Median(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  Run median = runs[runs.size() / 2];
+  for (const Run& r : runs) {
+    if (r.status != 0) median.status = r.status;
+    median.maxRssKb = std::max(median.maxRssKb, r.maxRssKb);
+  }
+  return median;
+}
+
 // A bottom-left TGA: the top half in flat bands, the bottom half noise of
 // few colours, written row by row.
 void MakeTga(const std::string& path, int width, int height, int depth) {
@@ -124,6 +140,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunConversion(argv[2], argv[3], argv[4]);
 
   bool big = false;
+  int repeats = 5;
   std::string dir = std::filesystem::temp_directory_path() / "korv-bench";
   std::vector<std::string> xmsSizes = {std::to_string(pc::xms::kDefaultKb)};
   for (int i = 1; i < argc; ++i) {
@@ -132,6 +149,8 @@ int main(int argc, char** argv) {
       big = true;
     } else if (a == "--dir" && i + 1 < argc) {
       dir = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc) {
+      repeats = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--xms-kb" && i + 1 < argc) {
       xmsSizes.clear();
       std::string list = argv[++i];
@@ -141,7 +160,7 @@ int main(int argc, char** argv) {
         at = comma + 1;
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--big] [--dir DIR] [--xms-kb KB[,KB...]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]\n", argv[0]);
       return 2;
     }
   }
@@ -153,14 +172,13 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes = {{640, 480}, {4000, 3000}};
   if (big) sizes.push_back({12000, 8000});
 
-  std::printf("%-10s %-5s %-26s %4s %8s %7s %9s %9s %10s\n", "size", "bits", "conversion", "xmsKB",
-              "seconds", "x cp", "x convert", "peak MB", "store MB");
+  std::printf("%-11s %-4s %-26s %5s %8s %6s %9s %8s %8s\n", "size", "bits", "conversion",
+              "xmsKB", "seconds", "x cp", "convert/x", "peak MB", "store MB");
   for (const Size& s : sizes) {
     for (int depth : {24, 32}) {
       const std::string tga = dir + "/in.tga", plain = dir + "/plain.6rn",
                         encoded = dir + "/encoded.6rn", out = dir + "/out";
       MakeTga(tga, s.width, s.height, depth);
-      Run convert = Measure({"convert", tga, "rgba:" + out});
       struct Job {
         const char* name;
         const char* job;
@@ -172,18 +190,42 @@ int main(int argc, char** argv) {
           {"encoded 6RN -> 24-bit TGA", "tga24", encoded, out},
           {"plain 6RN -> 32-bit TGA", "tga32", plain, out},
       };
-      for (const Job& j : jobs) {
-        for (const std::string& kb : xmsSizes) {
-          Run cp = Measure({"cp", j.in, out});
-          Run run = Measure({self, "--run", j.job, j.in, j.out}, kb.c_str());
-          long storeKb = std::atol(kb.c_str());
-          std::printf("%5dx%-5d %-5d %-26s %5s %8.3f %7.2f %9.3f %9.1f %10.1f%s\n", s.width,
-                      s.height, depth, j.name, kb.c_str(), run.seconds, run.seconds / cp.seconds,
-                      convert.status == 0 ? run.seconds / convert.seconds : 0.0,
-                      run.maxRssKb / 1024.0, storeKb / 1024.0, run.status == 0 ? "" : "  FAILED");
-          std::fflush(stdout);
+      const size_t kinds = std::size(jobs) * xmsSizes.size();
+      std::vector<std::vector<Run>> cps(kinds), ours(kinds);
+      std::vector<Run> converts;
+      Measure({"cp", tga, out});  // the picture into the page cache
+      for (int r = 0; r < repeats; ++r) {
+        converts.push_back(Measure({"convert", tga, "rgba:" + out}));
+        size_t kind = 0;
+        for (const Job& j : jobs) {
+          for (const std::string& kb : xmsSizes) {
+            cps[kind].push_back(Measure({"cp", j.in, out}));
+            ours[kind].push_back(Measure({self, "--run", j.job, j.in, j.out}, kb.c_str()));
+            ++kind;
+          }
         }
       }
+      const Run convert = Median(converts);
+      size_t kind = 0;
+      for (const Job& j : jobs) {
+        for (const std::string& kb : xmsSizes) {
+          const Run cp = Median(cps[kind]), run = Median(ours[kind]);
+          ++kind;
+          std::printf("%5dx%-5d %-4d %-26s %5s %8.3f %6.2f %9.1f %8.1f %8.1f%s\n", s.width,
+                      s.height, depth, j.name, kb.c_str(), run.seconds, run.seconds / cp.seconds,
+                      convert.status == 0 ? convert.seconds / run.seconds : 0.0,
+                      run.maxRssKb / 1024.0, std::atol(kb.c_str()) / 1024.0,
+                      run.status == 0 ? "" : "  FAILED");
+        }
+      }
+      // cp itself against convert: how far ahead of ImageMagick any
+      // converter that reads and writes the bytes can be.
+      const Run cpOfTga = Median(cps[0]);
+      std::printf("%5dx%-5d %-4d %-26s %5s %8.3f %6s %9.1f %8.1f%s\n", s.width, s.height, depth,
+                  "ImageMagick (cp: convert/x)", "", convert.seconds, "",
+                  convert.seconds / cpOfTga.seconds, convert.maxRssKb / 1024.0,
+                  convert.status == 0 ? "" : "  FAILED");
+      std::fflush(stdout);
     }
   }
   std::filesystem::remove_all(dir);
