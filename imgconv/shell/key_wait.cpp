@@ -7,10 +7,6 @@
 namespace imgconv {
 namespace {
 
-uint8_t UpperCase(uint8_t key) {
-  return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
-}
-
 uint8_t ClickCode(int16_t buttons) {
   switch (buttons) {
     case kLeftButton:
@@ -24,6 +20,10 @@ uint8_t ClickCode(int16_t buttons) {
 
 }  // namespace
 
+uint8_t UpperCaseKey(uint8_t key) {
+  return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
+}
+
 uint8_t ReadPlainKey() {
   const uint8_t key = pc::input::ReadKey();
   if (key == 0) pc::input::ReadKey();
@@ -36,7 +36,7 @@ KeyOrClick WaitForKeyOrClick(bool showPointer) {
   KeyOrClick result;
   for (;;) {
     if (pc::input::KeyPressed()) {
-      result.code = UpperCase(ReadPlainKey());
+      result.code = UpperCaseKey(ReadPlainKey());
       result.fromKeyboard = true;
       break;
     }

@@ -12,6 +12,9 @@ inline constexpr uint8_t kLeftClick = 1;
 inline constexpr uint8_t kRightClick = 13;
 inline constexpr uint8_t kMiddleClick = 27;
 
+// Letters a to z in upper case; other keys as they are.
+uint8_t UpperCaseKey(uint8_t key);
+
 // Waits for a key and stores it as the last key. An extended key gives 0;
 // its scan code is read with it, so it cannot come back as a second key.
 uint8_t ReadPlainKey();

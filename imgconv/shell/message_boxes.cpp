@@ -13,10 +13,6 @@
 namespace imgconv {
 namespace {
 
-uint8_t UpperCase(char c) {
-  return uint8_t((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-}
-
 int16_t Length(std::string_view text) {
   return int16_t(text.size());
 }
@@ -72,7 +68,7 @@ bool AskYesNo(int16_t left, int16_t top, std::string_view line1, std::string_vie
   const bool onYesHalf = answer.x >= 8 * left && answer.x <= 8 * (left + 2 * quarter) &&
                          row >= 10 * bottom - 30 && row <= 10 * bottom + 20;
   CloseWindowOver(left, top, right, bottom);
-  return (answer.fromKeyboard && answer.code == UpperCase(yesKey)) || onYesHalf;
+  return (answer.fromKeyboard && answer.code == UpperCaseKey(uint8_t(yesKey))) || onYesHalf;
 }
 
 }  // namespace imgconv

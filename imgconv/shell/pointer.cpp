@@ -96,8 +96,9 @@ void DrawPointer(int16_t x, int16_t y) {
     arrow[i] = {int16_t(x + PointerShape[i].x), int16_t(row + PointerShape[i].y)};
   }
   GxCheck(pc::gx::FillPolygon(arrow.data(), int16_t(arrow.size()), kLightGrey));
-  if (x + 3 <= largestX && row + 3 <= largestY)
+  if (x + 3 <= largestX && row + 3 <= largestY) {
     PlotPixel(int16_t(x + 3), int16_t(row + 3), kLightGrey);
+  }
   GxCheck(pc::gx::SetWriteMode(pc::gx::kReplace));
   GxCheck(pc::gx::SetColour(colour));
 }

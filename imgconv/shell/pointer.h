@@ -44,7 +44,8 @@ void CheckMouseDriver();
 void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, int16_t& y);
 
 // With the mouse: position and buttons; a press with waitRelease set is
-// held until every button is up and reported as pressed. With the tablet
+// held until every button is up and reported as pressed (as the middle
+// button when left and right were down together at any moment). With the tablet
 // the three values stay as they are (the tablet is never read).
 void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease);
 
