@@ -162,7 +162,9 @@ class TgaWriter {
 class RecordReader {
  public:
   void Forget() { end_ = 0; }
-  uint16_t CountAt(int32_t scan) {
+  // The count field at the scan, and in `below` how many count fields
+  // from it downwards the batch holds.
+  const uint8_t* CountField(int32_t scan, uint32_t& below) {
     const uint32_t field = uint32_t(scan);
     if (field < start_ + 4 || field + 2 > end_) {
       // Record starts lie on multiples of 6, as the window's start does.
@@ -170,7 +172,8 @@ class RecordReader {
       Load(recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize),
            recordStart + kRecordSize);
     }
-    return korv::ReadLe16(&bytes_[field - start_]);
+    below = (field - start_ - 4) / kRecordSize + 1;
+    return &bytes_[field - start_];
   }
   const uint8_t* Records(uint32_t offset, uint32_t recordCount) {
     const uint32_t end = offset + kRecordSize * recordCount;
@@ -214,16 +217,27 @@ Outcome DecodeEncoded(Decode& d) {
         lineSum = 0;
         recordCount = 0;
       }
-      lineSum += records.CountAt(scan);
-      scan -= kRecordSize;
-      ++recordCount;
-      uint8_t key = 0;
-      if (d.ui.PollKey(key)) {
-        if (key == kEnter) return Outcome::kStopped;
-        if (key == kStopAfterLine) stopAfterLine = true;
+      // The counts the batch holds down to the window's start, examined
+      // without going back to the store.
+      uint32_t batched = 0;
+      const uint8_t* field = records.CountField(scan, batched);
+      const uint32_t steps = std::min(batched, (uint32_t(scan) + kRecordSize - 1) / kRecordSize);
+      bool lineComplete = false;
+      uint32_t step = 0;
+      while (step < steps && !lineComplete) {
+        lineSum += korv::ReadLe16(field - kRecordSize * step);
+        ++step;
+        uint8_t key = 0;
+        if (d.ui.PollKey(key)) {
+          if (key == kEnter) return Outcome::kStopped;
+          if (key == kStopAfterLine) stopAfterLine = true;
+        }
+        if (lineSum > d.width) return Outcome::kBadInput;
+        lineComplete = lineSum == d.width;
       }
-      if (lineSum > d.width) return Outcome::kBadInput;
-      if (lineSum == d.width) break;
+      scan -= int32_t(kRecordSize * step);
+      recordCount += step;
+      if (lineComplete) break;
     }
     ++linesDone;
     tga.PutRecords(records.Records(uint32_t(scan + 2), recordCount), recordCount, d.width,
