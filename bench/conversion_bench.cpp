@@ -5,7 +5,8 @@
 //
 //   korv-bench-conversion [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]
 //
-// --big adds 12000x8000; --xms-kb repeats every conversion with each
+// --big adds 12000x8000; --dir is where the files go (/dev/shm when there
+// is one, else the temporary directory); --xms-kb repeats every conversion with each
 // extended memory size. Each conversion runs as a whole process like its
 // peers (this program started again with --run), so its start-up is
 // counted and its peak memory is its own. Every input is read once before
@@ -141,7 +142,12 @@ int main(int argc, char** argv) {
 
   bool big = false;
   int repeats = 5;
-  std::string dir = std::filesystem::temp_directory_path() / "korv-bench";
+  // Memory-backed files by default: on a disk, writing back gigabytes of
+  // outputs throttles whichever process happens to be writing.
+  const std::filesystem::path memoryFiles = "/dev/shm";
+  std::string dir = (std::filesystem::is_directory(memoryFiles) ? memoryFiles
+                                                                : std::filesystem::temp_directory_path()) /
+                    "korv-bench";
   std::vector<std::string> xmsSizes = {std::to_string(pc::xms::kDefaultKb)};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
