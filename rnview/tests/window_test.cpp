@@ -118,13 +118,18 @@ class RnviewWindow : public ::testing::Test {
         folder_);
   }
 
+  // The monitor's windows, once there is one: the monitor maps its window
+  // on its own time, later than the program's exit on a loaded machine.
   std::vector<std::string> Windows() const {
-    std::string ids = CommandOutput(Env() + " xdotool search --name '^KORV$' 2>/dev/null");
     std::vector<std::string> list;
-    for (size_t at = 0; at < ids.size();) {
-      size_t end = ids.find('\n', at);
-      list.push_back(ids.substr(at, end - at));
-      at = end == std::string::npos ? ids.size() : end + 1;
+    for (int attempt = 0; attempt < 100 && list.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string ids = CommandOutput(Env() + " xdotool search --name '^KORV$' 2>/dev/null");
+      for (size_t at = 0; at < ids.size();) {
+        size_t end = ids.find('\n', at);
+        list.push_back(ids.substr(at, end - at));
+        at = end == std::string::npos ? ids.size() : end + 1;
+      }
     }
     return list;
   }
@@ -152,7 +157,8 @@ TEST_F(RnviewWindow, WindowShowsThePictureScaledAndTheNextProgramTakesItOver) {
   ProgramRun run = Show("ONE.6RN", Quadrants(red, green, blue, white));
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   std::vector<std::string> windows = Windows();
-  ASSERT_EQ(windows.size(), 1u) << "the window stays up after the program ended";
+  ASSERT_EQ(windows.size(), 1u) << "the window stays up after the program ended\n"
+                                << run.output << run.errors;
 
   pc::gx::Png png = Grab(windows[0], red);
   // 640x480 at the largest whole scale that fits 1280x1024: twice.
