@@ -45,9 +45,11 @@ std::vector<std::string> SplitAtBlanks(std::string_view text) {
 
 bool IsCommandInterpreter(std::string_view programFile) {
   size_t slash = programFile.find_last_of("\\/:");
-  std::string_view base = slash == std::string_view::npos ? programFile : programFile.substr(slash + 1);
+  std::string_view base =
+      slash == std::string_view::npos ? programFile : programFile.substr(slash + 1);
   std::string lower(base);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return lower == "command.com";
 }
 
@@ -70,10 +72,14 @@ int RunCommandInterpreter(const std::vector<std::string>& arguments) {
 
 int16_t DosErrorOfSpawn(int error) {
   switch (error) {
-    case ENOENT: return pc::dos::kFileNotFound;
-    case ENOMEM: return pc::dos::kNotEnoughMemory;
-    case ENOEXEC: return 11;  // invalid format
-    default: return pc::dos::kAccessDenied;
+    case ENOENT:
+      return pc::dos::kFileNotFound;
+    case ENOMEM:
+      return pc::dos::kNotEnoughMemory;
+    case ENOEXEC:
+      return 11;  // invalid format
+    default:
+      return pc::dos::kAccessDenied;
   }
 }
 
@@ -139,11 +145,17 @@ void RunnerDisplay::DrawLineAt(int16_t, int16_t, std::string_view text) {
   pc::dos::ConsoleWriteLine(text);
 }
 
-void RunnerDisplay::WaitForKey() { pc::input::ReadKey(); }
+void RunnerDisplay::WaitForKey() {
+  pc::input::ReadKey();
+}
 
-void SetRunnerDisplay(RunnerDisplay* d) { display = d != nullptr ? d : &defaultDisplay; }
+void SetRunnerDisplay(RunnerDisplay* d) {
+  display = d != nullptr ? d : &defaultDisplay;
+}
 
-int ChildExitCode() { return childExitCode; }
+int ChildExitCode() {
+  return childExitCode;
+}
 
 int16_t ExecDos(std::string_view commandLine) {
   ConventionalMemory& memory = ProgramMemory();

@@ -10,9 +10,9 @@
 namespace korv {
 
 // ExecDos's own refusals.
-inline constexpr int16_t kShrinkRefused = -2;   // DOS refused to shrink the program's block
-inline constexpr int16_t kGrowRefused = -3;     // DOS refused to grow it back after the child
-inline constexpr int16_t kTooLittleToGive = -4; // less than kMinimumRelease bytes to give back
+inline constexpr int16_t kShrinkRefused = -2;    // DOS refused to shrink the program's block
+inline constexpr int16_t kGrowRefused = -3;      // DOS refused to grow it back after the child
+inline constexpr int16_t kTooLittleToGive = -4;  // less than kMinimumRelease bytes to give back
 inline constexpr uint32_t kMinimumRelease = 20000;
 
 // Chain's statuses beside the DOS error numbers.

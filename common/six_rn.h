@@ -40,9 +40,15 @@ inline Header MakeHeader(uint16_t height, uint16_t width, uint8_t layout) {
   return h;
 }
 
-inline uint16_t HeaderHeight(const uint8_t* header) { return ReadLe16(header + kHeightOffset); }
-inline uint16_t HeaderWidth(const uint8_t* header) { return ReadLe16(header + kWidthOffset); }
-inline uint8_t HeaderLayout(const uint8_t* header) { return header[kLayoutOffset]; }
+inline uint16_t HeaderHeight(const uint8_t* header) {
+  return ReadLe16(header + kHeightOffset);
+}
+inline uint16_t HeaderWidth(const uint8_t* header) {
+  return ReadLe16(header + kWidthOffset);
+}
+inline uint8_t HeaderLayout(const uint8_t* header) {
+  return header[kLayoutOffset];
+}
 
 // One run record of the encoded layout.
 struct Record {

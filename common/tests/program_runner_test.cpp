@@ -28,8 +28,9 @@ std::string Slurp(const std::string& path) {
 class ProgramRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("runner-" + std::to_string(getpid()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() /
+          ("runner-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setenv("RUNNER_PROBE_OUT", (dir + "/args").c_str(), 1);
@@ -101,9 +102,8 @@ TEST_F(ProgramRunnerTest, ChkexecShowsTheCommandFirst) {
   RunCommand(longest);
   std::string shorter = longest.substr(0, 74);
   RunCommand(shorter);
-  const std::vector<std::string> expected = {
-      "1,12:Ready to execdos:", "1,13:" + longest, "1,14:",
-      "1,12:Ready to execdos:", "1,13:" + shorter + "   "};
+  const std::vector<std::string> expected = {"1,12:Ready to execdos:", "1,13:" + longest, "1,14:",
+                                             "1,12:Ready to execdos:", "1,13:" + shorter + "   "};
   EXPECT_EQ(screen.lines, expected);
   EXPECT_EQ(screen.keyWaits, 2);
 }

@@ -15,6 +15,8 @@ int16_t StrToInt(std::string_view text) {
   return value;
 }
 
-std::string IntToStr(int32_t n) { return std::to_string(n); }
+std::string IntToStr(int32_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace imgconv

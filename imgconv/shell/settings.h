@@ -25,9 +25,9 @@ struct TabletPorts {
 extern korv::FixedString<12> productName;
 extern Path startDirectory;
 extern Path imageDirectory;
-extern Path imagePath;       // image directory + "\"
+extern Path imagePath;  // image directory + "\"
 extern Path programDirectory;
-extern Path programPath;     // program directory + "\"
+extern Path programPath;             // program directory + "\"
 extern Path commandInterpreterPath;  // program path + "command.com"
 
 extern uint16_t pointingDevice;

@@ -109,8 +109,8 @@ class LoadTgaTest : public testing::Test {
   }
   // Compares the whole frame with the image placed at x, y: every other
   // pixel must still be blank.
-  void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaPicture& picture, int x, int y,
-                   const std::vector<uint8_t>& filePixels, int fileBytes) {
+  void ExpectFrame(pc::boards::PlyxaBoard& board, int depth, const TgaPicture& picture, int x,
+                   int y, const std::vector<uint8_t>& filePixels, int fileBytes) {
     const int b = board.BytesPerPixel();
     std::vector<uint8_t> expected(size_t(512) * 512 * b, 0);
     if (depth == 24) {
@@ -222,7 +222,8 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
 
   // A true-colour image loads the identity map first.
   picture = TgaPicture{};
-  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1, picture.pixels = {99};
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1,
+  picture.pixels = {99};
   path = Write(picture);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
   EXPECT_EQ(state.lut[0][0][16], 16);
@@ -278,7 +279,8 @@ TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
 
 TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
   TgaPicture picture;
-  picture.imageType = 1, picture.colorMapType = 1, picture.colorMapFirst = 250, picture.colorMapLength = 20;
+  picture.imageType = 1, picture.colorMapType = 1, picture.colorMapFirst = 250,
+  picture.colorMapLength = 20;
   picture.colorMapEntryBits = 8, picture.pixelDepth = 8, picture.width = 6, picture.height = 1;
   for (int i = 0; i < 20; ++i) picture.colorMap.push_back(uint8_t(100 + i));
   picture.pixels = {250, 251, 255, 0, 249, 255};
@@ -314,7 +316,8 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
 TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
   Board(16);
   TgaPicture picture;
-  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1, picture.pixels = {1};
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1,
+  picture.pixels = {1};
   Write(picture, "PICT.tga");
   EXPECT_EQ(LoadTga(dir_ + "/PICT", 0, 0, 0), kTgaOk);  // ".tga" added
   Write(picture, "dotted.img");
@@ -329,7 +332,8 @@ TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
   EXPECT_EQ(LoadTga(dir_ + "/nomap.tga", 0, 0, 0), kTgaFormatError);
 
   picture = TgaPicture{};
-  picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192, picture.height = 1;  // 32768 bytes
+  picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192,
+  picture.height = 1;  // 32768 bytes
   Write(picture, "wide.tga");
   EXPECT_EQ(LoadTga(dir_ + "/wide.tga", 0, 0, 0), kTgaNoMemory);
   picture.width = 8191, picture.height = 0;
@@ -339,9 +343,11 @@ TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
 
 TEST_F(LoadTgaTest, ImageWithUnusedColourMapSkipsIt) {
   TgaPicture picture;
-  picture.imageType = 2, picture.colorMapType = 1, picture.colorMapLength = 3, picture.colorMapEntryBits = 24;
+  picture.imageType = 2, picture.colorMapType = 1, picture.colorMapLength = 3,
+  picture.colorMapEntryBits = 24;
   picture.colorMap.assign(9, 0xEE);
-  picture.pixelDepth = 24, picture.width = 2, picture.height = 1, picture.pixels = {1, 2, 3, 4, 5, 6};
+  picture.pixelDepth = 24, picture.width = 2, picture.height = 1,
+  picture.pixels = {1, 2, 3, 4, 5, 6};
   std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(24);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);

@@ -157,7 +157,8 @@ TEST_F(TgashowEndToEnd, EveryAcceptedTypeIntoBoardsOfEveryDepth) {
 
 TEST_F(TgashowEndToEnd, BoardsAreFoundInTableOrder) {
   TgaPicture picture;
-  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 2, picture.height = 1, picture.pixels = {77, 78};
+  picture.imageType = 3, picture.pixelDepth = 8, picture.width = 2, picture.height = 1,
+  picture.pixels = {77, 78};
   WriteTga("dot.tga", picture);
 
   // Only at the fifteenth I/O base and the seventh segment.
