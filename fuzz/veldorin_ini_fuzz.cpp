@@ -12,13 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetRecords();
   plyxaPlusInfo.memLoc = 0xA000;
   ReadIniText(std::string_view(reinterpret_cast<const char*>(data), size));
-  ReadOldSyncReg();
-  ReadGenlockReg();
-  ReadNewSyncReg();
-  ReadMixerReg();
-  ReadNewVidinfo();
-  ReadBTInfo();
-  ReadVGAPlyxaMode();
-  ReadDac5Data();
+  DistributeIniValues();
   return 0;
 }

@@ -225,4 +225,15 @@ void ReadDac5Data() {
   Dac5data[0] = Next();
 }
 
+void DistributeIniValues() {
+  ReadOldSyncReg();
+  ReadGenlockReg();
+  ReadNewSyncReg();
+  ReadMixerReg();
+  ReadNewVidinfo();
+  ReadBTInfo();
+  ReadVGAPlyxaMode();
+  ReadDac5Data();
+}
+
 }  // namespace korv::veldorin

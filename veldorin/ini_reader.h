@@ -28,4 +28,7 @@ void ReadBTInfo();
 void ReadVGAPlyxaMode();
 void ReadDac5Data();
 
+// Every distributor in that order: the records as the file fills them.
+void DistributeIniValues();
+
 }  // namespace korv::veldorin

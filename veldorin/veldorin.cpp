@@ -35,14 +35,7 @@ bool ReadIniFile(const char* initFile) {
   int status = ReadFile(cfg);
   pc::dos::Close(cfg);
   if (status != 0) return false;
-  ReadOldSyncReg();
-  ReadGenlockReg();
-  ReadNewSyncReg();
-  ReadMixerReg();
-  ReadNewVidinfo();
-  ReadBTInfo();
-  ReadVGAPlyxaMode();
-  ReadDac5Data();
+  DistributeIniValues();
   return true;
 }
 

@@ -97,14 +97,7 @@ class Distributors : public ::testing::Test {
     ResetRecords();
     plyxaPlusInfo.memLoc = memLoc;
     ReadIniText(ini.Text());
-    ReadOldSyncReg();
-    ReadGenlockReg();
-    ReadNewSyncReg();
-    ReadMixerReg();
-    ReadNewVidinfo();
-    ReadBTInfo();
-    ReadVGAPlyxaMode();
-    ReadDac5Data();
+    DistributeIniValues();
   }
 };
 
