@@ -82,27 +82,40 @@ class RnviewWindow : public ::testing::Test {
     }
   }
 
-  // Xvfb picks a free display itself and tells which on a pipe.
+  // Xvfb picks a free display itself and tells which on a pipe: the number,
+  // then a newline in a write of its own. The pipe stays open until the
+  // newline is in, since Xvfb gives up when it cannot write it.
   bool StartXvfb() {
     int ready[2];
     if (pipe(ready) != 0) return false;
+    std::string log = (folder_ / "xvfb.log").string();
     xvfb_ = fork();
     if (xvfb_ == 0) {
       close(ready[0]);
       std::string fd = std::to_string(ready[1]);
-      freopen("/dev/null", "w", stderr);
+      if (freopen(log.c_str(), "w", stderr) == nullptr) _exit(127);
+      // -noreset: the grabs and searches come and go as clients; the server
+      // is not to reset in between, as no desktop's does.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
     if (xvfb_ < 0) return false;
-    char number[16] = {};
-    ssize_t n = read(ready[0], number, sizeof number - 1);
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     close(ready[0]);
-    if (n <= 0) return false;
-    display_ = ":" + std::to_string(std::atoi(number));
+    if (c != '\n' || number.empty()) return false;
+    display_ = ":" + number;
     return true;
+  }
+
+  // What tells why no window is seen: the X server's complaints and its
+  // windows.
+  std::string ServerState() const {
+    return "Xvfb:\n" + ReadText(folder_ / "xvfb.log") + "windows:\n" +
+           CommandOutput(Env() + " xwininfo -root -tree 2>&1");
   }
 
   std::string Env() const {
@@ -134,14 +147,19 @@ class RnviewWindow : public ::testing::Test {
     return list;
   }
 
-  // Grabs the window until its top left pixel shows `expected` (the monitor
-  // draws on its own time), giving up after a generous while.
-  pc::gx::Png Grab(const std::string& window, Rgb expected) {
+  // Grabs the window until its top left pixel shows `first` and its bottom
+  // right one `last`, giving up after a generous while. The monitor draws on
+  // its own time, and the program shows its picture while drawing it from
+  // the top down: a grab may come before the last lines are in.
+  pc::gx::Png Grab(const std::string& window, Rgb first, Rgb last) {
     std::string path = (folder_ / "grab.png").string();
     pc::gx::Png png;
     for (int attempt = 0; attempt < 100; ++attempt) {
       CommandOutput(Env() + " import -window " + window + " " + path + " 2>/dev/null");
-      if (pc::gx::ReadPng(path, png) && png.width > 0 && png.At(0, 0) == expected) break;
+      if (pc::gx::ReadPng(path, png) && png.width > 0 && png.height > 0 && png.At(0, 0) == first &&
+          png.At(png.width - 1, png.height - 1) == last) {
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return png;
@@ -158,9 +176,9 @@ TEST_F(RnviewWindow, WindowShowsThePictureScaledAndTheNextProgramTakesItOver) {
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   std::vector<std::string> windows = Windows();
   ASSERT_EQ(windows.size(), 1u) << "the window stays up after the program ended\n"
-                                << run.output << run.errors;
+                                << run.output << run.errors << ServerState();
 
-  pc::gx::Png png = Grab(windows[0], red);
+  pc::gx::Png png = Grab(windows[0], red, white);
   // 640x480 at the largest whole scale that fits 1280x1024: twice.
   ASSERT_EQ(png.width, 1280);
   ASSERT_EQ(png.height, 960);
@@ -173,8 +191,9 @@ TEST_F(RnviewWindow, WindowShowsThePictureScaledAndTheNextProgramTakesItOver) {
   run = Show("TWO.6RN", Quadrants(white, blue, green, red));
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   windows = Windows();
-  ASSERT_EQ(windows.size(), 1u) << "the second program uses the same window";
-  png = Grab(windows[0], white);
+  ASSERT_EQ(windows.size(), 1u) << "the second program uses the same window\n"
+                                << run.output << run.errors << ServerState();
+  png = Grab(windows[0], white, red);
   EXPECT_EQ(png.At(0, 0), white);
   EXPECT_EQ(png.At(1279, 0), blue);
   EXPECT_EQ(png.At(1279, 959), red);

@@ -129,6 +129,16 @@ class Monitor {
   bool Open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // When the display cannot be reached SDL settles for a driver that draws
+    // into memory. Such a "window" is seen by no one and can never be closed,
+    // so this monitor would outlive everything; better no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+        std::strcmp(driver, "dummy") == 0) {
+      std::fprintf(stderr, "korv-monitor: no display to open a window on (%s)\n",
+                   driver == nullptr ? "no video driver" : driver);
+      return false;
+    }
     window_ = SDL_CreateWindow("KORV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return false;
