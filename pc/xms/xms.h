@@ -22,9 +22,10 @@ inline constexpr uint8_t kInvalidDestOffset = 0xA6;
 inline constexpr uint8_t kInvalidLength = 0xA7;
 inline constexpr uint8_t kInvalidOverlap = 0xA8;
 
-// Extended memory when PC_XMS_KB is not set: a window of this size stays
-// in the processor's caches while a conversion sweeps it (bench/README.md).
-inline constexpr uint16_t kDefaultKb = 4096;
+// Extended memory when PC_XMS_KB is not set: conversions are as fast as
+// with any larger block, and their peak memory stays a few MB
+// (bench/README.md).
+inline constexpr uint16_t kDefaultKb = 1024;
 inline constexpr uint16_t kMaxHandles = 32;
 
 // The extended memory move structure of function 0Bh. With a handle of 0
