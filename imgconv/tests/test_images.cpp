@@ -62,12 +62,14 @@ std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& o) {
   f[15] = uint8_t(p.height >> 8);
   f[16] = uint8_t(o.depth);
   f[17] = uint8_t((o.depth == 32 ? 8 : 0) | (o.topLeft ? 0x20 : 0));
-  f.insert(f.end(), o.imageId.begin(), o.imageId.end());
+  for (char c : o.imageId) f.push_back(uint8_t(c));
   for (int row = 0; row < p.height; ++row) {
     int y = o.topLeft ? row : p.height - 1 - row;
     for (int x = 0; x < p.width; ++x) {
       Rgb c = p.At(x, y);
-      f.insert(f.end(), {c.blue, c.green, c.red});
+      f.push_back(c.blue);
+      f.push_back(c.green);
+      f.push_back(c.red);
       if (o.depth == 32) f.push_back(o.alpha);
     }
   }
