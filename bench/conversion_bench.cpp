@@ -91,7 +91,8 @@ Run Measure(const std::vector<std::string>& command, const char* xmsKb = nullptr
 // The run of median time (the status and memory of the slowest run, so a
 // failure is not hidden).
 Run Median(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
   Run median = runs[runs.size() / 2];
   for (const Run& r : runs) {
     if (r.status != 0) median.status = r.status;
@@ -138,16 +139,18 @@ void MakeTga(const std::string& path, int width, int height, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunConversion(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--run") == 0)
+    return RunConversion(argv[2], argv[3], argv[4]);
 
   bool big = false;
   int repeats = 5;
   // Memory-backed files by default: on a disk, writing back gigabytes of
   // outputs throttles whichever process happens to be writing.
   const std::filesystem::path memoryFiles = "/dev/shm";
-  std::string dir = (std::filesystem::is_directory(memoryFiles) ? memoryFiles
-                                                                : std::filesystem::temp_directory_path()) /
-                    "korv-bench";
+  std::string dir =
+      (std::filesystem::is_directory(memoryFiles) ? memoryFiles
+                                                  : std::filesystem::temp_directory_path()) /
+      "korv-bench";
   std::vector<std::string> xmsSizes = {std::to_string(pc::xms::kDefaultKb)};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
         at = comma + 1;
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -178,8 +182,8 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes = {{640, 480}, {4000, 3000}};
   if (big) sizes.push_back({12000, 8000});
 
-  std::printf("%-11s %-4s %-26s %5s %8s %6s %9s %8s %8s\n", "size", "bits", "conversion",
-              "xmsKB", "seconds", "x cp", "convert/x", "peak MB", "store MB");
+  std::printf("%-11s %-4s %-26s %5s %8s %6s %9s %8s %8s\n", "size", "bits", "conversion", "xmsKB",
+              "seconds", "x cp", "convert/x", "peak MB", "store MB");
   for (const Size& s : sizes) {
     for (int depth : {24, 32}) {
       const std::string tga = dir + "/in.tga", plain = dir + "/plain.6rn",

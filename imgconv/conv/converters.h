@@ -12,8 +12,7 @@ using LongPath = korv::FixedString<255>;
 
 // An uncompressed 24- or 32-bit TGA into a plain (4 bytes a pixel) or an
 // encoded (run records) 6RN file, the picture's last row becoming line 0.
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath,
-                          ConversionUi& ui);
+void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui);
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
                             ConversionUi& ui);
 

@@ -19,13 +19,19 @@ namespace {
 
 void (*storeTextScreen)() = nullptr;
 
-uint32_t Even(uint32_t n) { return n + (n & 1); }
+uint32_t Even(uint32_t n) {
+  return n + (n & 1);
+}
 
 }  // namespace
 
-void SetStoreTextScreen(void (*textScreen)()) { storeTextScreen = textScreen; }
+void SetStoreTextScreen(void (*textScreen)()) {
+  storeTextScreen = textScreen;
+}
 
-void DetectXmsDriver() { xmsDriverFound = pc::xms::DriverInstalled(); }
+void DetectXmsDriver() {
+  xmsDriverFound = pc::xms::DriverInstalled();
+}
 
 uint8_t QueryStoreSpace(uint16_t& largestKb, uint16_t& totalKb) {
   if (!xmsDriverFound) return kStoreNoDriver;
@@ -60,7 +66,9 @@ void OpenStore(int32_t& capacity) {
   CheckStoreStatus(AllocateStore(largestKb));
 }
 
-void CloseStore() { CheckStoreStatus(FreeStore()); }
+void CloseStore() {
+  CheckStoreStatus(FreeStore());
+}
 
 uint16_t ReadStoreWord(uint32_t offset) {
   uint16_t word = 0;
@@ -116,19 +124,32 @@ uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destinat
 
 std::string StoreFailureReason(uint8_t status) {
   switch (status) {
-    case 0x80: return "the function is not implemented";
-    case 0x81: return "a VDISK device is detected";
-    case 0x82: return "an A20 error occurs";
-    case 0xA0: return "all extended memory is allocated";
-    case 0xA3: return "SourceHandle is invalid";
-    case 0xA4: return "SourcePtr is invalid";
-    case 0xA5: return "DestHandle is invalid";
-    case 0xA6: return "DestPtr is invalid";
-    case 0xA7: return "BlockLen is invalid";
-    case 0xA8: return "SourcePtr and DestPtr contain an invalid overlap";
-    case 0xA9: return "a memory parity error occurs";
-    case kStoreNoDriver: return "no XMS driver is installed";
-    case kStoreTooLittle: return "less than 6 KB of extended memory is free";
+    case 0x80:
+      return "the function is not implemented";
+    case 0x81:
+      return "a VDISK device is detected";
+    case 0x82:
+      return "an A20 error occurs";
+    case 0xA0:
+      return "all extended memory is allocated";
+    case 0xA3:
+      return "SourceHandle is invalid";
+    case 0xA4:
+      return "SourcePtr is invalid";
+    case 0xA5:
+      return "DestHandle is invalid";
+    case 0xA6:
+      return "DestPtr is invalid";
+    case 0xA7:
+      return "BlockLen is invalid";
+    case 0xA8:
+      return "SourcePtr and DestPtr contain an invalid overlap";
+    case 0xA9:
+      return "a memory parity error occurs";
+    case kStoreNoDriver:
+      return "no XMS driver is installed";
+    case kStoreTooLittle:
+      return "less than 6 KB of extended memory is free";
     default: {
       char text[40];
       std::snprintf(text, sizeof text, "the driver reports error %02Xh", unsigned(status));

@@ -16,8 +16,8 @@
 namespace imgconv {
 
 // Store statuses of its own, beside the driver's codes.
-inline constexpr uint8_t kStoreNoDriver = 0xF0;     // no XMS driver was found
-inline constexpr uint8_t kStoreTooLittle = 0xF1;    // the largest free block is below 6 KB
+inline constexpr uint8_t kStoreNoDriver = 0xF0;   // no XMS driver was found
+inline constexpr uint8_t kStoreTooLittle = 0xF1;  // the largest free block is below 6 KB
 inline constexpr uint16_t kStoreSmallestBlockKb = 6;
 
 inline constexpr uint32_t kFillChunk = 64000;  // bytes a fill reads and moves at a time
@@ -53,8 +53,7 @@ void CopyToStore(const void* from, uint32_t offset, uint32_t length);
 // what the store now holds; `firstFill` is false afterwards. Ends early at
 // the end of the file and returns the bytes read from it.
 uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
-                    uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                    bool& firstFill);
+                    uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset, bool& firstFill);
 
 // 0 returns; anything else shows the memory-failure screen and ends the
 // program.

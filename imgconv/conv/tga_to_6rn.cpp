@@ -135,9 +135,8 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
   uint32_t remaining = width * height * b;
   OutputFile out;
   out.Create(outputPath);
-  const auto sixRnHeader =
-      korv::six_rn::MakeHeader(header.height, header.width,
-                               encoded ? korv::six_rn::kEncoded : korv::six_rn::kPlain);
+  const auto sixRnHeader = korv::six_rn::MakeHeader(
+      header.height, header.width, encoded ? korv::six_rn::kEncoded : korv::six_rn::kPlain);
   out.Write(sixRnHeader.data(), korv::six_rn::kHeaderSize);
 
   bool firstFill = true;
@@ -184,8 +183,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
 
 }  // namespace
 
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath,
-                          ConversionUi& ui) {
+void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui) {
   ConvertTgaTo6rn(inputPath, outputPath, false, ui);
 }
 

@@ -110,9 +110,8 @@ TEST_F(ConversionTest, TopLeftOriginIsStillReadLastRowFirst) {
 TEST_F(ConversionTest, StatusLineNamesTheFilesAndCountsLines) {
   ToSixRn(MakeTga(OneColour(3, 45, {1, 1, 1})), true);
   const std::string in = dir + "/in.tga", out = dir + "/out.6rn";
-  std::vector<std::string> expected = {"2|clear|Line       " + in + " \x1A " + out +
-                                           " Xres = 3 Yres = 45",
-                                       "7|0", "7|20", "7|40"};
+  std::vector<std::string> expected = {
+      "2|clear|Line       " + in + " \x1A " + out + " Xres = 3 Yres = 45", "7|0", "7|20", "7|40"};
   EXPECT_EQ(ui.statuses, expected);
 }
 
@@ -295,7 +294,8 @@ TEST_F(ConversionTest, BadEncodedLinesReportAnInputErrorAndKeepTheLinesDone) {
       {"last line overshoots", SixRn(4, 2, 11, {{1, 1, 1, 255, 4}, {2, 2, 2, 255, 5}}), 18},
       {"first line falls short", SixRn(4, 2, 11, {{1, 1, 1, 255, 3}, {2, 2, 2, 255, 4}}),
        18 + 4 * 3},
-      {"fewer lines than H", SixRn(4, 3, 11, {{1, 1, 1, 255, 4}, {2, 2, 2, 255, 4}}), 18 + 2 * 4 * 3},
+      {"fewer lines than H", SixRn(4, 3, 11, {{1, 1, 1, 255, 4}, {2, 2, 2, 255, 4}}),
+       18 + 2 * 4 * 3},
       // 5 + 65535 + 6 would make 10 in 16 bits.
       {"counts wrapping 16 bits",
        SixRn(10, 1, 11, {{1, 1, 1, 255, 6}, {2, 2, 2, 255, 65535}, {3, 3, 3, 255, 5}}), 18},

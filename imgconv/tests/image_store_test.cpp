@@ -54,7 +54,8 @@ TEST_F(ImageStoreTest, CapacityHoldsBack5KbAndCounts1020BytesAKb) {
   // The block is the whole largest free block: 1005 x 1024 bytes.
   uint8_t word[2];
   EXPECT_EQ(MoveStore({2, storeHandle, 1029118, 0, pc::xms::Address(word)}), 0);
-  EXPECT_EQ(MoveStore({2, storeHandle, 1029120, 0, pc::xms::Address(word)}), pc::xms::kInvalidLength);
+  EXPECT_EQ(MoveStore({2, storeHandle, 1029120, 0, pc::xms::Address(word)}),
+            pc::xms::kInvalidLength);
   uint16_t largest = 0, total = 0;
   EXPECT_EQ(pc::xms::QueryFree(largest, total), pc::xms::kAllAllocated);
   CloseStore();
@@ -124,19 +125,30 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
   };
   int32_t capacity = 0;
   const Case cases[] = {
-      {"nothing left", [&] {
+      {"nothing left",
+       [&] {
          uint16_t h;
          pc::xms::Allocate(1005, h);
          OpenStore(capacity);
-       }, "all extended memory is allocated"},
-      {"bad source handle", [&] { CheckStoreStatus(MoveStore({2, 7, 0, 0, p})); },
+       },
+       "all extended memory is allocated"},
+      {"bad source handle",
+       [&] {
+         CheckStoreStatus(MoveStore({2, 7, 0, 0, p}));
+       },
        "SourceHandle is invalid"},
       {"bad source offset", [&] { CopyFromStore(2000000, local, 2); }, "SourcePtr is invalid"},
-      {"bad destination handle", [&] { CheckStoreStatus(MoveStore({2, 0, p, 7, 0})); },
+      {"bad destination handle",
+       [&] {
+         CheckStoreStatus(MoveStore({2, 0, p, 7, 0}));
+       },
        "DestHandle is invalid"},
       {"bad destination offset", [&] { CopyToStore(local, 2000000, 2); }, "DestPtr is invalid"},
       {"odd length", [&] { CopyFromStore(0, local, 3); }, "BlockLen is invalid"},
-      {"overlap", [&] { CheckStoreStatus(MoveStore({100, storeHandle, 0, storeHandle, 10})); },
+      {"overlap",
+       [&] {
+         CheckStoreStatus(MoveStore({100, storeHandle, 0, storeHandle, 10}));
+       },
        "SourcePtr and DestPtr contain an invalid overlap"},
       {"not implemented", [] { CheckStoreStatus(0x80); }, "the function is not implemented"},
       {"VDISK", [] { CheckStoreStatus(0x81); }, "a VDISK device is detected"},
@@ -168,9 +180,9 @@ TEST_F(ImageStoreTest, NoDriverAndTooLittleMemoryAreRefusedOnTheFailureScreen) {
   EXPECT_NE(FailureScreen([&] { OpenStore(capacity); }).find("no XMS driver is installed"),
             std::string::npos);
   UseXms("5");
-  EXPECT_NE(FailureScreen([&] { OpenStore(capacity); })
-                .find("less than 6 KB of extended memory is free"),
-            std::string::npos);
+  EXPECT_NE(
+      FailureScreen([&] { OpenStore(capacity); }).find("less than 6 KB of extended memory is free"),
+      std::string::npos);
   UseXms("6");
   OpenStore(capacity);
   EXPECT_EQ(capacity, 1020);

@@ -99,17 +99,17 @@ std::vector<uint8_t> Expected6rn(const Picture& p, bool encoded) {
 
 std::string TempDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = std::filesystem::temp_directory_path() /
-                    ("imgconv-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
-                     "-" + info->name());
+  std::string dir =
+      std::filesystem::temp_directory_path() /
+      ("imgconv-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -117,7 +117,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 void UseXms(const char* kb) {
   setenv("PC_XMS_KB", kb, 1);

@@ -71,7 +71,9 @@ uint8_t Resolve(uint16_t handle, uintptr_t offset, uint32_t length, bool source,
 
 }  // namespace
 
-bool DriverInstalled() { return Configured().totalKb != 0; }
+bool DriverInstalled() {
+  return Configured().totalKb != 0;
+}
 
 uint8_t QueryFree(uint16_t& largestKb, uint16_t& totalKb) {
   Driver& d = Configured();

@@ -39,7 +39,9 @@ struct MoveDescriptor {
   uintptr_t destOffset = 0;
 };
 
-inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+inline uintptr_t Address(const void* p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 // True when the driver is present (PC_XMS_KB is not 0).
 bool DriverInstalled();
