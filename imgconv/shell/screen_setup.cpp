@@ -31,24 +31,7 @@ int16_t DisplayOfType(int16_t type) {
 
 }  // namespace
 
-const pc::gx::Palette kFormPalette = {{
-    {0, 0, 0},
-    {0, 0, 42},
-    {0, 42, 0},
-    {0, 42, 42},
-    {42, 0, 0},
-    {42, 0, 42},
-    {42, 21, 0},
-    {42, 42, 42},
-    {21, 21, 21},
-    {21, 21, 63},
-    {21, 63, 21},
-    {21, 63, 63},
-    {63, 21, 21},
-    {63, 21, 63},
-    {63, 63, 21},
-    {63, 63, 63},
-}};
+const pc::gx::Palette& kFormPalette = pc::gx::kStandardPalette;
 
 void SetUpScreen(int16_t type) {
   if (int16_t display = DisplayOfType(type); display != 0) {

@@ -8,8 +8,8 @@
 
 namespace imgconv {
 
-// The form screen's palette, 6-bit red, green, blue.
-extern const pc::gx::Palette kFormPalette;
+// The form screen's palette: the standard 16 colours, 6-bit red, green, blue.
+extern const pc::gx::Palette& kFormPalette;
 
 // Type 1 the form screen (display 7 with kFormPalette), 0 display 7 back in
 // text mode; 2 display 8, 3 display 37, 4 display 5, 5 display 40, any

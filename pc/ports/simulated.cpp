@@ -16,51 +16,46 @@ class SimulatedMachine : public Backend {
       : machine_(std::move(machine)) {}
 
   uint8_t InByte(uint16_t port) override {
-    uint8_t bus = 0xFF;
-    ForEachBoard([&](boards::Board& board) {
-      uint8_t value;
-      if (board.ReadPort(port, value)) bus &= value;
-    });
-    return bus;
+    return ReadBus<uint8_t>(
+        [&](boards::Board& board, uint8_t& value) { return board.ReadPort(port, value); });
   }
   void OutByte(uint16_t port, uint8_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WritePort(port, value); });
   }
   uint16_t InWord(uint16_t port) override {
-    uint16_t bus = 0xFFFF;
-    ForEachBoard([&](boards::Board& board) {
-      uint16_t value;
-      if (board.ReadPortWord(port, value)) bus &= value;
-    });
-    return bus;
+    return ReadBus<uint16_t>(
+        [&](boards::Board& board, uint16_t& value) { return board.ReadPortWord(port, value); });
   }
   void OutWord(uint16_t port, uint16_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WritePortWord(port, value); });
   }
   uint8_t ReadMemoryByte(uint32_t linear) override {
-    uint8_t bus = 0xFF;
-    ForEachBoard([&](boards::Board& board) {
-      uint8_t value;
-      if (board.ReadMemory(linear, value)) bus &= value;
-    });
-    return bus;
+    return ReadBus<uint8_t>(
+        [&](boards::Board& board, uint8_t& value) { return board.ReadMemory(linear, value); });
   }
   void WriteMemoryByte(uint32_t linear, uint8_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WriteMemory(linear, value); });
   }
   uint16_t ReadMemoryWord(uint32_t linear) override {
-    uint16_t bus = 0xFFFF;
-    ForEachBoard([&](boards::Board& board) {
-      uint16_t value;
-      if (board.ReadMemoryWord(linear, value)) bus &= value;
-    });
-    return bus;
+    return ReadBus<uint16_t>(
+        [&](boards::Board& board, uint16_t& value) { return board.ReadMemoryWord(linear, value); });
   }
   void WriteMemoryWord(uint32_t linear, uint16_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WriteMemoryWord(linear, value); });
   }
 
  private:
+  // Every board that decodes the access drives the bus; undriven lines stay
+  // high, so nothing there reads all ones and two boards give the AND.
+  template <typename T>
+  T ReadBus(const auto& read) {
+    T bus = T(~T(0));
+    ForEachBoard([&](boards::Board& board) {
+      T value;
+      if (read(board, value)) bus &= value;
+    });
+    return bus;
+  }
   void ForEachBoard(const auto& access) {
     for (size_t i = 0; i < machine_->BoardCount(); ++i) access(machine_->BoardAt(i));
   }
