@@ -9,7 +9,7 @@
 #include "common/byte_order.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/shell/screen_setup.h"
-#include "imgconv/shell/screen_ui.h"
+#include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/shell_fixture.h"
 #include "imgconv/tests/test_images.h"

@@ -5,7 +5,7 @@
 #include "common/program_runner.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/shell/screen_setup.h"
-#include "imgconv/shell/screen_ui.h"
+#include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"

@@ -1,4 +1,4 @@
-#include "imgconv/shell/screen_ui.h"
+#include "imgconv/program/screen_ui.h"
 
 #include <string>
 
