@@ -55,6 +55,38 @@ int FileSize(Handle handle, uint32_t& size);
 int Close(Handle handle);
 int Delete(std::string_view dosPath);
 
+// ---- Text files ------------------------------------------------------------
+// A file read line by line, as the run time's text files are: a line ends
+// at LF (a CR before it is dropped), Ctrl-Z ends the file, and a line longer
+// than the string it is read into is cut, the rest passed over. At most
+// kTextFileLimit bytes are read in all, so a device or an endless file ends
+// like a file.
+inline constexpr uint32_t kTextFileLimit = 1 << 20;
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  int Open(std::string_view dosPath);  // DOS error number
+  // False at the end of the file; `line` then is empty.
+  bool ReadLine(std::string& line, size_t longest = 255);
+  int Close();
+
+ private:
+  int Fill();
+  Handle handle_ = -1;
+  char buffer_[512];
+  uint32_t length_ = 0;
+  uint32_t at_ = 0;
+  uint32_t total_ = 0;
+  bool ended_ = false;
+};
+
+// ---- Current directory -----------------------------------------------------
+// DOS function 3Bh: kOk, kPathNotFound, or kInvalidDrive.
+int ChangeDirectory(std::string_view dosPath);
+
 // ---- Directory search ----------------------------------------------------
 enum Attribute : uint8_t {
   kReadOnly = 0x01,
