@@ -211,6 +211,7 @@ int16_t Chain(std::string_view programName, std::string_view parameters) {
   std::vector<char*> argv = {hostPath.data()};
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
+  pc::dos::BeforeLoadOver();
   std::fflush(nullptr);
   execv(hostPath.c_str(), argv.data());
   std::fprintf(stderr, "%s: cannot be loaded\n", hostPath.c_str());

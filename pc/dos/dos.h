@@ -158,6 +158,10 @@ void SetCtrlBreakCheck(bool on);
 [[noreturn]] void Terminate(int code);
 void AtTerminate(std::function<void(int code)> hook);
 int RunProgram(const std::function<int()>& body);
+// The program is about to be replaced by the next one (a chain): the hooks
+// run as they do for Terminate(0), so the snapshot is written and the
+// terminal put back before the process is handed over.
+void BeforeLoadOver();
 
 // The run-time input/output error stop: reports the DOS error number and a
 // code address ("Runtime error 100 at 0000:1A2B.") and terminates with the

@@ -89,6 +89,10 @@ int RunProgram(const std::function<int()>& body) {
   return code;
 }
 
+void BeforeLoadOver() {
+  RunHooks(0);
+}
+
 [[noreturn]] void IoErrorStop(int dosError) {
   ReportRuntimeError(dosError, __builtin_return_address(0));
 }

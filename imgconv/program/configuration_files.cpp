@@ -1,0 +1,96 @@
+#include "imgconv/program/configuration_files.h"
+
+#include <array>
+#include <string>
+
+#include "common/byte_order.h"
+#include "imgconv/shell/pointer.h"
+#include "imgconv/shell/screen_setup.h"
+#include "imgconv/shell/settings.h"
+#include "pc/dos/dos.h"
+
+namespace imgconv {
+namespace {
+
+constexpr int kUserFileLines = 8;
+constexpr size_t kImageDirectoryColumn = 14;
+constexpr size_t kProgramDirectoryColumn = 11;
+constexpr uint32_t kDefaultsRecordSize = 303;
+constexpr uint32_t kPointerRangeOffset = 184;
+
+std::string FromColumn(const std::string& line, size_t column) {
+  return line.size() >= column ? line.substr(column - 1) : std::string();
+}
+
+// A bare drive ("D:") becomes its root ("D:\").
+void FixDrive(Path& directory) {
+  if (!directory.empty() && directory[directory.size() - 1] == ':') directory += '\\';
+}
+
+[[noreturn]] void UserFileMissing() {
+  if (pointingDevice == kPointingMouse) SetUpMouse();
+  SetUpScreen(0);
+  pc::dos::ConsoleClear();
+  pc::dos::ConsoleSetCursor(9, 3);
+  pc::dos::ConsoleWrite("The file USRFL.ZEL is missing from " + startDirectory.str() +
+                        ". This program can not continue");
+  pc::dos::ConsoleSetCursor(10, 3);
+  pc::dos::ConsoleWriteLine("without USRFL.ZEL. Check the installation procedure for " +
+                            productName.str() + ".");
+  Path back = startDirectory;
+  FixDrive(back);
+  pc::dos::ChangeDirectory(back);
+  pc::dos::Terminate(0);
+}
+
+}  // namespace
+
+void ReadUserFile() {
+  pc::dos::TextFile file;
+  if (file.Open(startDirectory.str() + "\\usrfl.zel") != pc::dos::kOk) UserFileMissing();
+  std::array<std::string, kUserFileLines> lines;
+  for (std::string& line : lines) {
+    if (!file.ReadLine(line)) break;
+  }
+  file.Close();
+  imageDirectory = FromColumn(lines[2], kImageDirectoryColumn);
+  programDirectory = FromColumn(lines[3], kProgramDirectoryColumn);
+  imagePath = imageDirectory.str() + "\\";
+  programPath = programDirectory.str() + "\\";
+  FixDrive(imageDirectory);
+  FixDrive(programDirectory);
+  commandInterpreterPath = programPath.str() + "command.com";
+}
+
+void ReadLastFiles() {
+  pc::dos::TextFile file;
+  if (file.Open(imagePath.str() + "lastfl") != pc::dos::kOk) {
+    for (int slot = 1; slot <= 7; ++slot) lastFiles[slot - 1] = "";
+    return;
+  }
+  // Line 1 goes to slot 2 and line 2 to slot 1; lines 3 to 9 to their own.
+  constexpr int kSlotOfLine[] = {2, 1, 3, 4, 5, 6, 7, 8, 9};
+  std::string line;
+  for (int slot : kSlotOfLine) {
+    if (!file.ReadLine(line)) break;
+    lastFiles[slot - 1] = line;
+  }
+}
+
+void ReadDefaultsFile() {
+  pc::dos::Handle file = -1;
+  if (int status =
+          pc::dos::Open(startDirectory.str() + "\\defaults.zel", pc::dos::Access::kRead, file);
+      status != pc::dos::kOk) {
+    pc::dos::IoErrorStop(status);
+  }
+  std::array<uint8_t, kDefaultsRecordSize> record{};
+  uint32_t read = 0;
+  int status = pc::dos::Read(file, record.data(), kDefaultsRecordSize, read);
+  pc::dos::Close(file);
+  if (status != pc::dos::kOk) pc::dos::IoErrorStop(status);
+  if (read < kDefaultsRecordSize) pc::dos::IoErrorStop(pc::dos::kDiskReadError);
+  pointerRange = korv::ReadLe16(record.data() + kPointerRangeOffset);
+}
+
+}  // namespace imgconv

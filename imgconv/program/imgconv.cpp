@@ -1,0 +1,95 @@
+#include "imgconv/program/imgconv.h"
+
+#include <string>
+
+#include "common/program_heap.h"
+#include "common/program_runner.h"
+#include "imgconv/conv/convert_form.h"
+#include "imgconv/conv/image_store.h"
+#include "imgconv/program/configuration_files.h"
+#include "imgconv/program/environment_checks.h"
+#include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/gx_stops.h"
+#include "imgconv/shell/key_wait.h"
+#include "imgconv/shell/pointer.h"
+#include "imgconv/shell/screen_setup.h"
+#include "imgconv/shell/settings.h"
+#include "pc/dos/dos.h"
+#include "pc/gx/gx.h"
+
+namespace imgconv {
+namespace {
+
+constexpr std::string_view kUsage =
+    "imgconv [true]: converts TGA files to 6RN and back through a form on the\n"
+    "640x480 screen; with true, asks before each file. Reads USRFL.ZEL and\n"
+    "DEFAULTS.ZEL from the current directory; runs kovremat.com from the\n"
+    "program directory; at the end hands over to s.exe with 10.\n";
+
+void StartProgram() {
+  DetectXmsDriver();
+  productName = "KORV";
+  startDirectory = pc::dos::CurrentDirectory();
+  messageBoxColumn = 20;
+  messageBoxRow = 10;
+  windowPool = nullptr;
+  pointingDevice = ReadZelVariable();
+  CheckDisplayCfg();
+}
+
+void SetUpKit() {
+  GxHalt("gxsetbuffer", pc::gx::SetWorkBuffer(kitWorkBuffer, kKitWorkBufferSize));
+  std::string vesa = pc::dos::GetEnv("USEVESA").value_or("");
+  for (char& c : vesa) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (vesa == "YES") pc::gx::SelectDriver(pc::gx::kVesaDriverRecord);
+  GxHalt("gxinit", pc::gx::Initialise());
+}
+
+void SetUpPointerDevice() {
+  ReadDefaultsFile();
+  InitTabletPort();
+  CheckMouseDriver();
+}
+
+void CheckHeap() {
+  const uint32_t now = korv::FreeHeap();
+  if (int32_t(now) == heapBaseline) return;
+  pc::dos::ConsoleClear();
+  pc::dos::ConsoleWriteLine("Memory error: memavail=" + std::to_string(now) +
+                            " hmem=" + std::to_string(heapBaseline));
+  ReadPlainKey();
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& parameters) {
+  if (parameters.size() == 1 && parameters[0] == "--help") {
+    pc::dos::ConsoleWrite(kUsage);
+    return 0;
+  }
+  const bool confirm = !parameters.empty() && parameters[0] == "true";
+  StartProgram();
+
+  heapBaseline = int32_t(korv::FreeHeap());
+  windowPool = korv::TakeHeapBlock(kWindowPoolSize);
+  kitWorkBuffer = korv::TakeHeapBlock(kKitWorkBufferSize);
+  SetUpKit();
+  InstallScreenHooks();
+  SetUpScreen(1);
+  ApplyChkMem();
+  ReadUserFile();
+  ReadLastFiles();
+  SetUpPointerDevice();
+  korv::RunCommand(programPath.str() + "kovremat.com");
+
+  ScreenConversionUi ui;
+  ConvertForm(ui, confirm, imageDirectory, imageDirectory);
+
+  korv::GiveBackHeapBlock(kitWorkBuffer, kKitWorkBufferSize);
+  korv::GiveBackHeapBlock(windowPool, kWindowPoolSize);
+  CheckHeap();
+  korv::ChainOrReport("s.exe", "10");
+  return 0;
+}
+
+}  // namespace imgconv

@@ -1,0 +1,15 @@
+// imgconv [true]: converts TGA files to 6RN and back through the conversion
+// form on the 640x480 screen, then hands the machine on to s.exe with "10".
+// With "true" (exactly) as the first parameter, each file is asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace imgconv {
+
+// The program, with its parameters (without the program name). Every stop
+// goes through pc::dos::Terminate; a chain that comes back returns 0.
+int Main(const std::vector<std::string>& parameters);
+
+}  // namespace imgconv
