@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "pc/gx/tests/png_reader.h"
-#include "rnview/tests/run_program.h"
+#include "common/tests/run_program.h"
 #include "rnview/tests/six_rn_files.h"
 
 namespace rnview {
 namespace {
+
+using namespace korv::testing;
 
 using Rgb = std::array<uint8_t, 3>;
 constexpr Rgb kBlack = {0, 0, 0};

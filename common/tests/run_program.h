@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace rnview {
+namespace korv::testing {
 
 struct ProgramRun {
   int status = -1;
@@ -60,4 +60,4 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   return run;
 }
 
-}  // namespace rnview
+}  // namespace korv::testing
