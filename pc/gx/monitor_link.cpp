@@ -146,7 +146,7 @@ void MonitorLink::Pump() {
         break;
       case monitor::kButtons:
         pc::input::PostButtons(uint16_t(message.a));
-        break;
+        return;  // the rest once the program has seen the buttons
       default:
         break;
     }

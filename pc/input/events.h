@@ -39,6 +39,10 @@ struct EventState {
   int pointerX = 320;  // screen pixels, y downward
   int pointerY = 240;
   uint16_t buttons = 0;
+  // A window's button change holds its later events back the same way, so
+  // a click that comes as press and release at once is still seen pressed.
+  bool windowButtonsUnseen = false;
+  uint32_t windowButtonsPolls = 0;
 
   std::function<void()> pump;
   std::function<void(const std::string&)> snapshotSink;

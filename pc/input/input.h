@@ -74,6 +74,9 @@ const std::vector<std::pair<uint16_t, uint8_t>>& SerialInitCalls();
 inline constexpr uint16_t kExtendedKey = 0x100;
 void PostKey(uint16_t code);  // < 256 ordinary; 0x100 | scan code for an extended key
 void PostPointer(int x, int y);
+// A change of the buttons holds the window's later events back until the
+// program has read the mouse (or polled 64 times without), so a quick click
+// is seen pressed before it is seen released.
 void PostButtons(uint16_t buttons);
 // The screen's size in pixels, for turning pixels into driver positions.
 void SetScreenSize(int width, int height);

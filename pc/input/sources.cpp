@@ -123,7 +123,10 @@ EventState& Events() {
 void Poll(PollKind kind) {
   EventState& events = Events();
   if (!events.started) LoadScriptFromEnvironment();
-  if (events.pump) events.pump();
+  if (events.windowButtonsUnseen && ++events.windowButtonsPolls > kUnseenPollLimit) {
+    events.windowButtonsUnseen = false;
+  }
+  if (events.pump && !events.windowButtonsUnseen) events.pump();
   if (events.scripted) {
     PlayScript(kind);
   } else {
@@ -133,6 +136,7 @@ void Poll(PollKind kind) {
 
 void MouseSeen() {
   EventState& events = Events();
+  events.windowButtonsUnseen = false;
   if (events.gate == EventState::Gate::kMouseUnseen) events.gate = EventState::Gate::kNone;
 }
 
@@ -174,7 +178,13 @@ void PostPointer(int x, int y) {
 }
 
 void PostButtons(uint16_t buttons) {
-  Events().buttons = buttons & (kLeft | kRight | kMiddle);
+  EventState& events = Events();
+  buttons &= kLeft | kRight | kMiddle;
+  if (buttons != events.buttons) {
+    events.windowButtonsUnseen = true;
+    events.windowButtonsPolls = 0;
+  }
+  events.buttons = buttons;
 }
 
 void SetScreenSize(int width, int height) {

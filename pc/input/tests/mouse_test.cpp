@@ -96,6 +96,26 @@ TEST_F(MouseDriverTest, ResetReportsTheDriverOrItsAbsence) {
   EXPECT_EQ(MouseGetState().buttons, 0);  // no driver, no state
 }
 
+TEST_F(MouseDriverTest, AQuickClickFromTheWindowIsSeenPressedBeforeReleased) {
+  // The window hands over a press and a release in the same moment.
+  std::vector<uint16_t> pending = {kLeft, 0};
+  SetEventPump([&] {
+    if (!pending.empty()) {
+      PostButtons(pending.front());
+      pending.erase(pending.begin());
+    }
+  });
+  EXPECT_FALSE(KeyPressed());  // the press arrives
+  EXPECT_FALSE(KeyPressed());  // the release waits
+  EXPECT_EQ(MouseGetState().buttons, kLeft);
+  EXPECT_EQ(MouseGetState().buttons, 0);
+  // A program that never looks at the mouse does not hold the window up.
+  pending = {kRight, 0, kLeft};
+  for (int poll = 0; poll < 70; ++poll) KeyPressed();
+  EXPECT_EQ(pending.size(), 1u);
+  SetEventPump(nullptr);
+}
+
 TEST_F(MouseDriverTest, RecordsTheSetUpCallsInOrder) {
   int16_t dx, dy;
   MouseSetMickeyRatio(15, 15);
