@@ -35,10 +35,10 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // `environment`: "NAME=value" to set, "-NAME" to remove. The program runs in
-// `folder`.
+// `folder`; with `timeLimit` (seconds) it is killed when it runs longer.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment,
-                             const std::filesystem::path& folder) {
+                             const std::filesystem::path& folder, int timeLimit = 0) {
   std::string command = "cd " + Quoted(folder.string()) + " && env";
   for (const std::string& e : environment) {
     if (e[0] == '-') command += " -u " + Quoted(e.substr(1));  // env takes these first
@@ -46,6 +46,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   for (const std::string& e : environment) {
     if (e[0] != '-') command += " " + Quoted(e);
   }
+  if (timeLimit > 0) command += " timeout -s KILL " + std::to_string(timeLimit);
   command += " " + Quoted(std::string(KORV_BIN) + "/" + program);
   for (const std::string& a : arguments) command += " " + Quoted(a);
   std::filesystem::path out = folder / ".stdout", err = folder / ".stderr";

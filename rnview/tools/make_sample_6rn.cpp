@@ -1,7 +1,10 @@
-// make_sample_6rn FILE: writes a colourful 640x480 encoded 6RN picture (a
-// hue wheel on a sky-to-sea gradient, with a ring of bands), for the demo.
+// make_sample_6rn FILE [TURN]: writes a colourful 640x480 encoded 6RN
+// picture (a hue wheel on a sky-to-sea gradient, with a ring of bands), for
+// the demo; TURN (0 to 23) turns the wheel by that many of its 24 hues, so
+// a numbered series shows which picture is which.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/six_rn.h"
@@ -24,13 +27,15 @@ Rgb Hue(double turns, double brightness) {
   return {channel(0), channel(4), channel(2)};
 }
 
+int turn = 0;
+
 Rgb PixelAt(int x, int y) {
   double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
   double radius = std::sqrt(dx * dx + dy * dy);
   double angle = std::atan2(dy, dx) / (2 * M_PI) + 0.5;
   if (radius < 170) {
     // Quantised so the run-length encoding has runs to find.
-    double turns = std::floor(angle * 24) / 24;
+    double turns = (std::floor(angle * 24) + turn) / 24;
     double shade = radius < 40 ? 1.0 : 0.55 + 0.45 * std::floor((170 - radius) / 26) / 5;
     return Hue(turns, shade);
   }
@@ -42,10 +47,11 @@ Rgb PixelAt(int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_6rn FILE\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_sample_6rn FILE [TURN]\n");
     return 2;
   }
+  if (argc == 3) turn = std::atoi(argv[2]) % 24;
   FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);

@@ -1,0 +1,310 @@
+// imgconv as its users run it: the real program, headless, in a DOS drive
+// of its own with USRFL.ZEL, DEFAULTS.ZEL, a kovremat.com and an s.exe,
+// driven by input scripts. What is looked at is what a user sees: the
+// files converted, the text written, the exit status, and the form on the
+// snapshots, compared with what the kit draws for the same text.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/tests/run_program.h"
+#include "imgconv/tests/imgconv_session.h"
+#include "imgconv/tests/test_images.h"
+
+namespace imgconv::testing {
+namespace {
+
+using korv::testing::ProgramRun;
+
+// Screen rows of the conversion form (left 20, top 10, values at 45).
+constexpr int kTitleRow = 10;
+int FieldRow(int field) {
+  return 11 + field;
+}
+// A point inside a field's row (y downward, as scripts give it).
+std::string ClickField(int field) {
+  return "click left 200 " + std::to_string(10 * FieldRow(field) - 2) + "\n";
+}
+std::string Title(std::string_view from, std::string_view to) {
+  return "CONVERT " + std::string(from) + " \x1A " + std::string(to);
+}
+
+class ImgconvTest : public ImgconvSession {};
+
+TEST_F(ImgconvTest, TheFirstFormConvertsFromSixRnToThirtyTwoBitTga) {
+  const ProgramRun run = Run("snap " + Path("form.png") + "\nkey Esc\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Indexed form = Snap("form.png");
+  const std::string title = Title("6RN", "TGA");
+  const int titleColumn = (20 + 57 - int(title.size())) / 2 + 1;
+  ExpectText(form, titleColumn, kTitleRow, title, 15, 1);
+  const std::array<const char*, 5> labels = {"Input", "   Extension", "Output", "Bits",
+                                             "Multiple Input"};
+  for (int field = 1; field <= 5; ++field)
+    ExpectText(form, 22, FieldRow(field), labels[field - 1], 0, 7);
+  ExpectText(form, 45, FieldRow(2), "6RN", 0, 7);
+  ExpectText(form, 45, FieldRow(4), "32", 0, 7);
+  ExpectText(form, 45, FieldRow(5), "[ ]", 0, 7);
+  EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n") << "kovremat.com at start, s.exe 10 at the end";
+}
+
+TEST_F(ImgconvTest, TheExtensionSwapsTheDirectionAndBitsBecomesEncoded) {
+  const ProgramRun run = Run(ClickField(2) + "snap " + Path("swapped.png") + "\nkey Esc\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Indexed form = Snap("swapped.png");
+  const std::string title = Title("TGA", "6RN");
+  ExpectText(form, (20 + 57 - int(title.size())) / 2 + 1, kTitleRow, title, 15, 1);
+  ExpectText(form, 45, FieldRow(2), "TGA", 0, 7);
+  ExpectText(form, 22, FieldRow(4), "Encoded", 0, 7);
+  ExpectText(form, 45, FieldRow(4), "Yes", 0, 7);
+}
+
+// The input name typed into field 1, then the series ticked.
+std::string SeriesOf(std::string_view name, bool tga) {
+  return ClickField(1) + "type " + std::string(name) + "\nkey Enter\n" +
+         (tga ? ClickField(2) : "") + ClickField(5);
+}
+
+TEST_F(ImgconvTest, TickingMultipleInputShowsTheSeriesFoundForTheNameTyped) {
+  for (int n : {3, 4, 12}) Image("SCAN" + std::to_string(n) + ".TGA", OneColour(2, 2, {1, 2, 3}));
+  Image("NINE9.TGA", OneColour(2, 2, {1, 2, 3}));
+  Image("NINE95.TGA", OneColour(2, 2, {1, 2, 3}));
+  const struct {
+    const char* name;
+    const char* first;
+    const char* last;
+  } cases[] = {{"SCAN", "3", "12"}, {"NINE", "0", "0"}};
+  for (auto c : cases) {
+    const ProgramRun run =
+        Run(SeriesOf(c.name, true) + "snap " + Path("series.png") + "\nkey Esc\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Indexed form = Snap("series.png");
+    const std::array<const char*, 8> labels = {"Input",    "   Extension",  "   First",
+                                               "   Last",  "Output",        "Encoded",
+                                               "   First", "Multiple Input"};
+    for (int field = 1; field <= 8; ++field) {
+      ExpectText(form, 22, FieldRow(field), labels[field - 1], 0, 7);
+    }
+    ExpectText(form, 45, FieldRow(1), c.name, 0, 7);
+    ExpectText(form, 45, FieldRow(3), c.first, 0, 7);
+    ExpectText(form, 45, FieldRow(4), c.last, 0, 7);
+    ExpectText(form, 45, FieldRow(7), c.first, 0, 7);
+    ExpectText(form, 45, FieldRow(8), "[\xFB]", 0, 7);
+  }
+}
+
+TEST_F(ImgconvTest, ABatchConvertsUntilANumberIsMissingAndSaysSo) {
+  std::map<int, Picture> pictures;
+  for (int n = 3; n <= 5; ++n) {
+    pictures[n] = BandsAndNoise(uint16_t(10 + n), 6, uint32_t(n));
+    Image("SCAN" + std::to_string(n) + ".TGA", pictures[n]);
+  }
+  // Output name OUT, numbered from the first found; last edited to 12 (after
+  // the name: a field that ends the form brings the numbers found back).
+  const std::string script = SeriesOf("SCAN", true) + ClickField(5) + "type OUT\nkey Enter\n" +
+                             ClickField(4) + "type 12\nkey Enter\n" + "key Enter\n" + "snap " +
+                             Path("missing.png") + "\nkey Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (int n = 3; n <= 5; ++n) {
+    EXPECT_EQ(ImageFile("OUT" + std::to_string(n) + ".6RN"), Expected6rn(pictures[n], true)) << n;
+  }
+  EXPECT_FALSE(HasImage("OUT6.6RN"));
+  const Indexed box = Snap("missing.png");
+  ExpectText(box, 22, 13, "C:\\IMAGES\\SCAN6.TGA  does not exist", 0, 7);
+  ExpectText(box, 22, 14, " - can't CONVERT", 0, 7);
+}
+
+TEST_F(ImgconvTest, OneFileEachWayWithTheVariantsChosen) {
+  const Picture picture = AllDifferent(7, 5);
+  Image("PIC.TGA", picture);
+  // TGA to plain 6RN: Encoded flipped to No.
+  std::string script = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) + ClickField(3) +
+                       "type PLAIN\nkey Enter\n" + ClickField(4) + "key Enter\n";
+  ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ImageFile("PLAIN.6RN"), Expected6rn(picture, false));
+
+  // And back to a 24-bit TGA: Bits flipped to 24.
+  script = ClickField(1) + "type PLAIN\nkey Enter\n" + ClickField(3) + "type BACK\nkey Enter\n" +
+           ClickField(4) + "key Enter\n";
+  run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<uint8_t> back = ImageFile("BACK.TGA");
+  ASSERT_EQ(back.size(), 18u + 3u * 7u * 5u);
+  EXPECT_EQ(back[16], 24);
+  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 18, back.end()),
+            std::vector<uint8_t>(MakeTga(picture).begin() + 18, MakeTga(picture).end()));
+}
+
+TEST_F(ImgconvTest, TrueAsksBeforeEachFileAndNoConvertsNothing) {
+  Image("PIC.TGA", OneColour(4, 4, {9, 8, 7}));
+  const std::string form = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) + ClickField(3) +
+                           "type OUT\nkey Enter\n" + "key Enter\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string answer;
+    bool converted;
+  } cases[] = {
+      {{"true"}, "snap " + Path("ask.png") + "\ntype n\n", false},
+      {{"true"}, "type y\n", true},
+      {{"TRUE"}, "", true},  // only the lower-case word asks
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(ImagePath("OUT.6RN"));
+    const ProgramRun run = Run(form + c.answer, c.arguments);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(HasImage("OUT.6RN"), c.converted) << c.arguments[0] << " " << c.answer;
+  }
+  const Indexed ask = Snap("ask.png");
+  ExpectText(ask, 22, 14, Title("TGA", "6RN") + ": C:\\IMAGES\\PIC.TGA \x1A OUT.6RN", 4, 7);
+  ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
+}
+
+TEST_F(ImgconvTest, AKeyBetweenTwoFilesEndsTheBatch) {
+  for (int n = 1; n <= 2; ++n) Image("S" + std::to_string(n) + ".TGA", OneColour(3, 4, {5, 5, 5}));
+  // After OK: the batch's key check, then one poll a row of the 4-row
+  // first picture; the key arrives at the check before the second.
+  const std::string script = SeriesOf("S", true) + ClickField(5) + "type T\nkey Enter\n" +
+                             "key Enter\nafter 5 polls\ntype x\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(HasImage("T1.6RN"));
+  EXPECT_FALSE(HasImage("T2.6RN"));
+}
+
+TEST_F(ImgconvTest, EscLeavesTheFormWithoutConverting) {
+  Image("PIC.TGA", OneColour(4, 4, {9, 8, 7}));
+  const ProgramRun run = Run(ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                             ClickField(3) + "type OUT\nkey Enter\nkey Esc\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(HasImage("OUT.6RN"));
+  EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n");
+}
+
+TEST_F(ImgconvTest, TheEditorsRefuseWhatTheFormCannotTake) {
+  for (int n = 1; n <= 3; ++n) Image("P" + std::to_string(n) + ".TGA", OneColour(2, 2, {1, 1, 1}));
+  // A minus between digits is wiped and the editor starts again; the
+  // output name keeps its first eight characters.
+  const std::string script = SeriesOf("P", true) + ClickField(5) + "type ABCDEFGHI\nkey Enter\n" +
+                             ClickField(4) + "type 1-2\nkey Enter\n" + "type 2\nkey Enter\n" +
+                             "key Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(HasImage("ABCDEFGH1.6RN"));
+  EXPECT_TRUE(HasImage("ABCDEFGH2.6RN"));
+  EXPECT_FALSE(HasImage("ABCDEFGH3.6RN")) << "last was edited to 2";
+}
+
+TEST_F(ImgconvTest, ThePeekAtTheTitleShowsTheScreenBeneathUntilAKey) {
+  const ProgramRun run = Run("click left 200 95\nsnap " + Path("peek.png") + "\ntype z\nsnap " +
+                             Path("back.png") + "\nkey Esc\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Indexed peek = Snap("peek.png"), back = Snap("back.png");
+  const std::string title = Title("6RN", "TGA");
+  const int column = (20 + 57 - int(title.size())) / 2 + 1;
+  EXPECT_EQ(Region(peek, TextArea(column, kTitleRow, title.size())),
+            std::vector<uint32_t>(8 * title.size() * 8, 0))
+      << "the form is gone while the user looks beneath it";
+  ExpectText(back, column, kTitleRow, title, 15, 1);
+}
+
+TEST_F(ImgconvTest, EveryWaitEndsWhenTheScriptIsUsedUp) {
+  const std::string waits[] = {
+      "",                                                // the form
+      ClickField(1),                                     // the text editor
+      SeriesOf("X", false) + ClickField(3),              // the number editor
+      ClickField(1) + "type X\nkey Enter\nkey Enter\n",  // the missing-file box
+  };
+  for (const std::string& script : waits) {
+    const ProgramRun run = Run(script);
+    EXPECT_EQ(run.status, 86) << script << run.errors;
+  }
+}
+
+// ---- Start-up ----------------------------------------------------------
+
+TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
+  ProgramRun run = Run("key Esc\n", {}, {"DISPLAYCFG=svga24"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n");
+  for (const char* value : {"DISPLAYCFG=VGA", "-DISPLAYCFG"}) {
+    std::filesystem::remove(WorkPath("log.txt"));
+    run = Run("", {}, {value});
+    EXPECT_EQ(run.status, 0) << value;
+    EXPECT_EQ(run.output,
+              "The environmental variable DISPLAYCFG is not set correctly\n"
+              "The allowable values for DISPLAYCFG are SVGA and SVGA24.\n"
+              "System halted, check your installation procedure.\n")
+        << value;
+    EXPECT_FALSE(std::filesystem::exists(WorkPath("log.txt"))) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(Path("end.png"))) << "no graphics at all";
+  }
+}
+
+TEST_F(ImgconvTest, AMissingUserFileIsExplainedOnTheTextScreen) {
+  std::filesystem::remove(WorkPath("USRFL.ZEL"));
+  const ProgramRun run = Run("");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output,
+            "The file USRFL.ZEL is missing from C:\\WORK. This program can not continue\n"
+            "without USRFL.ZEL. Check the installation procedure for KORV.\n");
+  EXPECT_EQ(ReadLog(), "") << "neither kovremat.com nor s.exe ran";
+}
+
+TEST_F(ImgconvTest, AMissingOrShortDefaultsFileIsTheRunTimeErrorStop) {
+  const struct {
+    int size;  // -1: no file
+    int status;
+  } cases[] = {{-1, 2}, {302, 100}};
+  for (auto c : cases) {
+    std::filesystem::remove(WorkPath("DEFAULTS.ZEL"));
+    if (c.size >= 0) WriteFile(WorkPath("DEFAULTS.ZEL"), std::vector<uint8_t>(size_t(c.size)));
+    const ProgramRun run = Run("");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.output.find("Runtime error " + std::to_string(c.status) + " at "),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+TEST_F(ImgconvTest, WithoutAMouseDriverTheMouseChosenHaltsTheSystem) {
+  const ProgramRun run = Run("", {}, {"PC_MOUSE=none"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "Mouse driver not loaded or mouse not connected, system halted\n");
+  // The tablet is never looked for.
+  const ProgramRun tablet = Run("key Esc\n", {}, {"PC_MOUSE=none", "ZEL=T510C TCOM2"});
+  EXPECT_EQ(tablet.status, 0) << tablet.errors;
+  EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n");
+}
+
+TEST_F(ImgconvTest, AKovrematThatCannotRunIsReportedAndStartUpGoesOn) {
+  std::filesystem::remove(ProgramPath("kovremat.com"));
+  const ProgramRun run = Run("snap " + Path("failed.png") + "\ntype k\nkey Esc\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "\a");
+  const Indexed failed = Snap("failed.png");
+  // The notice lines go below the kit's position, at text rows 2 and 3.
+  EXPECT_EQ(Region(failed, {0, 10, 8 * 19 - 1, 17}), KitText(0, 10, "Failure to Execdos:", 15, 0));
+  const std::string report = "C:\\KORV\\kovremat.com execdoserror = 2";
+  EXPECT_EQ(Region(failed, {16, 20, 16 + 8 * int(report.size()) - 1, 27}),
+            KitText(16, 20, report, 15, 0));
+  EXPECT_EQ(ReadLog(), "s.exe 10\n");
+}
+
+TEST_F(ImgconvTest, TheChainHandsOverToSExeOrSaysWhyNot) {
+  std::filesystem::remove(WorkPath("s.exe"));
+  const ProgramRun run = Run("key Esc\ntype k\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "Failure to chain: s.exe 10  doserror = 2\n");
+  EXPECT_EQ(ReadLog(), "kovremat.com\n");
+}
+
+}  // namespace
+}  // namespace imgconv::testing
