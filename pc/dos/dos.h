@@ -35,6 +35,15 @@ enum Error : int {
 // its exact name is looked up without regard to case. Returns kOk, or
 // kInvalidDrive for an unmapped drive letter. A missing file is not an
 // error here: its name is kept as given, so it can be created.
+//
+// ".." is taken by name, as DOS takes it: at a drive's root (and at the host
+// root for a rooted path off every drive) it stays at the root, so no path
+// climbs out of a mapped drive's folder. A relative path that climbs while
+// the working directory lies on a drive comes back absolute. A symbolic link
+// inside a drive's folder is followed wherever it leads: whoever can place a
+// link there chooses what the drive shows, as with a folder mounted into it.
+// Malformed PC_DRIVES entries, and a second mapping of a letter, are named
+// on standard error and left out.
 int HostPath(std::string_view dosPath, std::string& hostPath);
 
 // The current directory in DOS form ("C:\WORK" when the working directory
