@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,25 @@ int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 // Ctrl-\ is left to end a program that no longer listens.
 void SetCtrlBreakCheck(bool on);
 
+// ---- The program's inputs ---------------------------------------------------
+// Exit status when PC_SNAPSHOT, PC_TRACE or PC_INPUT names one of the
+// program's inputs, or the snapshot and the trace name one file.
+inline constexpr int kOwnInputStatus = 87;
+
+// A program names the files it reads (DOS paths, as its command line gives
+// them) at its start, before anything is written:
+//   pc::dos::ProgramInputs({fileName});
+// When PC_SNAPSHOT, PC_TRACE or PC_INPUT is one of those files (the same
+// file by any name), or the snapshot or the trace is the input script, the
+// program stops with a message and kOwnInputStatus. A file that does not
+// exist is no one's input.
+void ProgramInputs(std::initializer_list<std::string_view> dosPaths);
+// True when `hostPath` is the same file as a named input or the input
+// script: the stand-in PC's writers refuse such a path.
+bool IsProgramInput(const std::string& hostPath);
+// Forgets the named inputs (RunProgram does so for the next program).
+void ForgetProgramInputs();
+
 // ---- Ending a program ------------------------------------------------------
 // Every stop of a program goes through Terminate: output is flushed, the
 // hooks run (the snapshot is written, the terminal put back) and the program
@@ -134,6 +154,14 @@ void SetCtrlBreakCheck(bool on);
 // returns the code, so tests observe it without a process exit.
 [[noreturn]] void Terminate(int code);
 void AtTerminate(std::function<void(int code)> hook);
+
+// Exit status of a run that would have ended with 0 but whose snapshot or
+// trace could not be written.
+inline constexpr int kOutputFailedStatus = 88;
+// Called (by the writer, with its message printed) when an output of the
+// stand-in PC could not be written: a run that would end with 0 then ends
+// with kOutputFailedStatus; another status is kept, it says more.
+void OutputFailed();
 int RunProgram(const std::function<int()>& body);
 
 // The run-time input/output error stop: reports the DOS error number and a
