@@ -21,6 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// 1 GB of address space, except under the address sanitizer, which reserves
+// far more than it uses.
+#ifdef __SANITIZE_ADDRESS__
+constexpr char kBounded[] = "";
+#else
+constexpr char kBounded[] = "ulimit -v 1000000; ";
+#endif
 using pc::boards::testing::Json;
 
 struct Result {
@@ -52,7 +60,7 @@ class PlyxaSimTest : public ::testing::Test {
   Result Sim(const std::string& args, const std::string& environment = "") {
     std::string out = (dir_ / "out.txt").string();
     std::string err = (dir_ / "err.txt").string();
-    std::string command = "ulimit -v 1000000; env " + environment + " timeout 20 " +
+    std::string command = std::string(kBounded) + "env " + environment + " timeout 20 " +
                           std::string(KORV_BIN) + "/plyxa-sim " + args + " >" + out + " 2>" + err;
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
