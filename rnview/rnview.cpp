@@ -57,6 +57,12 @@ std::string Upper(std::string text) {
 }
 
 // CLRORD 1..6: where red, green and blue go in the pixel's bytes 0, 1, 2.
+constexpr char kHelp[] =
+    "usage: rnview FILE [i]\n"
+    "Shows an encoded 6RN file on a 640x480 true-colour screen.\n"
+    "  i      switch the screen to graphics first (so does no argument at all)\n"
+    "CLRORD (1 to 6) picks the byte order of the screen pixel, USEVESA=YES the VESA driver.\n";
+
 // Anything else leaves the kit's default, which is order 6.
 void ApplyColourOrder() {
   std::optional<std::string> choice = pc::dos::GetEnv("CLRORD");
@@ -111,6 +117,12 @@ void DrawEncoded(pc::dos::Handle file, uint8_t* fileBuffer, int32_t bytesLeft, u
 }  // namespace
 
 int Main(const std::vector<std::string>& parameters) {
+  if (parameters.size() == 1 && parameters[0] == "--help") {
+    pc::dos::ConsoleWrite(kHelp);
+    return 0;
+  }
+  const korv::FixedString<80> name{std::string_view(parameters.empty() ? "" : parameters[0])};
+  if (!parameters.empty()) pc::dos::ProgramInputs({name.view()});
   std::unique_ptr<uint8_t[]> kitBuffer = TakeBuffer(kKitWorkBufferSize);
   Check("gxsetbuffer", pc::gx::SetWorkBuffer(kitBuffer.get(), kKitWorkBufferSize));
   if (Upper(pc::dos::GetEnv("USEVESA").value_or("")) == "YES") {
@@ -131,7 +143,6 @@ int Main(const std::vector<std::string>& parameters) {
   pc::gx::DescribeImage(lineImage, pc::gx::kVesa640x480x24, kScreenWidth, 1, line.get(),
                         kLineBufferSize);
 
-  const korv::FixedString<80> name{std::string_view(parameters[0])};
   pc::dos::Handle file = 0;
   StopOnError(pc::dos::Open(name.view(), pc::dos::Access::kRead, file));
   uint32_t size = 0;

@@ -1,6 +1,7 @@
 #include "tgashow/tgashow.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "pc/dos/dos.h"
 #include "tgashow/parameter_dump.h"
@@ -23,13 +24,25 @@ int ParseDecimal(const char* text) {
   return int(negative ? -value : value);
 }
 
+constexpr char kHelp[] =
+    "usage: tgashow NAME X Y PAGE\n"
+    "Loads the TGA file NAME (.tga when it has no extension) into the frame memory of a\n"
+    "PLYXA board with its top left corner at X, Y, after programming the board from\n"
+    "PLYXASET; PAGE is the frame page (0). PLYXA gives the board's I/O base and\n"
+    "memory segment; without it the board is searched for.\n";
+
 }  // namespace
 
 void TgashowMain(int argc, const char* const* argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    pc::dos::ConsoleWrite(kHelp);
+    pc::dos::Terminate(0);
+  }
   if (argc < 5) {
     pc::dos::ConsoleWriteLine("USAGE: TGASHOW NAME X Y PAGE");
     pc::dos::Terminate(0);
   }
+  pc::dos::ProgramInputs({argv[1], TgaFileName(argv[1])});
   if (GraphInit(-1) == -1) {
     pc::dos::ConsoleWriteLine("RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR");
     DumpParameters("GRAPHINIT FAILED");

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/plyxa_jumpers.h"
@@ -27,6 +28,13 @@ void Print(const char* text) {
 void PrintMessage(MessageSlot slot) {
   Print(errorMessage[slot]);
 }
+
+constexpr char kHelp[] =
+    "usage: veldorin INI-FILE [N]\n"
+    "Initialises a PLYXA+ board from the register values of INI-FILE; N leaves out\n"
+    "the lines to add to AUTOEXEC.BAT. PLYXA gives the board's I/O base and memory segment.\n"
+    "Exit status: 0 done, 1 the INI file cannot be read, 2 board not found,\n"
+    "4 the INI file does not suit the board's memory.\n";
 
 // Reads the INI file into the records; false when it cannot be opened or read.
 bool ReadIniFile(const char* initFile) {
@@ -130,6 +138,11 @@ int LoadInitParam(const char* initFile) {
 }
 
 int VeldorinMain(int argc, const char* const argv[]) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    Print(kHelp);
+    return kExitDone;
+  }
+  if (argc > 1) pc::dos::ProgramInputs({argv[1]});
   ResetRecords();
   char line[96];
   Print("Veldorin Version 3.0\n");

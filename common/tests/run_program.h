@@ -34,19 +34,27 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return s.str();
 }
 
+// A prefix for RunProgram that bounds a run as a reviewer would: 20 seconds,
+// and 1 GB of address space except under the address sanitizer, which
+// reserves far more than it uses.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr char kBounded[] = "timeout 20 ";
+#else
+inline constexpr char kBounded[] = "ulimit -v 1000000; timeout 20 ";
+#endif
+
 // `environment`: "NAME=value" to set, "-NAME" to remove. The program runs in
-// `folder`; with `timeLimit` (seconds) it is killed when it runs longer.
+// `folder`, after the shell words of `prefix` (kBounded).
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment,
-                             const std::filesystem::path& folder, int timeLimit = 0) {
-  std::string command = "cd " + Quoted(folder.string()) + " && env";
+                             const std::filesystem::path& folder, const std::string& prefix = "") {
+  std::string command = "cd " + Quoted(folder.string()) + " && " + prefix + "env";
   for (const std::string& e : environment) {
     if (e[0] == '-') command += " -u " + Quoted(e.substr(1));  // env takes these first
   }
   for (const std::string& e : environment) {
     if (e[0] != '-') command += " " + Quoted(e);
   }
-  if (timeLimit > 0) command += " timeout -s KILL " + std::to_string(timeLimit);
   command += " " + Quoted(std::string(KORV_BIN) + "/" + program);
   for (const std::string& a : arguments) command += " " + Quoted(a);
   std::filesystem::path out = folder / ".stdout", err = folder / ".stderr";

@@ -36,7 +36,7 @@ TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
   for (const std::string& e : WindowEnvironment()) environment.push_back(e);
   std::erase(environment, std::string("PC_SCREEN=headless"));
   auto run = std::async(std::launch::async, [&] {
-    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), 60);
+    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
   });
 
   const std::vector<std::string> windows = Windows();

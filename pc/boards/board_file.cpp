@@ -22,6 +22,19 @@ std::string SystemError(const std::string& path, const char* what) {
 
 }  // namespace
 
+int CheckRegular(int fd, const std::string& path, std::string& error) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = SystemError(path, "cannot look at");
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = path + ": not a regular file (a device, a FIFO or a folder); left alone";
+    return -1;
+  }
+  return 0;
+}
+
 int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error) {
   for (int waited = 0;; waited += kLockPollMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -43,9 +56,15 @@ BoardFile::~BoardFile() {
 
 int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
                       std::unique_ptr<BoardFile>& file, std::string& error) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A name of ours beside the machine file: a link or a device of that name
+  // is not ours to replace.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     error = SystemError(path, "cannot create board file");
+    return -1;
+  }
+  if (int status = CheckRegular(fd, path, error); status != 0) {
+    close(fd);
     return -1;
   }
   if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
@@ -53,15 +72,22 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_w
     return -1;
   }
   size_t size = sizeof(BoardFileHeader) + kind.state_size;
-  // Truncating to zero first clears whatever a stale file held.
-  if (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(size)) != 0) {
-    error = SystemError(path, "cannot size board file");
+  // Truncating to zero first clears whatever a stale file held. The space is
+  // reserved before the file is mapped: a page the disk has no room for
+  // would otherwise end the program with a bus error on its first write.
+  int reserved = ftruncate(fd, 0) != 0 ? errno : posix_fallocate(fd, 0, off_t(size));
+  if (reserved != 0) {
+    errno = reserved;
+    error =
+        SystemError(path, ("no room for a " + std::to_string(size) + "-byte board file").c_str());
+    unlink(path.c_str());
     close(fd);
     return -1;
   }
   void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
     error = SystemError(path, "cannot map board file");
+    unlink(path.c_str());
     close(fd);
     return -1;
   }
@@ -79,7 +105,12 @@ int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wai
                     std::unique_ptr<BoardFile>& file, std::string& error) {
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
+    bool missing = errno == ENOENT;
     error = SystemError(path, "cannot open board file");
+    return missing ? kBoardFileDamaged : -1;
+  }
+  if (CheckRegular(fd, path, error) != 0) {
+    close(fd);
     return -1;
   }
   if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
@@ -125,7 +156,7 @@ int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wai
     return 0;
   }
   close(fd);
-  return -1;
+  return kBoardFileDamaged;
 }
 
 }  // namespace pc::boards

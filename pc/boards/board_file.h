@@ -22,6 +22,10 @@ static_assert(sizeof(BoardFileHeader) == 24);
 
 inline constexpr char kBoardFileMagic[8] = {'K', 'O', 'R', 'V', 'B', 'R', 'D', '\n'};
 
+// What BoardFile::Open returns for a file that is missing or holds no sound
+// board of the kind: one `plyxa-sim remove` or `reset` may replace.
+inline constexpr int kBoardFileDamaged = 1;
+
 // How long an opener waits for a file another program holds before it gives up.
 inline constexpr int kDefaultLockWaitMs = 3000;
 
@@ -35,8 +39,10 @@ class BoardFile {
   // a zeroed state. Returns 0, or -1 with `error` naming the file.
   static int Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
                     std::unique_ptr<BoardFile>& file, std::string& error);
-  // Opens an existing file and checks its header against `kind`: a missing,
-  // truncated, foreign or other-kind file returns -1 with `error` naming it.
+  // Opens an existing file and checks its header against `kind`. A missing,
+  // truncated, foreign or other-kind file returns kBoardFileDamaged, any
+  // other failure (not a regular file, locked, no access) -1, both with
+  // `error` naming the file.
   static int Open(const std::string& path, const BoardKind& kind, int lock_wait_ms,
                   std::unique_ptr<BoardFile>& file, std::string& error);
 
@@ -56,5 +62,9 @@ class BoardFile {
 // Takes an exclusive lock on `fd`, waiting up to `wait_ms` for another
 // program to let go. Returns 0, or -1 with `error` saying why.
 int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error);
+
+// 0 when `fd` is a regular file, else -1 with `error` naming `path`: the
+// machine's files are never devices, FIFOs or folders.
+int CheckRegular(int fd, const std::string& path, std::string& error);
 
 }  // namespace pc::boards

@@ -40,16 +40,22 @@ std::string Hex(unsigned value, const char* format = "0x%X") {
   return text;
 }
 
+// Far more than a machine of every I/O base would need; a longer file is
+// not one of ours.
+constexpr size_t kMaxMachineFile = 64 * 1024;
+
+// Reads the whole file, at most kMaxMachineFile + 1 bytes of it.
 bool ReadAll(int fd, std::string& text) {
   text.clear();
   char buffer[4096];
-  for (off_t at = 0;;) {
+  for (off_t at = 0; text.size() <= kMaxMachineFile;) {
     ssize_t got = pread(fd, buffer, sizeof buffer, at);
     if (got < 0) return false;
     if (got == 0) return true;
     text.append(buffer, size_t(got));
     at += got;
   }
+  return true;
 }
 
 }  // namespace
@@ -87,7 +93,8 @@ std::string Machine::StatePath(const std::string& file) const {
 }
 
 int Machine::Open(const std::string& path, Missing missing, const std::string& family,
-                  std::unique_ptr<Machine>& machine, std::string& error, int lock_wait_ms) {
+                  std::unique_ptr<Machine>& machine, std::string& error, int lock_wait_ms,
+                  bool keep_damaged) {
   bool may_create = missing != Missing::kRefuse;
   if (may_create) {
     std::error_code ignored;
@@ -103,7 +110,7 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
     }
     return -1;
   }
-  if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+  if (CheckRegular(fd, path, error) != 0 || LockExclusive(fd, path, lock_wait_ms, error) != 0) {
     close(fd);
     return -1;
   }
@@ -111,6 +118,11 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
   std::string text;
   if (!ReadAll(fd, text)) {
     error = path + ": cannot read machine file (" + std::strerror(errno) + ")";
+    return -1;
+  }
+  if (text.size() > kMaxMachineFile) {
+    error = path + ": damaged machine file (larger than " + std::to_string(kMaxMachineFile / 1024) +
+            " KB)";
     return -1;
   }
   // An empty file is one this opener (or an interrupted one) just created.
@@ -126,7 +138,12 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
   std::vector<BoardConfig> configs;
   if (opened->Parse(text, configs, error) != 0) return -1;
   for (const BoardConfig& config : configs) {
-    if (opened->Mount(config, false, error) != 0) return -1;
+    int status = opened->Mount(config, false, error);
+    if (status == kBoardFileDamaged && keep_damaged) {
+      opened->damaged_.push_back({config, error});
+    } else if (status != 0) {
+      return -1;
+    }
   }
   machine = std::move(opened);
   return 0;
@@ -200,7 +217,7 @@ int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
   std::unique_ptr<BoardFile> file;
   int status = create ? BoardFile::Create(state_path, kind, lock_wait_ms_, file, error)
                       : BoardFile::Open(state_path, kind, lock_wait_ms_, file, error);
-  if (status != 0) return -1;
+  if (status != 0) return status;
   if (create) kind.init(file->State(), config);
   if (!kind.valid(file->State(), config)) {
     if (create) {
@@ -209,6 +226,7 @@ int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
     } else {
       error = state_path + ": damaged board file (its state does not fit the machine line of " +
               path_ + ")";
+      return kBoardFileDamaged;
     }
     return -1;
   }
@@ -229,7 +247,15 @@ int Machine::Save(std::string& error) {
                   is_plyxa && config.m8 ? "m8" : "-", config.state_file.c_str());
     text += line;
   }
-  if (ftruncate(fd_, 0) != 0 || pwrite(fd_, text.data(), text.size(), 0) != ssize_t(text.size())) {
+  // Room first, then the text over the old, then the end cut: a full disk
+  // leaves the old file as it was.
+  int reserved = posix_fallocate(fd_, 0, off_t(text.size()));
+  if (reserved != 0) {
+    error = path_ + ": cannot write machine file (" + std::strerror(reserved) + ")";
+    return -1;
+  }
+  if (pwrite(fd_, text.data(), text.size(), 0) != ssize_t(text.size()) ||
+      ftruncate(fd_, off_t(text.size())) != 0) {
     error = path_ + ": cannot write machine file (" + std::strerror(errno) + ")";
     return -1;
   }
@@ -256,7 +282,13 @@ int Machine::Add(BoardConfig config, std::string& error) {
       std::filesystem::path(path_).stem().string() + "-" + Hex(config.io, "%x") + ".board";
   if (Mount(config, true, error) != 0) return -1;
   boards_.back().config.eeprom.clear();
-  return Save(error);
+  if (Save(error) != 0) {
+    // A board the machine file does not list must not stay behind.
+    boards_.pop_back();
+    unlink(StatePath(config.state_file).c_str());
+    return -1;
+  }
+  return 0;
 }
 
 int Machine::Remove(uint16_t io, std::string& error) {
@@ -267,8 +299,27 @@ int Machine::Remove(uint16_t io, std::string& error) {
     unlink(state_path.c_str());
     return Save(error);
   }
+  for (auto it = damaged_.begin(); it != damaged_.end(); ++it) {
+    if (it->config.io != io) continue;
+    std::string state_path = StatePath(it->config.state_file);
+    struct stat info;
+    if (lstat(state_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = state_path + ": not a regular file; left alone";
+      return -1;
+    }
+    damaged_.erase(it);
+    unlink(state_path.c_str());
+    return Save(error);
+  }
   error = path_ + ": no board at I/O " + Hex(io);
   return -1;
+}
+
+int Machine::Renew(size_t damaged, std::string& error) {
+  BoardConfig config = damaged_.at(damaged).config;
+  if (Mount(config, true, error) != 0) return -1;
+  damaged_.erase(damaged_.begin() + long(damaged));
+  return 0;
 }
 
 }  // namespace pc::boards

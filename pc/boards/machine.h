@@ -49,17 +49,32 @@ class Machine {
 
   // Opens the machine and maps every board. A damaged, truncated or foreign
   // machine or board file returns -1 with `error` naming the file; so does a
-  // file another program keeps locked beyond `lock_wait_ms`. `family` is
-  // used by kCreateDefault.
+  // file another program keeps locked beyond `lock_wait_ms`, and a machine
+  // or board file that is not a regular file. `family` is used by
+  // kCreateDefault. With `keep_damaged`, a board whose file is missing or
+  // damaged is opened as a damaged board instead (for remove and reset).
   static int Open(const std::string& path, Missing missing, const std::string& family,
                   std::unique_ptr<Machine>& machine, std::string& error,
-                  int lock_wait_ms = kDefaultLockWaitMs);
+                  int lock_wait_ms = kDefaultLockWaitMs, bool keep_damaged = false);
 
   // Adds a new board (its state file named after the machine and the I/O
   // base) and rewrites the machine file. -1 when the I/O base is taken.
   int Add(BoardConfig config, std::string& error);
-  // Removes the board at `io` and its state file; -1 when there is none.
+  // Removes the board at `io` and its state file, a damaged one too; -1 when
+  // there is none.
   int Remove(uint16_t io, std::string& error);
+
+  // Boards whose state file was missing or damaged (Open with keep_damaged),
+  // with what was wrong with the file.
+  struct DamagedBoard {
+    BoardConfig config;
+    std::string problem;
+  };
+  size_t DamagedCount() const { return damaged_.size(); }
+  const DamagedBoard& DamagedAt(size_t i) const { return damaged_[i]; }
+  // Makes the state file of damaged board `damaged` anew (a new board, a
+  // plyxa-plus with the factory EEPROM); it then counts among the boards.
+  int Renew(size_t damaged, std::string& error);
 
   size_t BoardCount() const { return boards_.size(); }
   Board& BoardAt(size_t i) { return *boards_[i].board; }
@@ -84,6 +99,7 @@ class Machine {
   int fd_;  // holds the machine file's lock
   int lock_wait_ms_;
   std::vector<MountedBoard> boards_;
+  std::vector<DamagedBoard> damaged_;
 };
 
 }  // namespace pc::boards

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ enum Error : int {
 // its exact name is looked up without regard to case. Returns kOk, or
 // kInvalidDrive for an unmapped drive letter. A missing file is not an
 // error here: its name is kept as given, so it can be created.
+//
+// ".." is taken by name, as DOS takes it: at a drive's root (and at the host
+// root for a rooted path off every drive) it stays at the root, so no path
+// climbs out of a mapped drive's folder. A relative path that climbs while
+// the working directory lies on a drive comes back absolute. A symbolic link
+// inside a drive's folder is followed wherever it leads: whoever can place a
+// link there chooses what the drive shows, as with a folder mounted into it.
+// Malformed PC_DRIVES entries, and a second mapping of a letter, are named
+// on standard error and left out.
 int HostPath(std::string_view dosPath, std::string& hostPath);
 
 // The current directory in DOS form ("C:\WORK" when the working directory
@@ -150,6 +160,25 @@ int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 // Ctrl-\ is left to end a program that no longer listens.
 void SetCtrlBreakCheck(bool on);
 
+// ---- The program's inputs ---------------------------------------------------
+// Exit status when PC_SNAPSHOT, PC_TRACE or PC_INPUT names one of the
+// program's inputs, or the snapshot and the trace name one file.
+inline constexpr int kOwnInputStatus = 87;
+
+// A program names the files it reads (DOS paths, as its command line gives
+// them) at its start, before anything is written:
+//   pc::dos::ProgramInputs({fileName});
+// When PC_SNAPSHOT, PC_TRACE or PC_INPUT is one of those files (the same
+// file by any name), or the snapshot or the trace is the input script, the
+// program stops with a message and kOwnInputStatus. A file that does not
+// exist is no one's input.
+void ProgramInputs(std::initializer_list<std::string_view> dosPaths);
+// True when `hostPath` is the same file as a named input or the input
+// script: the stand-in PC's writers refuse such a path.
+bool IsProgramInput(const std::string& hostPath);
+// Forgets the named inputs (RunProgram does so for the next program).
+void ForgetProgramInputs();
+
 // ---- Ending a program ------------------------------------------------------
 // Every stop of a program goes through Terminate: output is flushed, the
 // hooks run (the snapshot is written, the terminal put back) and the program
@@ -157,6 +186,14 @@ void SetCtrlBreakCheck(bool on);
 // returns the code, so tests observe it without a process exit.
 [[noreturn]] void Terminate(int code);
 void AtTerminate(std::function<void(int code)> hook);
+
+// Exit status of a run that would have ended with 0 but whose snapshot or
+// trace could not be written.
+inline constexpr int kOutputFailedStatus = 88;
+// Called (by the writer, with its message printed) when an output of the
+// stand-in PC could not be written: a run that would end with 0 then ends
+// with kOutputFailedStatus; another status is kept, it says more.
+void OutputFailed();
 int RunProgram(const std::function<int()>& body);
 // The program is about to be replaced by the next one (a chain): the hooks
 // run as they do for Terminate(0), so the snapshot is written and the

@@ -27,33 +27,54 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The host directory of a drive letter, or "" when PC_DRIVES does not name it.
-std::string DriveRoot(char letter) {
+// The drives PC_DRIVES maps, as (letter, root). An entry is LETTER=/folder;
+// an empty entry (a trailing ';') is allowed. A malformed entry or a second
+// mapping of a letter is named on standard error, once for each value of the
+// variable, and left out: a typing error must not pass unseen.
+std::vector<std::pair<char, std::string>> AllDrives() {
+  static std::string reported;
+  std::vector<std::pair<char, std::string>> result;
   std::optional<std::string> drives = GetEnv("PC_DRIVES");
-  if (!drives) return {};
+  if (!drives) return result;
+  std::string problems;
   std::string_view rest = *drives;
   while (!rest.empty()) {
     size_t end = rest.find(';');
     std::string_view entry = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (entry.size() >= 3 && entry[1] == '=' &&
-        std::toupper(static_cast<unsigned char>(entry[0])) == letter) {
-      std::string root(entry.substr(2));
-      while (root.size() > 1 && root.back() == '/') root.pop_back();
-      return root;
+    if (entry.empty()) continue;
+    if (entry.size() < 3 || entry[1] != '=' ||
+        !std::isalpha(static_cast<unsigned char>(entry[0]))) {
+      problems += "PC_DRIVES: \"" + std::string(entry) +
+                  "\" ignored (an entry is a drive letter, '=' and a folder: C=/srv/dos)\n";
+      continue;
     }
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
+    auto same = std::find_if(result.begin(), result.end(),
+                             [letter](const auto& drive) { return drive.first == letter; });
+    if (same != result.end()) {
+      problems += "PC_DRIVES: \"" + std::string(entry) + "\" ignored (drive " +
+                  std::string(1, letter) + " is mapped earlier to " + same->second + ")\n";
+      continue;
+    }
+    std::string root(entry.substr(2));
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    result.emplace_back(letter, root);
   }
-  return {};
+  if (!problems.empty() && reported != *drives) {
+    reported = *drives;
+    std::fputs(problems.c_str(), stderr);
+  }
+  std::sort(result.begin(), result.end());
+  return result;
 }
 
-// Every drive of PC_DRIVES as (letter, root), for naming the current directory.
-std::vector<std::pair<char, std::string>> AllDrives() {
-  std::vector<std::pair<char, std::string>> result;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string root = DriveRoot(letter);
-    if (!root.empty()) result.emplace_back(letter, root);
+// The host directory of a drive letter, or "" when PC_DRIVES does not name it.
+std::string DriveRoot(char letter) {
+  for (const auto& [mapped, root] : AllDrives()) {
+    if (mapped == letter) return root;
   }
-  return result;
+  return {};
 }
 
 std::string WorkingDirectory() {
@@ -82,42 +103,91 @@ std::optional<std::string> FindWithoutCase(const std::string& directory, const s
   return best;
 }
 
+// The components of a path with either separator; empty ones are dropped.
+void Split(std::string_view path, std::vector<std::string>& components) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) components.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool Climbs(std::string_view path) {
+  std::vector<std::string> components;
+  Split(path, components);
+  return std::find(components.begin(), components.end(), "..") != components.end();
+}
+
 }  // namespace
 
 int HostPath(std::string_view dosPath, std::string& hostPath) {
-  std::string base;  // where a relative remainder starts ("" = working directory)
+  std::string base;      // where the path starts ("" = the working directory)
+  bool bounded = false;  // whether ".." stops at `base`, as it does at a drive's root
+  std::vector<std::string> components;
   std::string_view rest = dosPath;
+  // The drive the working directory lies on (the innermost when drives nest).
+  std::string cwd = WorkingDirectory();
+  std::string cwdRoot;
+  for (const auto& [letter, root] : AllDrives()) {
+    if (LiesUnder(cwd, root) && root.size() >= cwdRoot.size()) cwdRoot = root;
+  }
+  auto startInWorkingDirectory = [&](const std::string& root) {
+    base = root;
+    bounded = true;
+    Split(root == "/" ? cwd : cwd.substr(root.size()), components);
+  };
+  bool rooted = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     std::string root = DriveRoot(letter);
     if (root.empty()) return kInvalidDrive;
     rest.remove_prefix(2);
+    rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     // "C:NAME" is relative to the current directory when that lies on the
     // drive, as on DOS; otherwise to the drive's root.
-    std::string cwd = WorkingDirectory();
-    base = LiesUnder(cwd, root) ? cwd : root;
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) base = root;
+    if (!rooted && LiesUnder(cwd, root)) {
+      startInWorkingDirectory(root);
+    } else {
+      base = root;
+      bounded = true;
+    }
   } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
     // "\NAME": the root of the current drive, or of the host without one.
-    std::string cwd = WorkingDirectory();
-    base = "/";
-    for (const auto& [letter, root] : AllDrives()) {
-      if (LiesUnder(cwd, root)) base = root;
-    }
+    base = cwdRoot.empty() ? "/" : cwdRoot;
+    bounded = true;
+  } else if (!cwdRoot.empty() && Climbs(rest)) {
+    // A relative path that climbs is taken from the working directory, so
+    // that it stops at the drive's root.
+    startInWorkingDirectory(cwdRoot);
   }
+  Split(rest, components);
 
-  std::string path = base;
-  bool missing = false;  // once a component is missing, the rest is kept as given
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = rest.size();
-    std::string component(rest.substr(start, end - start));
-    start = end + 1;
-    if (component.empty()) continue;
-    std::string parent = path;
+  // Each step's host path, and whether a component on the way is missing:
+  // once one is, the rest is kept as given.
+  struct Step {
+    std::string path;
+    bool missing;
+    bool climb;  // a ".." kept because a relative host path climbs above its start
+  };
+  std::vector<Step> steps;
+  for (std::string& component : components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!steps.empty() && !steps.back().climb) {
+        steps.pop_back();
+      } else if (!bounded) {
+        std::string parent = steps.empty() ? base : steps.back().path;
+        steps.push_back({parent.empty() ? ".." : parent + "/..", false, true});
+      }
+      continue;  // at a drive's root ".." stays at the root
+    }
+    std::string parent = steps.empty() ? base : steps.back().path;
+    bool missing = !steps.empty() && steps.back().missing;
+    std::string path = parent;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (!missing && component != "." && component != ".." && !Exists(path + component)) {
+    if (!missing && !Exists(path + component)) {
       std::optional<std::string> found = FindWithoutCase(parent, component);
       if (found) {
         component = *found;
@@ -125,10 +195,10 @@ int HostPath(std::string_view dosPath, std::string& hostPath) {
         missing = true;
       }
     }
-    path += component;
+    steps.push_back({path + component, missing, false});
   }
-  if (path.empty()) path = ".";
-  hostPath = path;
+  hostPath = steps.empty() ? base : steps.back().path;
+  if (hostPath.empty()) hostPath = ".";
   return kOk;
 }
 

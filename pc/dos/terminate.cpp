@@ -18,6 +18,7 @@ struct ProgramEnded {
 };
 
 int runProgramDepth = 0;
+bool outputFailed = false;
 
 std::vector<std::function<void(int)>>& Hooks() {
   static std::vector<std::function<void(int)>> hooks;
@@ -26,7 +27,8 @@ std::vector<std::function<void(int)>>& Hooks() {
 
 // Each hook is taken off the list before it runs, so a hook that ends the
 // program itself cannot run twice or loop.
-void RunHooks(int code) {
+// Returns the code the program leaves with.
+int RunHooks(int code) {
   fflush(stdout);
   std::vector<std::function<void(int)>>& hooks = Hooks();
   while (!hooks.empty()) {
@@ -37,6 +39,10 @@ void RunHooks(int code) {
   fflush(stdout);
   fflush(stderr);
   RestoreTerminal();
+  ForgetProgramInputs();
+  if (outputFailed && code == 0) code = kOutputFailedStatus;
+  outputFailed = false;
+  return code;
 }
 
 // The code address of a run-time error as a 16:16 pair: the caller's offset
@@ -54,14 +60,17 @@ void RunHooks(int code) {
 
 }  // namespace
 
+void OutputFailed() {
+  outputFailed = true;
+}
+
 void AtTerminate(std::function<void(int code)> hook) {
   Hooks().push_back(std::move(hook));
 }
 
 [[noreturn]] void Terminate(int code) {
   if (runProgramDepth > 0) throw ProgramEnded{code};
-  RunHooks(code);
-  std::exit(code);
+  std::exit(RunHooks(code));
 }
 
 int RunProgram(const std::function<int()>& body) {
@@ -78,7 +87,7 @@ int RunProgram(const std::function<int()>& body) {
   // A hook that ends the program lands here too; the hooks it left still run.
   for (;;) {
     try {
-      RunHooks(code);
+      code = RunHooks(code);
       break;
     } catch (const ProgramEnded& ended) {
       code = ended.code;

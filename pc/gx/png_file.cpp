@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace pc::gx {
 
@@ -38,16 +37,17 @@ bool WriteToFile(FILE* file, const uint8_t* rgb, int width, int height, png_text
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               const PngText& text) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
   std::vector<png_text> entries(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     entries[i].compression = PNG_TEXT_COMPRESSION_NONE;
     entries[i].key = const_cast<char*>(text[i].first.c_str());
     entries[i].text = const_cast<char*>(text[i].second.c_str());
   }
-  return WriteToFile(file.get(), rgb.data(), width, height, entries.data(), int(entries.size())) &&
-         std::fflush(file.get()) == 0;
+  bool written = WriteToFile(file, rgb.data(), width, height, entries.data(), int(entries.size()));
+  written = std::fflush(file) == 0 && written && !std::ferror(file);
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace pc::gx

@@ -1,8 +1,10 @@
 #include "pc/gx/screen.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -41,8 +43,18 @@ void ShowInWindow() {
   s.lastShown = Clock::now();
 }
 
+// A snapshot that cannot be written is a failed run, and one that would
+// land on the program's input or script is not written at all.
 void SnapshotOrComplain(const std::string& path) {
-  if (!WriteSnapshot(path)) std::fprintf(stderr, "PC_SNAPSHOT: cannot write %s\n", path.c_str());
+  if (pc::dos::IsProgramInput(path)) {
+    std::fprintf(stderr, "PC_SNAPSHOT: %s is one of the program's inputs; not written\n",
+                 path.c_str());
+    pc::dos::OutputFailed();
+  } else if (errno = 0; !WriteSnapshot(path)) {
+    std::fprintf(stderr, "PC_SNAPSHOT: cannot write %s%s%s%s\n", path.c_str(), errno ? " (" : "",
+                 errno ? std::strerror(errno) : "", errno ? ")" : "");
+    pc::dos::OutputFailed();
+  }
 }
 
 // The window's events are fetched on every poll of pc/input. Only while a
@@ -96,7 +108,11 @@ int16_t Open() {
   const char* choice = std::getenv("PC_SCREEN");
   std::string_view screen = choice == nullptr ? "" : choice;
   if (screen == "headless") return kOk;
-  if (screen == "window") return OpenWindow() ? kOk : kNoScreen;
+  if (screen == "window") {
+    if (OpenWindow()) return kOk;
+    std::fputs("no display reachable: set DISPLAY, or PC_SCREEN=headless\n", stderr);
+    return kNoScreen;
+  }
   if (screen.empty()) {
     if (DisplayReachable()) OpenWindow();  // headless when no window can be had
     return kOk;

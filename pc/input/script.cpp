@@ -219,12 +219,22 @@ std::string ParseLine(std::string_view line, int number, std::vector<ScriptEvent
 
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error) {
   events.clear();
+  if (text.size() > kMaxScriptBytes) {
+    error = "is larger than " + std::to_string(kMaxScriptBytes / 1024) + " KB";
+    return false;
+  }
   int number = 0;
   while (!text.empty()) {
     ++number;
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.size() > kMaxScriptLine) {
+      error = "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxScriptLine) +
+              " characters";
+      events.clear();
+      return false;
+    }
     std::string_view content = Trim(line);
     if (content.empty() || content.starts_with('#')) continue;
     if (std::string problem = ParseLine(line, number, events); !problem.empty()) {

@@ -35,6 +35,10 @@ struct ScriptEvent {
   std::string file;      // kSnap
 };
 
+// Bounds of a script: a longer line, or a longer script, is refused.
+inline constexpr size_t kMaxScriptLine = 4096;
+inline constexpr size_t kMaxScriptBytes = 1024 * 1024;
+
 // Parses a whole script; on the first bad line returns false with `error`
 // "line N: ..." and leaves `events` empty.
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error);

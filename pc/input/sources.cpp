@@ -1,17 +1,17 @@
 // Where events come from: the window of pc/gx, the terminal, or the input
 // script (PC_INPUT), and the player that hands the script's events to the
 // program one at a time as it polls.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
 
 #include "pc/dos/dos.h"
 #include "pc/input/events.h"
 #include "pc/input/input.h"
+#include "pc/input/script.h"
 
 namespace pc::input {
 namespace {
@@ -26,20 +26,42 @@ constexpr useconds_t kPauseMicroseconds = 5000;
   pc::dos::Terminate(kScriptErrorStatus);
 }
 
+// The script from `fd`, at most one byte beyond the largest a script may
+// be, so an endless source (/dev/zero) is refused rather than read on.
+bool ReadScript(int fd, std::string& text, std::string& problem) {
+  text.clear();
+  char buffer[65536];
+  while (text.size() <= kMaxScriptBytes) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (got == 0) return true;
+    text.append(buffer, size_t(got));
+  }
+  problem = "is larger than " + std::to_string(kMaxScriptBytes / 1024) + " KB";
+  return false;
+}
+
 void LoadScriptFromEnvironment() {
   EventState& events = Events();
   events.started = true;
   std::optional<std::string> source = pc::dos::GetEnv("PC_INPUT");
   if (!source || source->empty()) return;
-  std::string text;
+  std::string text, problem;
   if (*source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (!ReadScript(STDIN_FILENO, text, problem)) ScriptUnusable("(standard input) " + problem);
   } else {
-    std::ifstream file(*source, std::ios::binary);
-    if (!file) ScriptUnusable(*source + " cannot be read");
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    // A FIFO is opened without waiting for a writer; with none, it is an
+    // empty script rather than a run that hangs.
+    int fd = open(source->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) ScriptUnusable(*source + " cannot be read (" + std::strerror(errno) + ")");
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bool complete = ReadScript(fd, text, problem);
+    close(fd);
+    if (!complete) ScriptUnusable(*source + " " + problem);
   }
   std::string error;
   if (!LoadScript(text, error)) ScriptUnusable(*source + ": " + error);

@@ -119,6 +119,11 @@ void EnableInterrupts() {}
 void Close() {
   Bus& bus = TheBus();
   bus.backend.reset();
+  std::string error;
+  if (bus.trace && bus.trace->Close(error) != 0) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    dos::OutputFailed();
+  }
   bus.trace.reset();
 }
 

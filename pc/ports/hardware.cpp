@@ -21,7 +21,20 @@ namespace {
 
 constexpr uint32_t kWindowStart = 0xA0000;
 constexpr uint32_t kWindowSize = 0x60000;
-const char kAdvice[] = "; run as root on an x86 PC";
+// What is missing when a privileged call fails: the privilege, or the
+// kernel's support for the call.
+std::string Missing(int error, const char* support) {
+  std::string cause = std::strerror(error);
+  if (error == EPERM || error == EACCES) {
+    if (geteuid() != 0) return cause + "; run as root";
+    return cause + "; root here lacks the I/O privilege (CAP_SYS_RAWIO, which a container may " +
+           "withhold, or a kernel lockdown)";
+  }
+  if (error == ENOSYS || error == EINVAL || error == ENOENT || error == ENXIO) {
+    return cause + "; this kernel does not offer " + support;
+  }
+  return cause;
+}
 
 class Hardware : public Backend {
  public:
@@ -59,7 +72,7 @@ class Hardware : public Backend {
 int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
   if (iopl(3) != 0) {
     error = std::string("PC_PORTS=hardware: cannot reach I/O ports (iopl: ") +
-            std::strerror(errno) + ")" + kAdvice;
+            Missing(errno, "iopl (CONFIG_X86_IOPL_IOPERM)") + ")";
     return -1;
   }
   int fd = open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC);
@@ -70,7 +83,7 @@ int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
   if (fd >= 0) close(fd);
   if (window == MAP_FAILED) {
     error = std::string("PC_PORTS=hardware: cannot map the real-mode memory window (/dev/mem: ") +
-            std::strerror(saved) + ")" + kAdvice;
+            Missing(saved, "/dev/mem (CONFIG_DEVMEM) up to 0xFFFFF") + ")";
     return -1;
   }
   backend = std::make_unique<Hardware>(static_cast<volatile uint8_t*>(window));
@@ -81,7 +94,7 @@ int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
 
 int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
   (void)backend;
-  error = "PC_PORTS=hardware: this processor has no I/O ports; run as root on an x86 PC";
+  error = "PC_PORTS=hardware: this processor has no I/O ports; real boards need an x86 PC";
   return -1;
 }
 

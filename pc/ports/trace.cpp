@@ -3,20 +3,40 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dos/dos.h"
+
 namespace pc::ports {
 
 int Trace::Open(const std::string& path, std::unique_ptr<Trace>& trace, std::string& error) {
+  if (dos::IsProgramInput(path)) {
+    error = "PC_TRACE=" + path + ": is one of the program's inputs; not overwritten";
+    return -1;
+  }
   FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     error = "PC_TRACE=" + path + ": cannot write the trace (" + std::strerror(errno) + ")";
     return -1;
   }
-  trace.reset(new Trace(file));
+  trace.reset(new Trace(file, path));
   return 0;
 }
 
+int Trace::Close(std::string& error) {
+  if (file_ == nullptr) return 0;
+  errno = 0;
+  bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  int saved = errno;
+  written = std::fclose(file_) == 0 && written;
+  if (saved == 0) saved = errno;
+  file_ = nullptr;
+  if (written) return 0;
+  error = "PC_TRACE=" + path_ + ": cannot write the trace (" +
+          (saved ? std::strerror(saved) : "write error") + ")";
+  return -1;
+}
+
 Trace::~Trace() {
-  std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 void Trace::Port(bool write, uint16_t port, bool word, uint16_t value) {

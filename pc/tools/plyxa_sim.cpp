@@ -1,13 +1,17 @@
 // plyxa-sim: makes, lists, dumps, renders and resets the simulated boards of
 // the machine named by PC_MACHINE, or without it of the default machines of
 // both families.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,7 +131,9 @@ int MachinePaths(const std::string& add_family, std::vector<std::string>& paths,
   return 0;
 }
 
-int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines) {
+// `keep_damaged`: boards whose files are missing or damaged are opened as
+// such, for remove and reset to mend; every other command refuses them.
+int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keep_damaged) {
   std::vector<std::string> paths;
   bool named = false;
   if (int status = MachinePaths("", paths, named); status != 0) return status;
@@ -137,19 +143,34 @@ int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines) {
     std::unique_ptr<Machine> machine;
     std::string error;
     auto missing = named ? Machine::Missing::kRefuse : Machine::Missing::kCreateDefault;
-    if (Machine::Open(path, missing, family, machine, error) != 0) return Fail(error);
+    if (Machine::Open(path, missing, family, machine, error, pc::boards::kDefaultLockWaitMs,
+                      keep_damaged) != 0) {
+      return Fail(error);
+    }
     machines.push_back(std::move(machine));
   }
   return 0;
 }
 
 int ReadEepromImage(const std::string& path, std::vector<uint8_t>& image) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Fail(path + ": cannot read the EEPROM image");
-  image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Fail(path + ": cannot read the EEPROM image (" + std::strerror(errno) + ")");
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Fail(path + ": not a regular file; an EEPROM image is a file of 1 to 256 bytes");
+  }
+  // One byte more than an image holds tells a long file from a full one.
+  image.assign(size_t(pc::boards::kEepromBytes) + 1, 0);
+  ssize_t got = pread(fd, image.data(), image.size(), 0);
+  int read_error = errno;
+  close(fd);
+  if (got < 0)
+    return Fail(path + ": cannot read the EEPROM image (" + std::strerror(read_error) + ")");
+  image.resize(size_t(got));
   if (image.empty() || image.size() > size_t(pc::boards::kEepromBytes)) {
     return Fail(path + ": an EEPROM image has 1 to 256 bytes (this one has " +
-                std::to_string(image.size()) + ")");
+                std::to_string(info.st_size) + ")");
   }
   return 0;
 }
@@ -239,12 +260,32 @@ int Dump(std::vector<std::unique_ptr<Machine>>& machines, const Options& options
   return 0;
 }
 
+std::string Describe(const BoardConfig& config) {
+  return config.kind + " at I/O " + Hex(config.io);
+}
+
 int Reset(std::vector<std::unique_ptr<Machine>>& machines, const Options& options) {
   int found = 0;
   for (auto& machine : machines) {
     for (size_t i = 0; i < machine->BoardCount(); ++i) {
       if (!Selected(options, machine->ConfigAt(i))) continue;
       machine->BoardAt(i).Reset();
+      std::printf("reset %s in %s\n", Describe(machine->ConfigAt(i)).c_str(),
+                  machine->Path().c_str());
+      ++found;
+    }
+    for (size_t i = 0; i < machine->DamagedCount();) {
+      Machine::DamagedBoard damaged = machine->DamagedAt(i);
+      if (!Selected(options, damaged.config)) {
+        ++i;
+        continue;
+      }
+      std::string error;
+      if (machine->Renew(i, error) != 0) return Fail(error);
+      std::printf("made %s in %s anew%s; its board file was damaged: %s\n",
+                  Describe(damaged.config).c_str(), machine->Path().c_str(),
+                  damaged.config.kind == "plyxa-plus" ? ", with the factory EEPROM" : "",
+                  damaged.problem.c_str());
       ++found;
     }
   }
@@ -254,17 +295,25 @@ int Reset(std::vector<std::unique_ptr<Machine>>& machines, const Options& option
 
 int Remove(std::vector<std::unique_ptr<Machine>>& machines, const Options& options) {
   if (!options.io) return Usage("remove needs --io");
-  int found = 0;
   for (auto& machine : machines) {
+    std::optional<BoardConfig> config;
+    std::string problem;
     for (size_t i = 0; i < machine->BoardCount(); ++i) {
-      if (machine->ConfigAt(i).io != *options.io) continue;
-      std::string error;
-      if (machine->Remove(*options.io, error) != 0) return Fail(error);
-      ++found;
-      break;
+      if (machine->ConfigAt(i).io == *options.io) config = machine->ConfigAt(i);
     }
+    for (size_t i = 0; i < machine->DamagedCount(); ++i) {
+      if (machine->DamagedAt(i).config.io != *options.io) continue;
+      config = machine->DamagedAt(i).config;
+      problem = machine->DamagedAt(i).problem;
+    }
+    if (!config) continue;
+    std::string error;
+    if (machine->Remove(*options.io, error) != 0) return Fail(error);
+    std::printf("removed %s from %s%s%s\n", Describe(*config).c_str(), machine->Path().c_str(),
+                problem.empty() ? "" : "; its board file was damaged: ", problem.c_str());
+    return 0;
   }
-  return found ? 0 : NoBoardAt(options);
+  return NoBoardAt(options);
 }
 
 // The one plyxa board the options name.
@@ -336,7 +385,8 @@ int Run(const std::vector<std::string>& args) {
   }
   if (command == "remove" && !options.io) return Usage("remove needs --io");
   std::vector<std::unique_ptr<Machine>> machines;
-  if (int status = OpenMachines(machines); status != 0) return status;
+  bool mends = command == "remove" || command == "reset";
+  if (int status = OpenMachines(machines, mends); status != 0) return status;
   if (command == "list") return List(machines);
   if (command == "dump") return Dump(machines, options);
   if (command == "reset") return Reset(machines, options);

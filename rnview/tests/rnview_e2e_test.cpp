@@ -1,8 +1,10 @@
 // rnview as a user runs it: headless, on generated 6RN files, looking at the
 // snapshot of the screen, the console output and the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,19 @@ class Rnview : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // rnview with a clean environment of its own plus `extra`.
+  // rnview with a clean environment of its own plus `extra`, bounded in
+  // time and memory.
   ProgramRun View(const std::vector<std::string>& arguments, std::vector<std::string> extra = {}) {
-    std::vector<std::string> environment = {"PC_SCREEN=headless", "PC_SNAPSHOT=" + snapshot_,
-                                            "-CLRORD", "-USEVESA", "-PC_INPUT"};
+    std::vector<std::string> environment = {"PC_SCREEN=headless",
+                                            "PC_SNAPSHOT=" + snapshot_,
+                                            "-CLRORD",
+                                            "-USEVESA",
+                                            "-PC_INPUT",
+                                            "-PC_DRIVES",
+                                            "-PC_TRACE"};
     environment.insert(environment.end(), extra.begin(), extra.end());
     std::filesystem::remove(snapshot_);
-    return RunProgram("rnview", arguments, environment, folder_);
+    return RunProgram("rnview", arguments, environment, folder_, kBounded);
   }
 
   std::string File(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -210,6 +218,128 @@ TEST_F(Rnview, KitThatCannotStartHaltsWithItsStatusAfterKeys) {
   run = View({"ANY.6RN", "i"},
              {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY", "PC_INPUT=" + keys});
   EXPECT_EQ(run.status, 86);
+}
+
+TEST_F(Rnview, HelpExplainsTheCommandLine) {
+  ProgramRun run = View({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("usage: rnview FILE [i]\n")) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(snapshot_));
+}
+
+// The stand-in PC's files never land on the program's input, by any name.
+TEST_F(Rnview, SnapshotTraceOrScriptNamingTheInputIsRefusedBeforeAnyWrite) {
+  std::vector<uint8_t> picture = EncodedFile(2, 2, Lines(2, 2, {1, 2, 3, 0}));
+  File("S.6RN", picture);
+  std::filesystem::create_hard_link(folder_ / "S.6RN", folder_ / "same.6rn");
+  File("keys.txt", {'#', '\n'});
+  std::string input = (folder_ / "S.6RN").string();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"PC_SNAPSHOT=S.6RN"}, "PC_SNAPSHOT=S.6RN would overwrite the program's input S.6RN"},
+      {{"PC_SNAPSHOT=" + input}, "would overwrite the program's input S.6RN"},
+      {{"PC_SNAPSHOT=same.6rn"}, "would overwrite the program's input S.6RN"},
+      {{"PC_TRACE=S.6RN"}, "PC_TRACE=S.6RN would overwrite the program's input S.6RN"},
+      {{"PC_INPUT=S.6RN"}, "PC_INPUT=S.6RN is the program's input S.6RN"},
+      {{"PC_INPUT=keys.txt", "PC_SNAPSHOT=keys.txt"}, "would overwrite the program's input script"},
+      {{"PC_SNAPSHOT=t.txt", "PC_TRACE=t.txt"}, "PC_SNAPSHOT and PC_TRACE name the same file"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = View({"S.6RN", "i"}, c.environment);
+    EXPECT_EQ(run.status, 87) << c.environment[0];
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadText(folder_ / "S.6RN"), std::string(picture.begin(), picture.end()));
+    EXPECT_EQ(ReadText(folder_ / "keys.txt"), "#\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "t.txt"));
+  }
+  // Through a DOS drive too.
+  std::filesystem::create_directories(folder_ / "drive");
+  File("drive/PIC.6RN", picture);
+  ProgramRun run = View({"C:\\pic.6rn", "i"}, {"PC_DRIVES=C=" + (folder_ / "drive").string(),
+                                               "PC_SNAPSHOT=drive/PIC.6RN"});
+  EXPECT_EQ(run.status, 87) << run.errors;
+  EXPECT_EQ(ReadText(folder_ / "drive" / "PIC.6RN"), std::string(picture.begin(), picture.end()));
+}
+
+TEST_F(Rnview, SnapshotThatCannotBeWrittenFailsTheRun) {
+  File("S.6RN", EncodedFile(2, 2, Lines(2, 2, {1, 2, 3, 0})));
+  for (std::string snapshot : {"nodir/x.png", "/dev/full"}) {
+    ProgramRun run = View({"S.6RN", "i"}, {"PC_SNAPSHOT=" + snapshot});
+    EXPECT_EQ(run.status, 88) << snapshot;
+    EXPECT_NE(run.errors.find("PC_SNAPSHOT: cannot write " + snapshot), std::string::npos)
+        << run.errors;
+  }
+  // A run that fails for its own reason keeps its status.
+  ProgramRun missing = View({"NOSUCH.6RN", "i"}, {"PC_SNAPSHOT=/dev/full"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.errors.find("PC_SNAPSHOT: cannot write /dev/full"), std::string::npos);
+}
+
+// A window without a display halts and waits for a key: the script it reads
+// is bounded in every size and must be readable.
+TEST_F(Rnview, UnusableInputScriptsStopWithEightyFive) {
+  std::filesystem::create_directories(folder_ / "folder");
+  std::string line(5 * 1024 * 1024, 'a');
+  File("huge.txt", {});
+  {
+    std::ofstream huge(folder_ / "huge.txt", std::ios::binary);
+    huge << "type " << line << "\n";
+  }
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);
+  std::ofstream(folder_ / "long.txt") << "key Esc\ntype " << std::string(5000, 'b') << "\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"/dev/zero", 85, "input script /dev/zero is larger than 1024 KB"},
+      {"huge.txt", 85, "input script huge.txt is larger than 1024 KB"},
+      {"long.txt", 85, "input script long.txt: line 2: longer than 4096 characters"},
+      {"folder", 85, "input script folder cannot be read (Is a directory)"},
+      {"/proc/self/mem", 85, "input script /proc/self/mem cannot be read"},
+      {"fifo", 86, "input script used up"},  // no writer: an empty script, no hang
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = View({"ANY.6RN", "i"}, {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY",
+                                             "PC_INPUT=" + c.script});
+    EXPECT_EQ(run.status, c.status) << c.script << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("no display reachable: set DISPLAY, or PC_SCREEN=headless"),
+              std::string::npos)
+        << run.errors;
+  }
+}
+
+// A header that promises 65535 by 65535 pixels over a few hundred KB: the
+// run stops with the read error once the data ends, in bounded time and
+// memory; nothing is larger than the screen, and its first line, never
+// complete, is not shown.
+TEST_F(Rnview, HeaderPromisingMoreThanTheDataStopsAtTheDataEnd) {
+  File("BOMB.6RN", EncodedFile(65535, 65535, std::vector<RunRecord>(60000, {9, 8, 7, 1})));
+  ProgramRun run = View({"BOMB.6RN", "i"});
+  EXPECT_EQ(run.status, 100) << run.errors;
+  EXPECT_EQ(Screen().At(0, 0), kBlack);
+}
+
+// ".." in a DOS path stays inside the drive's folder.
+TEST_F(Rnview, DotDotNeverLeavesTheDrive) {
+  std::filesystem::create_directories(folder_ / "drive");
+  File("OUTSIDE.6RN", EncodedFile(2, 2, Lines(2, 2, {1, 2, 3, 0})));
+  File("drive/INSIDE.6RN", EncodedFile(2, 2, Lines(2, 2, {4, 5, 6, 0})));
+  std::string drives = "PC_DRIVES=C=" + (folder_ / "drive").string();
+  ProgramRun outside = View({"C:\\..\\OUTSIDE.6RN", "i"}, {drives});
+  EXPECT_EQ(outside.status, 2) << outside.output;
+  ProgramRun inside = View({"C:\\A\\..\\..\\INSIDE.6RN", "i"}, {drives});
+  EXPECT_EQ(inside.status, 0) << inside.output;
+  EXPECT_EQ(Screen().At(0, 0), (Rgb{4, 5, 6}));
+  ProgramRun malformed = View({"C:\\INSIDE.6RN", "i"}, {drives + ";CC=/x"});
+  EXPECT_EQ(malformed.status, 0);
+  EXPECT_NE(malformed.errors.find("PC_DRIVES: \"CC=/x\" ignored"), std::string::npos)
+      << malformed.errors;
 }
 
 }  // namespace

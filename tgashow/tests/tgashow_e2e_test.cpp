@@ -17,6 +17,14 @@ namespace {
 using tgashow_test::BoardPixel;
 using tgashow_test::TgaPicture;
 
+// 20 seconds and 1 GB of address space for a run, except under the address
+// sanitizer, which reserves far more than it uses.
+#ifdef __SANITIZE_ADDRESS__
+constexpr char kBounded[] = "timeout 20 ";
+#else
+constexpr char kBounded[] = "ulimit -v 1000000; timeout 20 ";
+#endif
+
 struct Outcome {
   int status;
   std::string output;  // standard output and standard error
@@ -29,7 +37,8 @@ class TgashowEndToEnd : public testing::Test {
 
   Outcome Command(const std::string& program, const std::string& args,
                   const std::string& env = "") {
-    std::string line = "cd " + dir_ + " && env -u PLYXA -u PLYXASET PC_MACHINE=" + dir_ +
+    std::string line = "cd " + dir_ + " && " + kBounded +
+                       "env -u PLYXA -u PLYXASET -u PC_TRACE -u PC_PORTS PC_MACHINE=" + dir_ +
                        "/pc.machine " + env + " " + KORV_BIN "/" + program + " " + args + " 2>&1";
     Outcome run{-1, ""};
     FILE* pipe = popen(line.c_str(), "r");
@@ -249,6 +258,58 @@ TEST_F(TgashowEndToEnd, DamagedBoardFileIsNamed) {
   EXPECT_NE(run.output.find(std::filesystem::path(boardFile).filename().string()),
             std::string::npos)
       << run.output;
+}
+
+TEST_F(TgashowEndToEnd, HelpExplainsTheCommandLine) {
+  Outcome run = Tgashow("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("usage: tgashow NAME X Y PAGE\n")) << run.output;
+}
+
+// The trace never lands on the image, and a trace that cannot be written
+// fails the run.
+TEST_F(TgashowEndToEnd, TraceOntoTheImageIsRefusedAndAnUnwritableOneFails) {
+  Sim("add plyxa --depth 8");
+  TgaPicture picture;
+  picture.imageType = 2, picture.pixelDepth = 24, picture.width = 1, picture.height = 1,
+  picture.pixels = {1, 2, 3};
+  WriteTga("a.tga", picture);
+  std::vector<uint8_t> image = tgashow_test::ReadFile(dir_ + "/a.tga");
+  for (std::string trace : {std::string("a.tga"), dir_ + "/./a.tga"}) {
+    Outcome refused = Tgashow("a 0 0 0", "PC_TRACE=" + trace);
+    EXPECT_EQ(refused.status, 87) << trace << ": " << refused.output;
+    EXPECT_NE(refused.output.find("would overwrite the program's input a.tga"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(tgashow_test::ReadFile(dir_ + "/a.tga"), image);
+  }
+  Outcome full = Tgashow("a 0 0 0", "PC_TRACE=/dev/full");
+  EXPECT_EQ(full.status, 88) << full.output;
+  EXPECT_NE(
+      full.output.find("PC_TRACE=/dev/full: cannot write the trace (No space left on device)"),
+      std::string::npos)
+      << full.output;
+  Outcome nodir = Tgashow("a 0 0 0", "PC_TRACE=nodir/t.txt");
+  EXPECT_EQ(nodir.status, 3) << nodir.output;
+  EXPECT_NE(nodir.output.find("PC_TRACE=nodir/t.txt: cannot write the trace"), std::string::npos);
+}
+
+// Machine files without end, and the hardware backend where the kernel or
+// the privilege is missing, are refused with a message saying what to do.
+TEST_F(TgashowEndToEnd, MachineThatIsNoFileAndMissingHardwareAreNamed) {
+  for (const char* machine : {"/dev/zero", "/dev/null"}) {
+    Outcome run = Tgashow("any 0 0 0", std::string("PC_MACHINE=") + machine);
+    EXPECT_EQ(run.status, 3) << machine;
+    EXPECT_NE(run.output.find(std::string(machine) + ": not a regular file"), std::string::npos)
+        << run.output;
+  }
+  Outcome hardware = Tgashow("any 0 0 0", "PC_PORTS=hardware");
+  if (hardware.status == 0) GTEST_SKIP() << "this machine grants real I/O ports";
+  EXPECT_EQ(hardware.status, 3) << hardware.output;
+  bool advised = hardware.output.find("; run as root") != std::string::npos ||
+                 hardware.output.find("lacks the I/O privilege") != std::string::npos ||
+                 hardware.output.find("this kernel does not offer") != std::string::npos;
+  EXPECT_TRUE(advised) << hardware.output;
+  EXPECT_EQ(hardware.output.find("run as root on an x86 PC"), std::string::npos);
 }
 
 }  // namespace

@@ -272,4 +272,19 @@ TEST_F(VeldorinRun, PlyxaJumpersPlaceThePorts) {
 }
 
 }  // namespace
+TEST_F(VeldorinRun, HelpAndMachineFilesThatAreNoFiles) {
+  RunResult help = Veldorin("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: veldorin INI-FILE [N]\n")) << help.out;
+  WriteIni("T24.INI", fixtures::IniFile());
+  std::string ini = ReadText(dir_ / "T24.INI");
+  RunResult zero = Veldorin("T24.INI N", "timeout 20 env PC_MACHINE=/dev/zero");
+  EXPECT_EQ(zero.status, 3);
+  EXPECT_NE(ReadText(dir_ / "err.txt").find("/dev/zero: not a regular file"), std::string::npos);
+  AddBoard();
+  RunResult trace = Veldorin("T24.INI N", "PC_TRACE=T24.INI");
+  EXPECT_EQ(trace.status, 87);
+  EXPECT_EQ(ReadText(dir_ / "T24.INI"), ini);
+}
+
 }  // namespace korv::veldorin

@@ -85,3 +85,92 @@ TEST(EnvironmentTest, FindsNamesInAnyCase) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClimbTest : public ScratchDrive {
+ protected:
+  void SetUp() override {
+    ScratchDrive::SetUp();
+    previous_ = std::filesystem::current_path();
+    MakeFile("A/SUB/X");
+    MakeFile("B");
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+    ScratchDrive::TearDown();
+  }
+  std::string previous_;
+};
+
+// ".." never leaves the drive's folder, whatever the working directory.
+TEST_F(ClimbTest, DotDotStopsAtTheDriveRoot) {
+  struct Case {
+    const char* cwd;  // under the drive root; nullptr: off every drive (/)
+    const char* dosPath;
+    const char* expected;  // under the drive root, or an absolute host path
+  };
+  const Case cases[] = {
+      {nullptr, "C:\\..", ""},
+      {nullptr, "C:\\..\\..\\B", "B"},
+      {nullptr, "C:\\A\\..\\..\\B", "B"},
+      {nullptr, "C:\\A\\SUB\\..\\..\\..\\ESCAPE.FNT", "ESCAPE.FNT"},
+      {nullptr, "C:..\\X", "X"},  // current directory off the drive: from its root
+      {"A/SUB", "C:..\\..\\..\\X", "X"},
+      {"A/SUB", "C:..\\SUB\\X", "A/SUB/X"},
+      {"A/SUB", "..\\..\\..\\..\\B", "B"},  // relative on the drive
+      {"A/SUB", "\\X", "X"},                // root of the current drive
+      {"A/SUB", "\\..\\B", "B"},
+      {nullptr, "\\..\\tmp", "/tmp"},  // no current drive: the host root
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chdir(c.cwd ? Host(c.cwd).c_str() : "/"), 0);
+    std::string host;
+    ASSERT_EQ(HostPath(c.dosPath, host), pc::dos::kOk) << c.dosPath;
+    std::string expected = c.expected[0] == '/' ? std::string(c.expected)
+                           : *c.expected        ? Host(c.expected)
+                                                : root_.string();
+    EXPECT_EQ(host, expected) << c.dosPath << " from " << (c.cwd ? c.cwd : "/");
+  }
+}
+
+TEST_F(ClimbTest, HostRelativePathsOffEveryDriveClimbAsGiven) {
+  ASSERT_EQ(chdir(Host("A/SUB").c_str()), 0);
+  unsetenv("PC_DRIVES");
+  std::string host;
+  ASSERT_EQ(HostPath("..\\..\\b", host), pc::dos::kOk);
+  EXPECT_EQ(host, "../../B");
+  ASSERT_EQ(HostPath("x\\..\\..\\SUB", host), pc::dos::kOk);
+  EXPECT_EQ(host, "../SUB");
+}
+
+TEST_F(ClimbTest, LinksInsideTheDriveAreFollowed) {
+  std::filesystem::create_directory_symlink("/tmp", root_ / "OUT");
+  std::string host;
+  ASSERT_EQ(HostPath("C:\\out\\..\\..\\B", host), pc::dos::kOk);
+  EXPECT_EQ(host, Host("B"));  // ".." by name: back in the drive
+  ASSERT_EQ(HostPath("C:\\OUT\\x", host), pc::dos::kOk);
+  EXPECT_EQ(host, Host("OUT/x"));
+}
+
+TEST(DriveTableTest, MalformedEntriesAreNamedAndLeftOut) {
+  setenv("PC_DRIVES", "C;CC=/x;C=/srv/c;d=/srv/d;;junk;D=/srv/other;", 1);
+  testing::internal::CaptureStderr();
+  std::string host;
+  EXPECT_EQ(HostPath("C:\\X", host), pc::dos::kOk);
+  EXPECT_EQ(host, "/srv/c/X");
+  EXPECT_EQ(HostPath("D:\\X", host), pc::dos::kOk);
+  EXPECT_EQ(host, "/srv/d/X");
+  std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("PC_DRIVES");
+  EXPECT_NE(said.find("PC_DRIVES: \"C\" ignored"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"CC=/x\" ignored"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"junk\" ignored"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"D=/srv/other\" ignored (drive D is mapped earlier to /srv/d)"),
+            std::string::npos)
+      << said;
+  // Said once, not at every path.
+  EXPECT_EQ(said.find("\"junk\""), said.rfind("\"junk\"")) << said;
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 // plyxa-sim as a user runs it: each call is a process of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/boards/machine.h"
 #include "pc/boards/tests/json.h"
@@ -18,6 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// 1 GB of address space, except under the address sanitizer, which reserves
+// far more than it uses.
+#ifdef __SANITIZE_ADDRESS__
+constexpr char kBounded[] = "";
+#else
+constexpr char kBounded[] = "ulimit -v 1000000; ";
+#endif
 using pc::boards::testing::Json;
 
 struct Result {
@@ -44,10 +55,13 @@ class PlyxaSimTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  Result Sim(const std::string& args) {
+  // plyxa-sim with `args`, in bounded time and memory; `environment` as
+  // "NAME=value" words before it.
+  Result Sim(const std::string& args, const std::string& environment = "") {
     std::string out = (dir_ / "out.txt").string();
     std::string err = (dir_ / "err.txt").string();
-    std::string command = std::string(KORV_BIN) + "/plyxa-sim " + args + " >" + out + " 2>" + err;
+    std::string command = std::string(kBounded) + "env " + environment + " timeout 20 " +
+                          std::string(KORV_BIN) + "/plyxa-sim " + args + " >" + out + " 2>" + err;
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
   }
@@ -187,6 +201,115 @@ TEST_F(PlyxaSimTest, DamagedOrBusyMachineIsNamed) {
   Result busy = Sim("list");
   EXPECT_EQ(busy.status, 1);
   EXPECT_NE(busy.err.find(machine_ + ": in use by another program"), std::string::npos);
+}
+
+// A damaged board file is named by every command but mended by reset and
+// remove, which say what they did.
+TEST_F(PlyxaSimTest, ResetAndRemoveMendDamagedBoardFiles) {
+  ASSERT_EQ(Sim("add plyxa-plus").status, 0);
+  ASSERT_EQ(Sim("add plyxa --io 0x300 --depth 8").status, 0);
+  fs::path plus = dir_ / "lab-220.board", plyxa = dir_ / "lab-300.board";
+  fs::resize_file(plyxa, 100);
+  EXPECT_EQ(Sim("list").status, 1);
+  Result reset = Sim("reset");
+  ASSERT_EQ(reset.status, 0) << reset.err;
+  EXPECT_NE(reset.out.find("reset plyxa-plus at I/O 0x220 in " + machine_), std::string::npos)
+      << reset.out;
+  EXPECT_NE(reset.out.find("made plyxa at I/O 0x300 in " + machine_ +
+                           " anew; its board file was damaged: " + plyxa.string() + ": truncated"),
+            std::string::npos)
+      << reset.out;
+  Json boards = Dump()["boards"];
+  ASSERT_EQ(boards.items.size(), 2u);
+  EXPECT_EQ(boards[1]["depth"].Int(), 8);
+
+  fs::remove(plus);  // a board file gone is damaged too
+  Result renew = Sim("reset --io 0x220");
+  ASSERT_EQ(renew.status, 0) << renew.err;
+  EXPECT_NE(renew.out.find("anew, with the factory EEPROM"), std::string::npos) << renew.out;
+  EXPECT_EQ(Dump()["boards"][0]["eeprom"].text.substr(0x54 * 2, 4), "ffff");
+
+  std::ofstream(plyxa, std::ios::trunc) << "not a board";
+  Result removed = Sim("remove --io 0x300");
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_NE(removed.out.find("removed plyxa at I/O 0x300 from " + machine_ +
+                             "; its board file was damaged: " + plyxa.string() +
+                             ": not a korv board file"),
+            std::string::npos)
+      << removed.out;
+  EXPECT_FALSE(fs::exists(plyxa));
+  EXPECT_EQ(Dump()["boards"].items.size(), 1u);
+  Result healthy = Sim("remove --io 0x220");
+  EXPECT_EQ(healthy.out, "removed plyxa-plus at I/O 0x220 from " + machine_ + "\n");
+}
+
+// Machine files, board files and EEPROM images that are not regular files,
+// or files without end, are refused with a message, in bounded time and
+// memory, and nothing is made.
+TEST_F(PlyxaSimTest, FilesThatAreNoFilesAreRefused) {
+  fs::create_directories(dir_ / "folder");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  for (std::string eeprom :
+       {(dir_ / "folder").string(), (dir_ / "fifo").string(), std::string("/dev/zero")}) {
+    Result result = Sim("add plyxa-plus --eeprom " + eeprom);
+    EXPECT_EQ(result.status, 1) << eeprom;
+    EXPECT_NE(result.err.find(eeprom + ": not a regular file"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(machine_));  // refused before the machine is touched
+  EXPECT_FALSE(fs::exists(dir_ / "lab-220.board"));
+
+  std::ofstream(dir_ / "endless.machine") << std::string(100000, 'x');
+  struct Case {
+    std::string machine;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {(dir_ / "fifo").string(), "fifo: not a regular file"},
+      {(dir_ / "folder").string(), "cannot open machine file"},
+      {(dir_ / "endless.machine").string(), "endless.machine: damaged machine file"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"list", "reset", "add plyxa"}) {
+      Result result = Sim(std::string(command), "PC_MACHINE=" + c.machine);
+      EXPECT_EQ(result.status, 1) << c.machine << " " << command;
+      EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+  }
+  // A board file of the machine that is a FIFO is left alone by remove.
+  ASSERT_EQ(Sim("add plyxa --io 0x300 --depth 8").status, 0);
+  fs::remove(dir_ / "lab-300.board");
+  ASSERT_EQ(mkfifo((dir_ / "lab-300.board").c_str(), 0644), 0);
+  Result remove = Sim("remove --io 0x300");
+  EXPECT_EQ(remove.status, 1);
+  EXPECT_NE(remove.err.find("lab-300.board: not a regular file"), std::string::npos) << remove.err;
+  EXPECT_TRUE(fs::exists(dir_ / "lab-300.board"));
+}
+
+// On a disk too small for the board a clear refusal, no bus error, and no
+// board file the machine file does not list.
+TEST_F(PlyxaSimTest, FullDiskRefusesTheBoardAndLeavesNothing) {
+  fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (std::system(
+          ("mount -t tmpfs -o size=600k tmpfs " + disk.string() + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+  }
+  std::string machine = (disk / "lab.machine").string();
+  Result full = Sim("add plyxa --depth 32 --io 0x240", "PC_MACHINE=" + machine);
+  Result list = Sim("list", "PC_MACHINE=" + machine);
+  Result small = Sim("add plyxa-plus --io 0x300", "PC_MACHINE=" + machine);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(disk)) left.push_back(entry.path().filename());
+  std::system(("umount " + disk.string()).c_str());
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("lab-240.board: no room for a"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("no boards"), std::string::npos) << list.out;
+  EXPECT_EQ(small.status, 0) << small.err;  // the machine is as sound as before
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"lab-300.board", "lab.machine"}));
 }
 
 }  // namespace
