@@ -25,9 +25,14 @@ uint8_t UpperCaseKey(uint8_t key) {
 }
 
 uint8_t ReadPlainKey() {
-  const uint8_t key = pc::input::ReadKey();
-  if (key == 0) pc::input::ReadKey();
-  lastKey = key;
+  return ReadKeyStroke().code;
+}
+
+KeyStroke ReadKeyStroke() {
+  KeyStroke key;
+  key.code = pc::input::ReadKey();
+  if (key.code == 0) key.scan = pc::input::ReadKey();
+  lastKey = key.code;
   return key;
 }
 

@@ -19,6 +19,19 @@ uint8_t UpperCaseKey(uint8_t key);
 // its scan code is read with it, so it cannot come back as a second key.
 uint8_t ReadPlainKey();
 
+// A key as the editors need it: an extended key keeps its scan code, so
+// Insert (scan code 0x52) is told apart from the letter R.
+inline constexpr uint8_t kInsertScanCode = 0x52;
+struct KeyStroke {
+  uint8_t code = 0;  // the character; 0 for an extended key
+  uint8_t scan = 0;  // an extended key's scan code, else 0
+  bool Extended() const { return code == 0; }
+  bool IsInsert() const { return code == 0 && scan == kInsertScanCode; }
+};
+// Waits for a key and stores it as the last key (0 for an extended key, as
+// ReadPlainKey does).
+KeyStroke ReadKeyStroke();
+
 // What ended a wait, and where the pointer was then.
 struct KeyOrClick {
   uint8_t code = 0;  // the key in upper case, or a click code above

@@ -130,4 +130,10 @@ void TrackedPointer::Hide() {
   drawn_ = false;
 }
 
+void TrackedPointer::Show() {
+  if (drawn_) return;
+  DrawPointer(x, y);
+  drawn_ = true;
+}
+
 }  // namespace imgconv

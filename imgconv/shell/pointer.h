@@ -58,7 +58,7 @@ void PlotPixel(int16_t x, int16_t y, uint32_t colour);
 
 // The pointer as interactive routines follow it: read (and drawn when
 // shown) on construction, redrawn where it moved by Follow, erased by Hide
-// before anything else is drawn.
+// before anything else is drawn and drawn again by Show.
 class TrackedPointer {
  public:
   explicit TrackedPointer(bool shown);
@@ -68,6 +68,8 @@ class TrackedPointer {
   // Reads again, waiting for a pressed button's release.
   void Follow();
   void Hide();
+  // Draws it where it was last read, unless it is drawn already.
+  void Show();
 
   int16_t x = kRestingPointerX;
   int16_t y = kRestingPointerY;
