@@ -31,6 +31,10 @@ int FieldRow(int field) {
 std::string ClickField(int field) {
   return "click left 200 " + std::to_string(10 * FieldRow(field) - 2) + "\n";
 }
+// The number editor drops the keys still waiting when it ends; a script
+// that goes on at once would see its next key dropped, as a user typing
+// ahead would. The next key waits for the form's loop.
+constexpr char kAfterNumber[] = "after 2 polls\n";
 std::string Title(std::string_view from, std::string_view to) {
   return "CONVERT " + std::string(from) + " \x1A " + std::string(to);
 }
@@ -108,8 +112,9 @@ TEST_F(ImgconvTest, ABatchConvertsUntilANumberIsMissingAndSaysSo) {
   // Output name OUT, numbered from the first found; last edited to 12 (after
   // the name: a field that ends the form brings the numbers found back).
   const std::string script = SeriesOf("SCAN", true) + ClickField(5) + "type OUT\nkey Enter\n" +
-                             ClickField(4) + "type 12\nkey Enter\n" + "key Enter\n" + "snap " +
-                             Path("missing.png") + "\nkey Enter\n";
+                             ClickField(4) + "type 12\nkey Enter\n" + kAfterNumber + "key Enter\n" +
+                             // The box is up once the three files (a poll a row) are done.
+                             "after 100 polls\nsnap " + Path("missing.png") + "\nkey Enter\n";
   const ProgramRun run = Run(script);
   ASSERT_EQ(run.status, 0) << run.errors;
   for (int n = 3; n <= 5; ++n) {
@@ -139,8 +144,9 @@ TEST_F(ImgconvTest, OneFileEachWayWithTheVariantsChosen) {
   const std::vector<uint8_t> back = ImageFile("BACK.TGA");
   ASSERT_EQ(back.size(), 18u + 3u * 7u * 5u);
   EXPECT_EQ(back[16], 24);
+  const std::vector<uint8_t> tga = MakeTga(picture);
   EXPECT_EQ(std::vector<uint8_t>(back.begin() + 18, back.end()),
-            std::vector<uint8_t>(MakeTga(picture).begin() + 18, MakeTga(picture).end()));
+            std::vector<uint8_t>(tga.begin() + 18, tga.end()));
 }
 
 TEST_F(ImgconvTest, TrueAsksBeforeEachFileAndNoConvertsNothing) {
@@ -194,7 +200,7 @@ TEST_F(ImgconvTest, TheEditorsRefuseWhatTheFormCannotTake) {
   // output name keeps its first eight characters.
   const std::string script = SeriesOf("P", true) + ClickField(5) + "type ABCDEFGHI\nkey Enter\n" +
                              ClickField(4) + "type 1-2\nkey Enter\n" + "type 2\nkey Enter\n" +
-                             "key Enter\n";
+                             kAfterNumber + "key Enter\n";
   const ProgramRun run = Run(script);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(HasImage("ABCDEFGH1.6RN"));

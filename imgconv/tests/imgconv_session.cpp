@@ -81,6 +81,7 @@ korv::testing::ProgramRun ImgconvSession::Run(const std::string& script,
                                               const std::vector<std::string>& environment) {
   std::ofstream(Path("script.txt")) << script;
   std::filesystem::remove(WorkPath("log.txt"));
+  std::filesystem::remove(Path("end.png"));
   std::vector<std::string> all = Environment(Path("script.txt"));
   for (const std::string& e : environment) {
     // A later setting of the same name wins; a removal takes the setting out.

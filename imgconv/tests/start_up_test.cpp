@@ -121,7 +121,7 @@ TEST_F(StartUpTest, TheDefaultsRecordGivesThePointerRange) {
 }
 
 TEST_F(StartUpTest, CtrlBreakIsLeftOnOnlyWhenChkmemIsExactlyOn) {
-  for (const char* value : {"ON", "on", "", nullptr}) {
+  for (const char* value : {"ON", "on", "", static_cast<const char*>(nullptr)}) {
     if (value) {
       setenv("CHKMEM", value, 1);
     } else {
