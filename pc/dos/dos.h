@@ -159,6 +159,11 @@ int TerminalReadKey();  // 0..255, or -1 at the end of standard input
 // on (the default); switched off, Ctrl-C reaches the program as key 3 and
 // Ctrl-\ is left to end a program that no longer listens.
 void SetCtrlBreakCheck(bool on);
+bool CtrlBreakCheck();
+// Ctrl-C or Ctrl-Break from a window: while the check is on, "^C" and the
+// end of the program with kCtrlBreakStatus; false (nothing done) when off.
+inline constexpr int kCtrlBreakStatus = 255;
+bool CtrlBreakPressed();
 
 // ---- The program's inputs ---------------------------------------------------
 // Exit status when PC_SNAPSHOT, PC_TRACE or PC_INPUT names one of the

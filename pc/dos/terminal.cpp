@@ -79,6 +79,16 @@ void SetCtrlBreakCheck(bool on) {
   if (rawModeOn) ApplyRawMode();
 }
 
+bool CtrlBreakCheck() {
+  return ctrlBreakCheck;
+}
+
+bool CtrlBreakPressed() {
+  if (!ctrlBreakCheck) return false;
+  ConsoleWriteLine("^C");
+  Terminate(kCtrlBreakStatus);
+}
+
 void RestoreTerminal() {
   if (!rawModeOn) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);

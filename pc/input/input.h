@@ -72,6 +72,8 @@ const std::vector<std::pair<uint16_t, uint8_t>>& SerialInitCalls();
 // The screen of pc/gx feeds what the user does in its window. Positions are
 // screen pixels (y downward); the driver turns them into its own range.
 inline constexpr uint16_t kExtendedKey = 0x100;
+// Ctrl-C ends the program instead while the Ctrl-Break check is on.
+inline constexpr uint16_t kCtrlC = 3;
 void PostKey(uint16_t code);  // < 256 ordinary; 0x100 | scan code for an extended key
 void PostPointer(int x, int y);
 // A change of the buttons holds the window's later events back until the

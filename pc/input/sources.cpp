@@ -190,6 +190,7 @@ void Pause() {
 }
 
 void PostKey(uint16_t code) {
+  if (code == kCtrlC && pc::dos::CtrlBreakPressed()) return;
   Events().keys.push_back(code);
 }
 

@@ -179,3 +179,25 @@ TEST_F(ScriptedInput, EventPumpRunsOnEveryPoll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowKeys, CtrlCEndsTheProgramOnlyWhileTheCtrlBreakCheckIsOn) {
+  pc::input::Reset();
+  testing::internal::CaptureStdout();
+  const int code = pc::dos::RunProgram([] {
+    pc::input::PostKey(pc::input::kCtrlC);
+    return 0;
+  });
+  EXPECT_EQ(code, pc::dos::kCtrlBreakStatus);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "^C\n");
+
+  pc::dos::SetCtrlBreakCheck(false);
+  pc::input::PostKey(pc::input::kCtrlC);
+  EXPECT_TRUE(pc::input::KeyPressed());
+  EXPECT_EQ(pc::input::ReadKey(), pc::input::kCtrlC);
+  pc::dos::SetCtrlBreakCheck(true);
+  pc::input::Reset();
+}
+
+}  // namespace
