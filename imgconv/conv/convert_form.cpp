@@ -12,6 +12,7 @@
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/screen_colours.h"
 #include "imgconv/shell/settings.h"
+#include "pc/dos/dos.h"
 #include "pc/input/input.h"
 
 namespace imgconv {
@@ -131,6 +132,7 @@ void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
       ShowErrorBox(ui, inputPath, " does not exist", "CONVERT");
       return;
     }
+    pc::dos::ProgramInputs({inputPath.view()});  // never the snapshot or the trace
     const LongPath outputPath(outputDirectory.str() + "\\" + outputFile);
     if (state.inputExtension == "TGA") {
       if (state.encoded) {

@@ -69,6 +69,8 @@ int Main(const std::vector<std::string>& parameters) {
   }
   const bool confirm = !parameters.empty() && parameters[0] == "true";
   StartProgram();
+  pc::dos::ProgramInputs(
+      {startDirectory.str() + "\\usrfl.zel", startDirectory.str() + "\\defaults.zel"});
 
   heapBaseline = int32_t(korv::FreeHeap());
   windowPool = korv::TakeHeapBlock(kWindowPoolSize);

@@ -234,6 +234,25 @@ TEST_F(ImgconvTest, EveryWaitEndsWhenTheScriptIsUsedUp) {
   }
 }
 
+TEST_F(ImgconvTest, TheSnapshotNeverLandsOnAFileTheProgramReads) {
+  const Picture picture = OneColour(4, 4, {9, 8, 7});
+  Image("PIC.TGA", picture);
+  const std::string convert = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                              ClickField(3) + "type OUT\nkey Enter\nkey Enter\n";
+  const struct {
+    std::string snapshot;
+    std::string script;
+  } cases[] = {{ImagePath("PIC.TGA"), convert}, {WorkPath("USRFL.ZEL"), ""}};
+  for (const auto& c : cases) {
+    const std::string before = korv::testing::ReadText(c.snapshot);
+    const ProgramRun run = Run(c.script, {}, {"PC_SNAPSHOT=" + c.snapshot});
+    EXPECT_EQ(run.status, 87) << c.snapshot << run.errors;
+    EXPECT_NE(run.errors.find("PC_SNAPSHOT"), std::string::npos) << run.errors;
+    EXPECT_EQ(korv::testing::ReadText(c.snapshot), before) << c.snapshot;
+  }
+  EXPECT_FALSE(HasImage("OUT.6RN"));
+}
+
 // ---- Start-up ----------------------------------------------------------
 
 TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
