@@ -273,6 +273,13 @@ TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
   }
 }
 
+TEST_F(ImgconvTest, HelpSaysHowToRunIt) {
+  const ProgramRun run = Run("", {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind("imgconv [true]", 0), 0u) << run.output;
+  EXPECT_EQ(ReadLog(), "") << "nothing started";
+}
+
 TEST_F(ImgconvTest, AMissingUserFileIsExplainedOnTheTextScreen) {
   std::filesystem::remove(WorkPath("USRFL.ZEL"));
   const ProgramRun run = Run("");
