@@ -3,7 +3,9 @@
 // it prints, its exit status, the port trace and the board it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
