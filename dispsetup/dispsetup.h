@@ -10,8 +10,8 @@ namespace dispsetup {
 
 // Exit statuses. The program's own stops (DISPLAYCFG, PLYXA, the display
 // program's failures) end with 0 after their message, as the suite's batch
-// files expect; 3 is the stand-in PC's own (its machine could not be
-// opened).
+// files expect. The stand-in PC adds its own: 3 when its machine cannot be
+// opened, 85 and 86 for an input script that does not parse or runs out.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNoRasterCounter = 2;  // no board answers at the I/O base
 
