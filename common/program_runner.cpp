@@ -29,6 +29,7 @@ constexpr size_t kLongestNoticeRow = 75;
 RunnerDisplay defaultDisplay;
 RunnerDisplay* display = &defaultDisplay;
 int childExitCode = 0;
+int childSignal = 0;
 
 std::vector<std::string> SplitAtBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -92,6 +93,7 @@ int16_t Spawn(std::string_view programFile, std::string_view parameters) {
   bool found = status == pc::dos::kOk && stat(hostPath.c_str(), &info) == 0;
   if (!found && IsCommandInterpreter(programFile)) {
     childExitCode = RunCommandInterpreter(arguments);
+    childSignal = 0;
     return 0;
   }
   if (status != pc::dos::kOk) return int16_t(status);
@@ -110,7 +112,8 @@ int16_t Spawn(std::string_view programFile, std::string_view parameters) {
   int waitStatus = 0;
   while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
   }
-  childExitCode = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  childSignal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+  childExitCode = childSignal == 0 ? WEXITSTATUS(waitStatus) : 128 + childSignal;
   return 0;
 }
 
@@ -157,10 +160,15 @@ int ChildExitCode() {
   return childExitCode;
 }
 
+int ChildSignal() {
+  return childSignal;
+}
+
 int16_t ExecDos(std::string_view commandLine) {
   ConventionalMemory& memory = ProgramMemory();
   int32_t freeParagraphs = int32_t(memory.heapFreeBytes / 16) - 1;
   if (freeParagraphs > 0 && freeParagraphs < int32_t(kMinimumRelease / 16)) return kTooLittleToGive;
+  if (memory.bookkeepingBytes > 0 && !memory.roomForBookkeepingCopy) return kNoRoomForBookkeeping;
   if (memory.shrinkRefused) return kShrinkRefused;
   size_t blank = commandLine.find(' ');
   std::string_view programFile = commandLine.substr(0, blank).substr(0, kLongestProgramFile);

@@ -10,6 +10,8 @@
 namespace korv {
 
 // ExecDos's own refusals.
+inline constexpr int16_t kNoRoomForBookkeeping =
+    -1;                                          // no room to copy the heap's bookkeeping aside
 inline constexpr int16_t kShrinkRefused = -2;    // DOS refused to shrink the program's block
 inline constexpr int16_t kGrowRefused = -3;      // DOS refused to grow it back after the child
 inline constexpr int16_t kTooLittleToGive = -4;  // less than kMinimumRelease bytes to give back
@@ -22,12 +24,16 @@ inline constexpr int16_t kProgramTooLarge = 8;
 // The conventional memory the runner accounts for: what the heap can give
 // back while a child runs, how large the program's block may grow, and
 // what DOS refuses (a damaged memory control block, a child that stays
-// resident right above the program).
+// resident right above the program). A heap manager that keeps its
+// bookkeeping inside the memory given back has it copied aside while the
+// child runs; without room for the copy nothing is run.
 struct ConventionalMemory {
   uint32_t heapFreeBytes = 400000;
   uint16_t largestBlockParagraphs = 0x9000;  // 576 KB
   bool shrinkRefused = false;
   bool growRefused = false;
+  uint32_t bookkeepingBytes = 0;  // bookkeeping inside the memory given back
+  bool roomForBookkeepingCopy = true;
 };
 ConventionalMemory& ProgramMemory();
 
@@ -37,8 +43,11 @@ ConventionalMemory& ProgramMemory();
 // refusals above. A missing command.com is carried out by the runner's own
 // stand-in, which knows "/c del FILE".
 int16_t ExecDos(std::string_view commandLine);
-// The exit code of the last child ExecDos ran (DOS function 4Dh).
+// The exit code of the last child ExecDos ran (DOS function 4Dh); 128 + the
+// signal's number for a child a signal ended.
 int ChildExitCode();
+// The signal that ended the last child, 0 when it ended by itself.
+int ChildSignal();
 
 // How the notices of RunCommand and ChainOrReport reach the user. The
 // default writes to the text console and waits for a key; a program with a

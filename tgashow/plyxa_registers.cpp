@@ -91,8 +91,8 @@ void SetPage(int16_t bank) {
 
 void SetBorderColor(uint32_t color) {
   P.BorderColor = color;
-  pc::ports::OutWord(Port(kBorderLowPort), uint16_t(color));
-  pc::ports::OutWord(Port(kBorderHighPort), uint16_t(color >> 16));
+  pc::ports::OutWord(Port(kBorderPort), uint16_t(color));
+  pc::ports::OutWord(Port(kBorderPort + 2), uint16_t(color >> 16));
 }
 
 void SetContrast(int16_t value) {
@@ -142,12 +142,8 @@ void SetVerticalPan(int16_t value) {
 
 void SetDisplayReg(int index, uint16_t value) {
   P.DisplayRegisters[index] = int16_t(value);
-  SetModeReg(uint16_t(P.ModeRegister & ~kModeDataPhase));
-  pc::ports::OutByte(Port(kDisplayDataPort), uint8_t(index));
-  uint16_t dataPhase = uint16_t((P.ModeRegister & ~kModeDataBit8) | kModeDataPhase);
-  if (value & 0x100) dataPhase |= kModeDataBit8;
-  SetModeReg(dataPhase);
-  pc::ports::OutByte(Port(kDisplayDataPort), uint8_t(value));
+  P.ModeRegister = korv::plyxa::WriteDisplayRegister(
+      P.IOSpace, P.ModeRegister, korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
 }
 
 void SetInterlace(int16_t value) {

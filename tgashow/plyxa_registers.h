@@ -1,29 +1,25 @@
-// tgashow's board driver: the board's port map, one setter per register
-// field (each keeps its shadow in the records), the indirect display and M8
-// registers, the lookup-table loads, the raster wait and GraphInit.
+// tgashow's board driver: one setter per register field (each keeps its
+// shadow in the records), the indirect display and M8 registers, the
+// lookup-table loads, the raster wait and GraphInit.
 #pragma once
 
 #include <cstdint>
 
+#include "common/plyxa_ports.h"
+
 namespace tgashow {
 
-// Ports, as offsets from IOSpace.
-inline constexpr uint16_t kBorderLowPort = 0;
-inline constexpr uint16_t kBorderHighPort = 2;
-inline constexpr uint16_t kControlPort = 1024;
-inline constexpr uint16_t kDisplayDataPort = 1025;
-inline constexpr uint16_t kSatHuePort = 1026;
-inline constexpr uint16_t kVerticalPanPort = 1027;
-inline constexpr uint16_t kMaskPort = 2048;
-inline constexpr uint16_t kBankPort = 2050;
-inline constexpr uint16_t kModePort = 3072;  // reads the raster counter
-
-// Mode register bits.
-inline constexpr uint16_t kModeEnable = 1 << 0;
-inline constexpr uint16_t kModeBit2 = 1 << 2;  // cleared by SetInterlace
-inline constexpr uint16_t kModeDataPhase = 1 << 6;
-inline constexpr uint16_t kModeDataBit8 = 1 << 7;
-inline constexpr int kModeGenLockShift = 15;
+// The board's ports and mode bits, shared with dispsetup.
+using korv::plyxa::kBankPort;
+using korv::plyxa::kBorderPort;
+using korv::plyxa::kControlPort;
+using korv::plyxa::kMaskPort;
+using korv::plyxa::kModeBit2;
+using korv::plyxa::kModeEnable;
+using korv::plyxa::kModeGenLockShift;
+using korv::plyxa::kModePort;
+using korv::plyxa::kSatHuePort;
+using korv::plyxa::kVerticalPanPort;
 
 // M8 registers.
 inline constexpr int kM8Reg3 = 3;

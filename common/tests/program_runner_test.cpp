@@ -42,6 +42,7 @@ class ProgramRunnerTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("RUNNER_PROBE_OUT");
     unsetenv("RUNNER_PROBE_EXIT");
+    unsetenv("RUNNER_PROBE_SIGNAL");
     unsetenv("CHKEXEC");
     SetRunnerDisplay(nullptr);
     std::filesystem::remove_all(dir);
@@ -61,6 +62,18 @@ TEST_F(ProgramRunnerTest, ChildRunsWithItsTailSplitIntoArgumentsAndItsExitCodeCo
   EXPECT_EQ(ExecDos(kProbe + "  first second"), 0);
   EXPECT_EQ(ChildExitCode(), 7);
   EXPECT_EQ(Slurp(dir + "/args"), "first\nsecond\n");
+}
+
+TEST_F(ProgramRunnerTest, ChildEndedBySignalIsToldFromOneThatExited) {
+  setenv("RUNNER_PROBE_SIGNAL", "9", 1);
+  EXPECT_EQ(ExecDos(kProbe), 0);
+  unsetenv("RUNNER_PROBE_SIGNAL");
+  EXPECT_EQ(ChildSignal(), 9);
+  EXPECT_EQ(ChildExitCode(), 128 + 9);
+  setenv("RUNNER_PROBE_EXIT", "137", 1);
+  EXPECT_EQ(ExecDos(kProbe), 0);
+  EXPECT_EQ(ChildSignal(), 0);
+  EXPECT_EQ(ChildExitCode(), 137);
 }
 
 TEST_F(ProgramRunnerTest, MissingProgramGivesError2AndTheFailureReport) {
@@ -115,8 +128,10 @@ TEST_F(ProgramRunnerTest, MemoryTheRunnerCannotGiveBackOrTakeBack) {
     int16_t status;
     bool childRan;
   };
-  ConventionalMemory tooLittle, shrink, grow, nothingFree;
+  ConventionalMemory tooLittle, shrink, grow, nothingFree, noRoomForCopy, copied;
   tooLittle.heapFreeBytes = 19999;
+  noRoomForCopy.bookkeepingBytes = copied.bookkeepingBytes = 64;
+  noRoomForCopy.roomForBookkeepingCopy = false;
   shrink.shrinkRefused = true;
   grow.growRefused = true;
   nothingFree.heapFreeBytes = 0;
@@ -125,6 +140,8 @@ TEST_F(ProgramRunnerTest, MemoryTheRunnerCannotGiveBackOrTakeBack) {
       {"shrinking refused", shrink, kShrinkRefused, false},
       {"growing back refused", grow, kGrowRefused, true},
       {"nothing to give back", nothingFree, 0, true},
+      {"no room to copy the bookkeeping aside", noRoomForCopy, kNoRoomForBookkeeping, false},
+      {"bookkeeping copied aside", copied, 0, true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir + "/args");

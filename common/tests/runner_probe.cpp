@@ -1,6 +1,7 @@
 // A child program for the runner's tests: writes its arguments, one a
 // line, to the file named by RUNNER_PROBE_OUT and exits with the code
-// given by RUNNER_PROBE_EXIT.
+// given by RUNNER_PROBE_EXIT, or ends by the signal RUNNER_PROBE_SIGNAL.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
+  if (const char* signal = std::getenv("RUNNER_PROBE_SIGNAL")) std::raise(std::atoi(signal));
   const char* code = std::getenv("RUNNER_PROBE_EXIT");
   return code != nullptr ? std::atoi(code) : 0;
 }

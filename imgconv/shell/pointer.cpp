@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/mouse_setup.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/screen_colours.h"
 #include "imgconv/shell/settings.h"
@@ -11,8 +12,6 @@
 namespace imgconv {
 namespace {
 
-constexpr int16_t kMickeysPerEightPixels = 15;
-constexpr int16_t kDoubleSpeedThreshold = 10;
 constexpr uint8_t kTabletLine = 0xEB;  // 9600 baud, odd parity, 8 data bits, 1 stop bit
 
 // The driver's ranges are signed words; a larger range from the defaults
@@ -37,12 +36,7 @@ int16_t Scaled(int16_t driverUnits, uint16_t range, int32_t largestPixel) {
 }  // namespace
 
 void SetUpMouse() {
-  pc::input::MouseSetMickeyRatio(kMickeysPerEightPixels, kMickeysPerEightPixels);
-  pc::input::MouseSetHorizontalRange(0, DriverRange());
-  pc::input::MouseSetVerticalRange(0, DriverRange());
-  pc::input::MouseSetDoubleSpeedThreshold(kDoubleSpeedThreshold);
-  int16_t dx = 0, dy = 0;
-  pc::input::MouseReadMotionCounters(dx, dy);
+  korv::SetUpMouseDriver(DriverRange());
 }
 
 void InitTabletPort() {

@@ -108,4 +108,21 @@ void ConsoleSetCursor(int row, int column) {
   }
 }
 
+void ConsoleSetColours(int text, int background) {
+  if (!OutputIsTerminal()) return;
+  // The PC counts blue, green, cyan, red...; the terminal red, green, yellow, blue...
+  static constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int foreground = (text & 8 ? 90 : 30) + kTerminalColour[text & 7];
+  fprintf(stdout, "\x1b[%d;%dm", foreground, 40 + kTerminalColour[background & 7]);
+  // The shell after the program gets the terminal's own colours back.
+  static bool resetOnTerminate = false;
+  if (!resetOnTerminate) {
+    resetOnTerminate = true;
+    AtTerminate([](int) {
+      fputs("\x1b[0m", stdout);
+      resetOnTerminate = false;
+    });
+  }
+}
+
 }  // namespace pc::dos

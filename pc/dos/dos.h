@@ -145,6 +145,9 @@ void ConsoleWrite(std::string_view cp437);
 void ConsoleWriteLine(std::string_view cp437 = {});
 void ConsoleClear();
 void ConsoleSetCursor(int row, int column);  // 0-based, as the BIOS counts
+// Text and background colour of what is written next, in the PC's 16
+// colours (7 on 0 is light grey on black); shown on a terminal only.
+void ConsoleSetColours(int text, int background);
 
 // Text-mode keyboard of the terminal (the suite reaches it through pc/input).
 bool TerminalKeyWaiting();

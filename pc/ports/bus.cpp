@@ -17,6 +17,7 @@ struct Bus {
   Family family = Family::kPlyxaPlus;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Trace> trace;
+  bool closeOnTerminate = false;  // the Terminate hook is in place
 };
 
 Bus& TheBus() {
@@ -35,7 +36,8 @@ Backend& Open() {
   if (bus.backend) return *bus.backend;
   std::string error;
   std::optional<std::string> trace_path = dos::GetEnv("PC_TRACE");
-  if (trace_path && !trace_path->empty() && Trace::Open(*trace_path, bus.trace, error) != 0) {
+  if (trace_path && !trace_path->empty() && !bus.trace &&
+      Trace::Open(*trace_path, bus.trace, error) != 0) {
     Refuse(error);
   }
   std::string ports = dos::GetEnv("PC_PORTS").value_or("");
@@ -53,7 +55,10 @@ Backend& Open() {
     bus.trace.reset();
     Refuse(error);
   }
-  dos::AtTerminate([](int) { Close(); });
+  if (!bus.closeOnTerminate) {
+    bus.closeOnTerminate = true;
+    dos::AtTerminate([](int) { Close(); });
+  }
   return *bus.backend;
 }
 
@@ -125,6 +130,11 @@ void Close() {
     dos::OutputFailed();
   }
   bus.trace.reset();
+  bus.closeOnTerminate = false;
+}
+
+void Release() {
+  TheBus().backend.reset();
 }
 
 }  // namespace pc::ports

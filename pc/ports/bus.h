@@ -45,5 +45,8 @@ void EnableInterrupts();
 
 // Writes the boards' state back and releases them (Terminate does this too).
 void Close();
+// The same for the time a child program runs, so that it can reach the
+// boards itself; the next access takes them again, and the trace goes on.
+void Release();
 
 }  // namespace pc::ports

@@ -196,5 +196,23 @@ TEST_F(BusTest, HoldsTheMachineSoNoOtherProgramChangesIt) {
       << error;
 }
 
+TEST_F(BusTest, ReleasedMachineServesAnotherProgramAndTheTraceGoesOn) {
+  MakeMachine();
+  std::string trace = (dir_ / "trace.txt").string();
+  setenv("PC_TRACE", trace.c_str(), 1);
+  OutByte(kPlus + 0xC01, 0x3C);
+  Release();
+  {
+    std::unique_ptr<boards::Machine> child;
+    std::string error;
+    ASSERT_EQ(
+        boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", child, error, 50), 0)
+        << error;
+  }
+  EXPECT_EQ(InByte(kPlus + 0xC01), 0x3C);
+  Close();
+  EXPECT_EQ(Read(trace), "out 0x0E21 b 0x3C\nin 0x0E21 b 0x3C\n");
+}
+
 }  // namespace
 }  // namespace pc::ports

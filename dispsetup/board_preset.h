@@ -1,0 +1,40 @@
+// The fixed display set-up of the older PLYXA board: overscan-on timing
+// with a 241-line window (top 20, bottom 261), no interlace, black border.
+// Every write waits for the raster counter to read 0, so it falls into the
+// blanking time; a counter that never gets there (no board at the I/O base)
+// stops the program with exit code kExitNoRasterCounter.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace dispsetup {
+
+struct DisplayPair {
+  uint8_t index;
+  uint16_t value;
+};
+
+// The mode register the display program is started with and finds after
+// it has run; without a display program the board is left at 8000h.
+inline constexpr uint16_t kModeForDisplayProgram = 0x8001;
+
+// The 21 display registers of the preset, in the order they are written.
+extern const DisplayPair kDisplayPreset[21];
+
+// Returns once two successive reads of the raster counter agree on 0.
+void WaitCounterZero();
+
+// Waits for the counter to leave 0 and come back to it, then writes each
+// pair through the display data port with mode byte `modeByte`.
+void WriteDisplayTable(std::span<const DisplayPair> pairs, uint8_t modeByte);
+
+// Low byte, then high byte of the mode register.
+void WriteModeRegister(uint16_t mode);
+
+// The display table, then, each after its own wait for the counter: mode
+// 8001h, vertical pan 15, the overscan strobe, control byte 0, the border
+// black, mode 8000h.
+void PresetBoard();
+
+}  // namespace dispsetup

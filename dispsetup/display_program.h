@@ -1,0 +1,28 @@
+// Starting the display program ("dalvex.exe " + dispsetup's argument) and
+// reporting how it ended.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dispsetup {
+
+inline constexpr std::string_view kDisplayProgram = "dalvex.exe ";
+
+// The mouse driver's range while the display program runs.
+inline constexpr int16_t kDisplayProgramMouseRange = 2504;
+
+// Runs the command line without a shell (program file up to the first
+// space, parameters from it on). With CHKEXEC=ON it first puts the screen
+// back into text mode, sets the mouse up again when ZEL names it, and shows
+// the command and waits for a key. A program that could not be run gives
+// "Failure to Execdos: " + command + " execdoserror = " + status and a key
+// wait. Returns the ExecDos status.
+int16_t RunChecked(std::string_view commandLine);
+
+// RunChecked with the board let go while the program runs (it drives the
+// board itself), then mode 8001h. An exit code other than 0 and 9, or an end
+// by a signal, is reported and confirmed with a key.
+void RunDisplayProgram(std::string_view commandLine);
+
+}  // namespace dispsetup

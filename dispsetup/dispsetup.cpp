@@ -1,0 +1,50 @@
+#include "dispsetup/dispsetup.h"
+
+#include "common/fixed_string.h"
+#include "dispsetup/board_preset.h"
+#include "dispsetup/display_program.h"
+#include "dispsetup/graphics_library.h"
+#include "dispsetup/plyxa_location.h"
+#include "dispsetup/resolution.h"
+#include "pc/dos/dos.h"
+
+namespace dispsetup {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: dispsetup [ARGUMENT]\n"
+    "Presets the older PLYXA board's display registers for the display program,\n"
+    "then runs \"dalvex.exe ARGUMENT\" from the current directory; without an\n"
+    "argument the board is only preset.\n"
+    "  DISPLAYCFG  resolution keys, upper case: DH720 DV578, DH740 DV578,\n"
+    "              DH720 DV486, DH756 DV486 or DH512 DV482\n"
+    "  PLYXA       the board's jumpers: first character 0, 2, 3, 4, 6, 7 or 8\n"
+    "              (37: I/O 0x220, memory 0xA000)\n"
+    "  ZEL         MOUSE: the mouse is set up again before the CHKEXEC prompt\n"
+    "  CHKEXEC     ON: shows the display program's command line and waits for a key\n"
+    "Exit status: 0, also after the program's own messages; 2 when no raster\n"
+    "counter answers at the I/O base within a second.\n";
+
+}  // namespace
+
+int Main(const std::vector<std::string>& parameters) {
+  if (parameters.size() == 1 && parameters[0] == "--help") {
+    pc::dos::ConsoleWrite(kUsage);
+    return kExitDone;
+  }
+  CheckResolution();
+  if (RegisterCgaDriver() < 0) {
+    pc::dos::ConsoleWriteLine("CGA driver not registered, system aborted");
+    return kExitDone;
+  }
+  ReadPlyxaLocation();
+  PresetBoard();
+  if (!parameters.empty() && !parameters[0].empty()) {
+    korv::FixedString<255> commandLine = kDisplayProgram;
+    commandLine += parameters[0];
+    RunDisplayProgram(commandLine);
+  }
+  return kExitDone;
+}
+
+}  // namespace dispsetup

@@ -1,0 +1,28 @@
+// What dispsetup checks of the display configuration before it touches the
+// board: the pointing device (ZEL) and the resolution (DISPLAYCFG, keys DH
+// and DV).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dispsetup {
+
+// Set by CheckResolution: ZEL holds "MOUSE" in any case.
+extern bool pointingDeviceIsMouse;
+
+// Sets the pointing device, then stops the program with exit code 0 when
+// DISPLAYCFG is empty or names no known resolution, each with its message.
+void CheckResolution();
+
+// The number after the first `key` in `text` (case matters): from the key's
+// second character on, characters are skipped up to a '-' or a digit, and
+// that character with the digits after it is read as a decimal 16-bit
+// number. `failed` when the key is not there, the text ends first, or the
+// number does not read (a lone '-', a value beyond 16 bits).
+int16_t FindKeyNumber(std::string_view key, std::string_view text, bool& failed);
+
+// 720 x 578, 740 x 578, 720 x 486, 756 x 486 and 512 x 482.
+bool KnownResolution(int16_t horizontal, int16_t vertical);
+
+}  // namespace dispsetup

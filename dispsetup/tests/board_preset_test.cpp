@@ -1,0 +1,48 @@
+// The display-register protocol of dispsetup in process, through the real
+// bus to a board made by plyxa-sim.
+#include "dispsetup/board_preset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dispsetup/plyxa_location.h"
+#include "dispsetup/tests/board_fixture.h"
+
+namespace dispsetup {
+namespace {
+
+using fixtures::JsonArray;
+
+class BoardPreset : public fixtures::BoardTest {};
+
+TEST_F(BoardPreset, ModeBit7FollowsBit8OfEachValueWhateverTheModeByte) {
+  AddBoard(0x300);
+  setenv("PC_TRACE", (dir_ / "trace.txt").c_str(), 1);
+  plyxaLocation = {0xA000, 0x300};
+  const DisplayPair pairs[] = {{3, 0x1FF}, {4, 0x0AA}, {21, 0x100}};
+  WriteDisplayTable(pairs, 0x85);  // the index goes with the byte as given, bit 6 clear
+  pc::ports::Close();
+  unsetenv("PC_TRACE");
+
+  std::vector<std::string> writes;
+  std::istringstream trace(Read("trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("out ", 0) == 0) writes.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "out 0x0F00 b 0x85", "out 0x0701 b 0x03", "out 0x0F00 b 0xC5", "out 0x0701 b 0xFF",
+      "out 0x0F00 b 0x85", "out 0x0701 b 0x04", "out 0x0F00 b 0x45", "out 0x0701 b 0xAA",
+      "out 0x0F00 b 0x85", "out 0x0701 b 0x15", "out 0x0F00 b 0xC5", "out 0x0701 b 0x00",
+  };
+  EXPECT_EQ(writes, expected);
+  std::vector<int> display = JsonArray(Dump(), "display");
+  ASSERT_EQ(display.size(), 22u);
+  EXPECT_EQ(display[3], 0x1FF);
+  EXPECT_EQ(display[4], 0x0AA);
+  EXPECT_EQ(display[21], 0x100);
+}
+
+}  // namespace
+}  // namespace dispsetup
