@@ -51,6 +51,8 @@ void SetUpPointerDevice() {
   CheckMouseDriver();
 }
 
+}  // namespace
+
 void CheckHeap() {
   const uint32_t now = korv::FreeHeap();
   if (int32_t(now) == heapBaseline) return;
@@ -59,8 +61,6 @@ void CheckHeap() {
                             " hmem=" + std::to_string(heapBaseline));
   ReadPlainKey();
 }
-
-}  // namespace
 
 int Main(const std::vector<std::string>& parameters) {
   if (parameters.size() == 1 && parameters[0] == "--help") {

@@ -12,4 +12,8 @@ namespace imgconv {
 // goes through pc::dos::Terminate; a chain that comes back returns 0.
 int Main(const std::vector<std::string>& parameters);
 
+// The end-of-run check: when the free heap differs from the baseline taken
+// at the start, "Memory error: memavail=N hmem=B" and a key wait.
+void CheckHeap();
+
 }  // namespace imgconv

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/program_heap.h"
 #include "imgconv/program/configuration_files.h"
 #include "imgconv/program/environment_checks.h"
+#include "imgconv/program/imgconv.h"
 #include "imgconv/shell/pointer.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/test_images.h"
@@ -118,6 +120,25 @@ TEST_F(StartUpTest, TheDefaultsRecordGivesThePointerRange) {
   WriteFile(dir + "/DEFAULTS.ZEL", record);
   ReadDefaultsFile();
   EXPECT_EQ(pointerRange, 0x1234);
+}
+
+TEST_F(StartUpTest, TheHeapCheckSpeaksOnlyOfADifference) {
+  uint8_t* block = korv::TakeHeapBlock(1000);
+  heapBaseline = int32_t(korv::FreeHeap());
+  ::testing::internal::CaptureStdout();
+  CheckHeap();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "everything was given back";
+  std::string error;
+  ASSERT_TRUE(pc::input::LoadScript("type k\n", error));
+  heapBaseline = int32_t(korv::FreeHeap() + 1000);
+  ::testing::internal::CaptureStdout();
+  CheckHeap();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Memory error: memavail=" + std::to_string(korv::FreeHeap()) +
+                " hmem=" + std::to_string(heapBaseline) + "\n");
+  EXPECT_EQ(lastKey, 'k');
+  korv::GiveBackHeapBlock(block, 1000);
+  EXPECT_EQ(block, nullptr);
 }
 
 TEST_F(StartUpTest, CtrlBreakIsLeftOnOnlyWhenChkmemIsExactlyOn) {
