@@ -194,6 +194,21 @@ TEST_F(ImgconvTest, EscLeavesTheFormWithoutConverting) {
   EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n");
 }
 
+TEST_F(ImgconvTest, LastBelowFirstGoesUpwardToTheFirstMissingNumber) {
+  for (int n = 1; n <= 3; ++n) Image("P" + std::to_string(n) + ".TGA", OneColour(2, 2, {1, 1, 1}));
+  // First 2, last 1: from 2 upward until 4 is missing.
+  const std::string script = SeriesOf("P", true) + ClickField(5) + "type Q\nkey Enter\n" +
+                             ClickField(3) + "type 2\nkey Enter\n" + kAfterNumber + ClickField(4) +
+                             "type 1\nkey Enter\n" + kAfterNumber +
+                             "key Enter\nafter 100 polls\nkey Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // The outputs are numbered from the output's own first (1, as found).
+  EXPECT_TRUE(HasImage("Q1.6RN"));
+  EXPECT_TRUE(HasImage("Q2.6RN"));
+  EXPECT_FALSE(HasImage("Q3.6RN")) << "P4 is missing";
+}
+
 TEST_F(ImgconvTest, TheEditorsRefuseWhatTheFormCannotTake) {
   for (int n = 1; n <= 3; ++n) Image("P" + std::to_string(n) + ".TGA", OneColour(2, 2, {1, 1, 1}));
   // A minus between digits is wiped and the editor starts again; the
