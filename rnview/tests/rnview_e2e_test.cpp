@@ -340,5 +340,17 @@ TEST_F(Rnview, DotDotNeverLeavesTheDrive) {
       << malformed.errors;
 }
 
+// A device, a FIFO without a writer or a folder as the picture: access
+// denied, at once.
+TEST_F(Rnview, PictureThatIsNoFileIsRefused) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directories(folder_ / "folder");
+  for (const char* picture : {"/dev/zero", "fifo", "folder"}) {
+    ProgramRun run = View({picture, "i"});
+    EXPECT_EQ(run.status, 5) << picture;
+    EXPECT_NE(run.output.find("Runtime error 5 at "), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace rnview
