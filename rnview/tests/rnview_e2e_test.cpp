@@ -264,7 +264,8 @@ TEST_F(Rnview, SnapshotTraceOrScriptNamingTheInputIsRefusedBeforeAnyWrite) {
 
 TEST_F(Rnview, SnapshotThatCannotBeWrittenFailsTheRun) {
   File("S.6RN", EncodedFile(2, 2, Lines(2, 2, {1, 2, 3, 0})));
-  for (std::string snapshot : {"nodir/x.png", "/dev/full"}) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);  // no one reads it
+  for (std::string snapshot : {"nodir/x.png", "/dev/full", "fifo"}) {
     ProgramRun run = View({"S.6RN", "i"}, {"PC_SNAPSHOT=" + snapshot});
     EXPECT_EQ(run.status, 88) << snapshot;
     EXPECT_NE(run.errors.find("PC_SNAPSHOT: cannot write " + snapshot), std::string::npos)
