@@ -223,6 +223,13 @@ TEST_F(PlyxaSimTest, ResetAndRemoveMendDamagedBoardFiles) {
   ASSERT_EQ(boards.items.size(), 2u);
   EXPECT_EQ(boards[1]["depth"].Int(), 8);
 
+  // Removing a sound board keeps the damaged one's line.
+  ASSERT_EQ(Sim("add plyxa-plus --io 0x280").status, 0);
+  fs::resize_file(plyxa, 100);
+  ASSERT_EQ(Sim("remove --io 0x280").status, 0);
+  EXPECT_NE(Read(machine_).find("lab-300.board"), std::string::npos) << Read(machine_);
+  ASSERT_EQ(Sim("reset --io 0x300").status, 0);
+
   fs::remove(plus);  // a board file gone is damaged too
   Result renew = Sim("reset --io 0x220");
   ASSERT_EQ(renew.status, 0) << renew.err;
