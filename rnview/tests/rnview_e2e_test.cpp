@@ -2,6 +2,7 @@
 // snapshot of the screen, the console output and the exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ class Rnview : public ::testing::Test {
   void SetUp() override {
     folder_ =
         std::filesystem::path(::testing::TempDir()) /
-        ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(getpid()));  // other builds may run the same test at once
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     snapshot_ = (folder_ / "screen.png").string();
