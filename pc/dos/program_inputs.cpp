@@ -12,8 +12,8 @@ namespace pc::dos {
 namespace {
 
 struct FileIdentity {
-  dev_t device;
-  ino_t inode;
+  dev_t device = 0;
+  ino_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
