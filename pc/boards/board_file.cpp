@@ -25,7 +25,7 @@ std::string SystemError(const std::string& path, const char* what) {
 int CheckRegular(int fd, const std::string& path, std::string& error) {
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    error = SystemError(path, "cannot look at");
+    error = SystemError(path, "cannot examine");
     return -1;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -63,7 +63,7 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_w
     error = SystemError(path, "cannot create board file");
     return -1;
   }
-  if (int status = CheckRegular(fd, path, error); status != 0) {
+  if (CheckRegular(fd, path, error) != 0) {
     close(fd);
     return -1;
   }

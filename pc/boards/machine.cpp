@@ -237,8 +237,12 @@ int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
 
 int Machine::Save(std::string& error) {
   std::string text = std::string(kFirstLine) + "\n" + kColumns + "\n";
-  for (const MountedBoard& mounted : boards_) {
-    const BoardConfig& config = mounted.config;
+  // Damaged boards keep their lines until they are removed or made anew.
+  std::vector<const BoardConfig*> configs;
+  for (const MountedBoard& mounted : boards_) configs.push_back(&mounted.config);
+  for (const DamagedBoard& damaged : damaged_) configs.push_back(&damaged.config);
+  for (const BoardConfig* listed : configs) {
+    const BoardConfig& config = *listed;
     bool is_plyxa = config.kind == "plyxa";
     char line[256];
     std::snprintf(line, sizeof line, "%-10s  %-5s  %-6s  %-5s  %-3s  %s\n", config.kind.c_str(),

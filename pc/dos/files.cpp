@@ -44,14 +44,18 @@ Handle AddDescriptor(int fd) {
 int OpenHost(std::string_view dosPath, int flags, Handle& handle) {
   std::string path;
   if (int status = HostPath(dosPath, path); status != kOk) return status;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // A file opened to be read must be a regular file: a FIFO would hold the
+  // open up (hence O_NONBLOCK) and a device never end.
+  bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+  int fd = open(path.c_str(), flags | O_CLOEXEC | (readOnly ? O_NONBLOCK : 0), 0666);
   if (fd < 0) return DosErrorFromErrno(errno, path);
   struct stat info;
   // Linux opens directories for reading; DOS refuses them.
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (readOnly && !S_ISREG(info.st_mode))) {
     close(fd);
     return kAccessDenied;
   }
+  if (readOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = AddDescriptor(fd);
   return kOk;
 }

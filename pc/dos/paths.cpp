@@ -138,13 +138,12 @@ int HostPath(std::string_view dosPath, std::string& hostPath) {
     bounded = true;
     Split(root == "/" ? cwd : cwd.substr(root.size()), components);
   };
-  bool rooted = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     std::string root = DriveRoot(letter);
     if (root.empty()) return kInvalidDrive;
     rest.remove_prefix(2);
-    rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     // "C:NAME" is relative to the current directory when that lies on the
     // drive, as on DOS; otherwise to the drive's root.
     if (!rooted && LiesUnder(cwd, root)) {

@@ -1,6 +1,8 @@
 #include "pc/gx/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -37,8 +39,16 @@ bool WriteToFile(FILE* file, const uint8_t* rgb, int width, int height, png_text
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               const PngText& text) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  // Without waiting for a reader: a FIFO no one reads fails at once (ENXIO)
+  // instead of holding the program's end up.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    return false;
+  }
   std::vector<png_text> entries(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     entries[i].compression = PNG_TEXT_COMPRESSION_NONE;

@@ -1,5 +1,8 @@
 #include "pc/ports/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -12,7 +15,14 @@ int Trace::Open(const std::string& path, std::unique_ptr<Trace>& trace, std::str
     error = "PC_TRACE=" + path + ": is one of the program's inputs; not overwritten";
     return -1;
   }
-  FILE* file = std::fopen(path.c_str(), "w");
+  // Without waiting for a reader: a FIFO no one reads fails at once (ENXIO).
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  FILE* file = nullptr;
+  if (fd >= 0) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file = fdopen(fd, "w");
+    if (file == nullptr) close(fd);
+  }
   if (file == nullptr) {
     error = "PC_TRACE=" + path + ": cannot write the trace (" + std::strerror(errno) + ")";
     return -1;

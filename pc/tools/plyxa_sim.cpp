@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -338,27 +338,51 @@ int FindPlyxa(std::vector<std::unique_ptr<Machine>>& machines, const Options& op
   return 0;
 }
 
+// Writes an output file through `write`. A FIFO no one reads fails at once
+// instead of hanging, a device is written into, and only a regular file is
+// removed again when the writing fails: never a device node.
+int WriteOutput(const std::string& path, const char* what,
+                const std::function<bool(FILE*, std::string&)>& write) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(path + ": cannot write the " + what + " (" + std::strerror(errno) + ")");
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat info;
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    return Fail(path + ": cannot write the " + what);
+  }
+  std::string problem;
+  errno = 0;
+  bool written = write(file, problem) && std::fflush(file) == 0 && !std::ferror(file);
+  int saved = errno;
+  written = std::fclose(file) == 0 && written;
+  if (written) return 0;
+  if (regular) unlink(path.c_str());
+  if (problem.empty()) problem = saved ? std::strerror(saved) : "write error";
+  return Fail(path + ": cannot write the " + what + " (" + problem + ")");
+}
+
 int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
   std::vector<uint8_t> frame = board.Frame();
-  std::ofstream file(path, std::ios::binary);
-  if (!file.write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size())) ||
-      !file.flush()) {
-    return Fail(path + ": cannot write the frame");
-  }
-  return 0;
+  return WriteOutput(path, "frame", [&](FILE* file, std::string&) {
+    return std::fwrite(frame.data(), 1, frame.size(), file) == frame.size();
+  });
 }
 
 int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
   std::vector<uint8_t> rgb = board.RenderRgb();
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = pc::boards::kPlyxaFrameSide;
-  image.height = pc::boards::kPlyxaFrameSide;
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    return Fail(path + ": cannot write the picture (" + image.message + ")");
-  }
-  return 0;
+  return WriteOutput(path, "picture", [&](FILE* file, std::string& problem) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = pc::boards::kPlyxaFrameSide;
+    image.height = pc::boards::kPlyxaFrameSide;
+    image.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) return true;
+    problem = image.message;
+    return false;
+  });
 }
 
 int Run(const std::vector<std::string>& args) {

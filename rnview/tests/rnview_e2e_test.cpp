@@ -2,6 +2,7 @@
 // snapshot of the screen, the console output and the exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,8 @@ class Rnview : public ::testing::Test {
   void SetUp() override {
     folder_ =
         std::filesystem::path(::testing::TempDir()) /
-        ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("rnview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(getpid()));  // other builds may run the same test at once
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     snapshot_ = (folder_ / "screen.png").string();
@@ -266,7 +268,8 @@ TEST_F(Rnview, SnapshotTraceOrScriptNamingTheInputIsRefusedBeforeAnyWrite) {
 
 TEST_F(Rnview, SnapshotThatCannotBeWrittenFailsTheRun) {
   File("S.6RN", EncodedFile(2, 2, Lines(2, 2, {1, 2, 3, 0})));
-  for (std::string snapshot : {"nodir/x.png", "/dev/full"}) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);  // no one reads it
+  for (std::string snapshot : {"nodir/x.png", "/dev/full", "fifo"}) {
     ProgramRun run = View({"S.6RN", "i"}, {"PC_SNAPSHOT=" + snapshot});
     EXPECT_EQ(run.status, 88) << snapshot;
     EXPECT_NE(run.errors.find("PC_SNAPSHOT: cannot write " + snapshot), std::string::npos)
@@ -340,6 +343,18 @@ TEST_F(Rnview, DotDotNeverLeavesTheDrive) {
   EXPECT_EQ(malformed.status, 0);
   EXPECT_NE(malformed.errors.find("PC_DRIVES: \"CC=/x\" ignored"), std::string::npos)
       << malformed.errors;
+}
+
+// A device, a FIFO without a writer or a folder as the picture: access
+// denied, at once.
+TEST_F(Rnview, PictureThatIsNoFileIsRefused) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directories(folder_ / "folder");
+  for (const char* picture : {"/dev/zero", "fifo", "folder"}) {
+    ProgramRun run = View({picture, "i"});
+    EXPECT_EQ(run.status, 5) << picture;
+    EXPECT_NE(run.output.find("Runtime error 5 at "), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // in a temporary machine, judged by what it prints, its exit status and the
 // board it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -282,6 +283,12 @@ TEST_F(VeldorinRun, HelpAndMachineFilesThatAreNoFiles) {
   EXPECT_EQ(zero.status, 3);
   EXPECT_NE(ReadText(dir_ / "err.txt").find("/dev/zero: not a regular file"), std::string::npos);
   AddBoard();
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.INI").c_str(), 0644), 0);
+  for (const char* endless : {"/dev/zero", "FIFO.INI"}) {
+    RunResult run = Veldorin(std::string(endless) + " N", "timeout 20");
+    EXPECT_EQ(run.status, 1) << endless;
+    EXPECT_EQ(run.out, kVersion + kDefaultLine + kUsage) << endless;
+  }
   RunResult trace = Veldorin("T24.INI N", "PC_TRACE=T24.INI");
   EXPECT_EQ(trace.status, 87);
   EXPECT_EQ(ReadText(dir_ / "T24.INI"), ini);

@@ -54,6 +54,18 @@ TEST(RunProgramTest, HookThatEndsTheProgramLetsTheOthersRun) {
   EXPECT_EQ(calls, (std::vector<std::string>{"failing", "outer 101"}));
 }
 
+// An output of the stand-in PC that failed (reported from a hook, as the
+// snapshot does) turns a clean end into kOutputFailedStatus, for that run
+// only; a failing run keeps its own status.
+TEST(RunProgramTest, FailedOutputTurnsOnlyASuccessIntoAFailure) {
+  for (int ending : {0, 2}) {
+    AtTerminate([](int) { pc::dos::OutputFailed(); });
+    int code = RunProgram([&] { return ending; });
+    EXPECT_EQ(code, ending == 0 ? pc::dos::kOutputFailedStatus : ending);
+  }
+  EXPECT_EQ(RunProgram([] { return 0; }), 0);
+}
+
 TEST(RunProgramTest, RuntimeErrorStopsReportNumberAndAddress) {
   struct Case {
     std::function<void()> stop;

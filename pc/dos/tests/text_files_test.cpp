@@ -36,14 +36,17 @@ TEST_F(TextFileTest, LongLinesAreCutAndTheRestPassedOver) {
   EXPECT_EQ(Lines("C:\\LONG.TXT", 255), (std::vector<std::string>{std::string(255, 'x'), "next"}));
 }
 
-TEST_F(TextFileTest, AnEndlessDeviceEndsLikeAFile) {
+TEST_F(TextFileTest, AHugeFileWithoutLineEndsEndsAfterItsLimitAndDevicesAreRefused) {
+  MakeFile("HUGE.TXT", "");
+  std::filesystem::resize_file(Host("HUGE.TXT"), 2 * kTextFileLimit);  // zeros, no line end
   TextFile file;
-  ASSERT_EQ(file.Open("/dev/zero"), kOk);
+  ASSERT_EQ(file.Open("C:\\HUGE.TXT"), kOk);
   std::string line;
   int lines = 0;
   while (file.ReadLine(line)) ++lines;
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(TextFile().Open("C:\\MISSING.TXT"), kFileNotFound);
+  EXPECT_EQ(TextFile().Open("/dev/zero"), kAccessDenied);
 }
 
 TEST_F(TextFileTest, ChangeDirectoryFollowsDosPaths) {

@@ -133,6 +133,18 @@ TEST_F(PlyxaSimTest, PlyxaBoardsDumpFrameAndRender) {
   EXPECT_EQ(fs::file_size(dir_ / "frame.raw"), 512u * 512u);
   ASSERT_EQ(Sim("render " + (dir_ / "board.png").string() + " --io 0x300").status, 0);
   EXPECT_EQ(Read(dir_ / "board.png").substr(1, 3), "PNG");
+  // Onto a device it writes into the device, and fails without touching the
+  // node; a FIFO no one reads fails at once.
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  for (const char* command : {"frame", "render"}) {
+    Result full = Sim(std::string(command) + " /dev/full --io 0x300");
+    EXPECT_EQ(full.status, 1) << command;
+    EXPECT_NE(full.err.find("/dev/full: cannot write the"), std::string::npos) << full.err;
+    Result fifo = Sim(std::string(command) + " " + (dir_ / "fifo").string() + " --io 0x300");
+    EXPECT_EQ(fifo.status, 1) << command;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
   Result not_plyxa = Sim("frame " + (dir_ / "f.raw").string() + " --io 0x220");
   EXPECT_EQ(not_plyxa.status, 1);
   EXPECT_NE(not_plyxa.err.find("not a plyxa"), std::string::npos);
@@ -222,6 +234,13 @@ TEST_F(PlyxaSimTest, ResetAndRemoveMendDamagedBoardFiles) {
   Json boards = Dump()["boards"];
   ASSERT_EQ(boards.items.size(), 2u);
   EXPECT_EQ(boards[1]["depth"].Int(), 8);
+
+  // Removing a sound board keeps the damaged one's line.
+  ASSERT_EQ(Sim("add plyxa-plus --io 0x280").status, 0);
+  fs::resize_file(plyxa, 100);
+  ASSERT_EQ(Sim("remove --io 0x280").status, 0);
+  EXPECT_NE(Read(machine_).find("lab-300.board"), std::string::npos) << Read(machine_);
+  ASSERT_EQ(Sim("reset --io 0x300").status, 0);
 
   fs::remove(plus);  // a board file gone is damaged too
   Result renew = Sim("reset --io 0x220");

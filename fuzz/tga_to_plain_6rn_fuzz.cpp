@@ -1,0 +1,20 @@
+// imgconv's TGA to plain 6RN converter on arbitrary files: the input is the
+// whole TGA file, converted with 64 KB of extended memory.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/conversion_fuzz.h"
+#include "imgconv/conv/converters.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = conversion_fuzz::WorkFolder("tga-plain-fuzz-");
+  const std::string in = dir + "/in.tga", out = dir + "/out.6rn";
+  conversion_fuzz::WriteInput(in, data, size);
+  conversion_fuzz::QuietUi ui;
+  pc::dos::RunProgram([&] {
+    imgconv::ConvertTgaToPlain6rn(imgconv::LongPath(std::string_view(in)),
+                                  imgconv::LongPath(std::string_view(out)), ui);
+    return 0;
+  });
+  return 0;
+}
