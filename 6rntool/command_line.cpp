@@ -23,14 +23,14 @@ const std::string_view kHelpDetails =
     "          up to the width (lines are counted from 0 at the top)\n"
     "  png     the picture as an 8-bit RGB PNG, top line first\n"
     "\n"
-    "An output is written under a temporary name beside it and renamed when it is\n"
-    "complete: a refused file leaves no output and never replaces an older file.\n"
+    "An output is written aside and moved into place when it is complete: a refused\n"
+    "file leaves no output and never replaces an older file, and a killed run leaves\n"
+    "nothing behind. A device or FIFO named as output is written into directly.\n"
     "The image store uses PC_XMS_KB KB of extended memory. Progress is shown on\n"
     "standard error when it is a terminal.\n"
     "\n"
-    "Exit status: 0 done, 1 a file was refused or could not be read or written,\n"
-    "2 wrong arguments; a failed disk read or write ends with its DOS error number\n"
-    "(100 read, 101 write) and removes the output.\n";
+    "Exit status: 0 done, 1 a file was refused or could not be read or written\n"
+    "(the file and the cause named on standard error), 2 wrong arguments.\n";
 
 namespace {
 

@@ -1,14 +1,19 @@
 #include "6rntool/sixrntool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "6rntool/command_line.h"
-#include "6rntool/pending_output.h"
 #include "6rntool/png_writer.h"
 #include "6rntool/six_rn_file.h"
 #include "6rntool/terminal_ui.h"
+#include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
@@ -54,6 +59,11 @@ bool FindInput(const std::string& dosPath, std::string& hostPath) {
   return false;
 }
 
+bool ReachableAsDosPath(const std::string& hostPath) {
+  std::string back;
+  return pc::dos::HostPath(hostPath, back) == pc::dos::kOk && back == hostPath;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -63,7 +73,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Resolves the input and output of a conversion and starts the output
 // under its temporary name. Returns kSuccess or the exit status.
 int Prepare(const std::string& input, const std::string& output, std::string& inputHost,
-            PendingOutput& pending) {
+            korv::PendingOutput& pending) {
   if (!FitsConverter(input) || !FitsConverter(output)) return kRefused;
   if (!FindInput(input, inputHost)) return kRefused;
   std::string outputHost;
@@ -76,11 +86,21 @@ int Prepare(const std::string& input, const std::string& output, std::string& in
     return kUsageError;
   }
   std::string error;
-  if (!pending.Begin(outputHost, error)) {
+  if (!pending.Begin("6rntool", outputHost, error)) {
     Complain(output, error);
     return kRefused;
   }
-  if (pending.temporaryPath().size() > imgconv::LongPath::kCapacity) {
+  // The converters open the file aside by a DOS path; with the working
+  // directory on a mapped drive a host path may not lead back to it.
+  if (!ReachableAsDosPath(pending.writtenPath()) &&
+      (!pending.Begin("6rntool", outputHost, error, false) ||
+       !ReachableAsDosPath(pending.writtenPath()))) {
+    pending.Discard();
+    Complain(output,
+             error.empty() ? "its folder cannot be reached by a DOS path (PC_DRIVES)" : error);
+    return kRefused;
+  }
+  if (pending.writtenPath().size() > imgconv::LongPath::kCapacity) {
     Complain(output, "path too long for the temporary file beside it");
     return kRefused;
   }
@@ -99,7 +119,45 @@ bool StoreAvailable() {
   return false;
 }
 
-int Finish(TerminalUi& ui, PendingOutput& pending, const std::string& output) {
+// The converters end the program with the run-time error stop when a file
+// cannot be read or written. Here that stop ends only the conversion: its
+// report (on standard output, where scripts take info's lines) is kept
+// off, and the file and the cause are named on standard error instead.
+// Returns kSuccess or kRefused.
+int RunConverter(const std::string& input, const std::string& output,
+                 const std::function<void()>& convert) {
+  std::fflush(stdout);
+  const int savedOutput = dup(STDOUT_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedOutput >= 0 && nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
+  if (nowhere >= 0) close(nowhere);
+  int cause = 0;  // errno of the failed call, seen before anything else runs
+  const int code = pc::dos::RunProgram([&] {
+    pc::dos::AtTerminate([&](int) { cause = errno; });
+    convert();
+    return kSuccess;
+  });
+  std::fflush(stdout);
+  if (savedOutput >= 0) {
+    dup2(savedOutput, STDOUT_FILENO);
+    close(savedOutput);
+  }
+  if (code == kSuccess) return kSuccess;
+  if (code == pc::dos::kDiskReadError) {
+    Complain(input,
+             "cannot be read" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
+  } else if (code == pc::dos::kDiskWriteError) {
+    const bool full = cause == ENOSPC || cause == EDQUOT;
+    Complain(output, full ? std::string("cannot be written: disk full")
+                          : "cannot be written" +
+                                (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
+  } else {
+    Complain(input + " -> " + output, "stopped by " + DosErrorText(code));
+  }
+  return kRefused;
+}
+
+int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& output) {
   ui.EndStatus();
   if (ui.refused()) return kRefused;  // the pending output goes with `pending`
   std::string error;
@@ -114,47 +172,70 @@ int Encode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
   std::string inputHost;
-  PendingOutput pending;
+  korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, pending.temporaryPath(), output);
-  const imgconv::LongPath from(input), to(pending.temporaryPath());
-  if (c.plain) {
-    imgconv::ConvertTgaToPlain6rn(from, to, ui);
-  } else {
-    imgconv::ConvertTgaToEncoded6rn(from, to, ui);
-  }
+  TerminalUi ui(input, pending.writtenPath(), output);
+  const imgconv::LongPath from(input), to(pending.writtenPath());
+  const int status = RunConverter(input, output, [&] {
+    if (c.plain) {
+      imgconv::ConvertTgaToPlain6rn(from, to, ui);
+    } else {
+      imgconv::ConvertTgaToEncoded6rn(from, to, ui);
+    }
+  });
+  if (status != kSuccess) return status;
   return Finish(ui, pending, output);
 }
 
-// The checks of `info`; a malformed file is refused before any output
-// exists. (The decoder would take an unknown layout for an empty picture,
-// and plain data that is too long or encoded lines beyond the height for
-// part of the picture.)
-bool SoundSixRn(const std::string& dosPath, const std::string& hostPath, SixRnFacts& facts) {
+// What the decoder would take for a picture that is not there (an unknown
+// layout: an empty TGA) or finds only after writing most of it (plain data
+// too short, encoded data with fewer records than lines) is refused from
+// the header and the file size, before any output is written.
+bool PlausibleSixRn(const std::string& dosPath, SixRnFile& file, const std::string& hostPath) {
   std::string error;
-  if (!ExamineSixRn(hostPath, facts, error)) {
+  if (!file.Open(hostPath, error)) {
     Complain(dosPath, error);
     return false;
   }
-  if (facts.fault.empty()) return true;
-  Complain(dosPath, "malformed: " + facts.fault);
+  const SixRnFacts& f = file.facts();
+  std::string fault = f.fault;
+  if (fault.empty() && f.encoded() && f.width > 0 && f.records < f.height) {
+    fault =
+        std::to_string(f.records) + " records cannot make " + std::to_string(f.height) + " lines";
+  }
+  if (fault.empty()) return true;
+  Complain(dosPath, "malformed: " + fault);
   return false;
+}
+
+void WarnOddities(const std::string& dosPath, const std::string& oddities) {
+  if (!oddities.empty()) Complain(dosPath, "warning: " + oddities + " (converted as imgconv does)");
 }
 
 int Decode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
   std::string inputHost;
-  PendingOutput pending;
+  korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
-  SixRnFacts facts;
-  if (!SoundSixRn(input, inputHost, facts)) return kRefused;
+  {
+    SixRnFile file;
+    if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
+  }
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, pending.temporaryPath(), output);
-  imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(pending.temporaryPath()),
-                           !c.bits24, ui);
-  return Finish(ui, pending, output);
+  TerminalUi ui(input, pending.writtenPath(), output);
+  const int status = RunConverter(input, output, [&] {
+    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(pending.writtenPath()),
+                             !c.bits24, ui);
+  });
+  if (status != kSuccess) return status;
+  const int finished = Finish(ui, pending, output);
+  if (finished == kSuccess && ui.unusedBytes() > 0) {
+    WarnOddities(input,
+                 std::to_string(ui.unusedBytes()) + " data bytes in front of the first line");
+  }
+  return finished;
 }
 
 class SixRnRows : public PngRowSource {
@@ -174,43 +255,57 @@ class SixRnRows : public PngRowSource {
   bool failed_ = false;
 };
 
+std::string WriteFailure(int cause) {
+  if (cause == ENOSPC || cause == EDQUOT) return "cannot be written: disk full";
+  return "cannot be written" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause)));
+}
+
 int Png(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
   std::string inputHost;
-  PendingOutput pending;
+  korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
-  SixRnFacts facts;
-  if (!SoundSixRn(input, inputHost, facts)) return kRefused;
-  if (facts.width == 0 || facts.height == 0) {
+  SixRnFile file;
+  if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
+  if (file.facts().width == 0 || file.facts().height == 0) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
   }
-  SixRnFile file;
+  // The lines are found as the decoder finds them, from the end of the
+  // data, before the first one can be written.
   std::string error;
-  if (!file.Open(inputHost, error)) {
-    Complain(input, error);
+  if (!file.Index(error)) {
+    Complain(input, "cannot be read: " + error);
     return kRefused;
   }
-  std::FILE* out = std::fopen(pending.temporaryPath().c_str(), "wb");
+  const SixRnFacts& facts = file.facts();
+  if (!facts.fault.empty()) {
+    Complain(input, "malformed: " + facts.fault);
+    return kRefused;
+  }
+  std::FILE* out = std::fopen(pending.writtenPath().c_str(), "wb");
   if (out == nullptr) {
-    Complain(output, "cannot be written");
+    Complain(output, WriteFailure(errno));
     return kRefused;
   }
   SixRnRows rows(file);
+  errno = 0;
   bool written = WritePng(out, facts.width, facts.height, rows, error);
+  int cause = errno;
   if (std::fclose(out) != 0 && written) {
     written = false;
-    error = "cannot be written";
+    cause = errno;
   }
   if (!written) {
-    Complain(rows.failed() ? input : output, error);
+    Complain(rows.failed() ? input : output, rows.failed() ? error : WriteFailure(cause));
     return kRefused;
   }
   if (!pending.Commit(error)) {
     Complain(output, error);
     return kRefused;
   }
+  WarnOddities(input, facts.Oddities());
   return kSuccess;
 }
 
@@ -224,6 +319,7 @@ std::string InfoLine(const std::string& name, const SixRnFacts& f) {
       line += ", " + std::to_string(f.records) + " records";
       if (f.fault.empty()) line += ", every line adds up to " + std::to_string(f.width);
     }
+    if (f.fault.empty() && !f.Oddities().empty()) line += ", " + f.Oddities();
     if (!f.fault.empty()) line += ", ";
   }
   if (!f.fault.empty()) line += "malformed: " + f.fault;
@@ -258,13 +354,6 @@ int Main(const std::vector<std::string>& arguments) {
     std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stderr);
     return kUsageError;
   }
-  // The run-time error stop reports on standard output, with the DOS
-  // error number as the exit status; scripts look at standard error.
-  pc::dos::AtTerminate([](int code) {
-    if (code != kSuccess && code != kRefused && code != kUsageError) {
-      Complain("", "stopped by run-time error " + std::to_string(code) + "; no output written");
-    }
-  });
   imgconv::DetectXmsDriver();
   switch (command.action) {
     case Action::kHelp:

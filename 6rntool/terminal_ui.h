@@ -23,11 +23,14 @@ class TerminalUi : public imgconv::ConversionUi {
                std::string_view line2) override;
   bool PollKey(uint8_t&) override { return false; }
   void DeleteStoppedOutput(std::string_view outputPath) override;
+  void NoteUnusedData(uint32_t bytes) override { unusedBytes_ = bytes; }
 
   // Takes the progress line off the terminal.
   void EndStatus();
   // True once a box was shown: the file was not converted.
   bool refused() const { return refused_; }
+  // Data in front of the first line that the decode passed over.
+  uint32_t unusedBytes() const { return unusedBytes_; }
 
  private:
   std::string subject_;
@@ -37,6 +40,7 @@ class TerminalUi : public imgconv::ConversionUi {
   std::string statusLine_;
   bool statusShown_ = false;
   bool refused_ = false;
+  uint32_t unusedBytes_ = 0;
 };
 
 }  // namespace sixrntool

@@ -25,6 +25,9 @@ class ConversionUi {
   virtual bool PollKey(uint8_t& key) = 0;
   // The output of a conversion the user stopped, already closed, is to go.
   virtual void DeleteStoppedOutput(std::string_view outputPath) = 0;
+  // A decode that made every line found `bytes` of data in front of the
+  // first one, which are not part of the picture.
+  virtual void NoteUnusedData(uint32_t /*bytes*/) {}
 };
 
 // The program's error box: title "ERROR", subject + " " + what, then

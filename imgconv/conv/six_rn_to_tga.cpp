@@ -24,7 +24,6 @@ static_assert(std::endian::native == std::endian::little, "pixels are handled as
 
 constexpr uint8_t kStopAfterLine = 'q';
 constexpr uint32_t kScanRecords = 8192;  // records brought out of the store per scan move
-constexpr uint32_t kWidestPlainLine = 0xFFFF / kPlainPixelSize;  // 4 x W within 16 bits
 
 enum class Outcome { kDone, kStopped, kBadInput };
 
@@ -244,6 +243,9 @@ Outcome DecodeEncoded(Decode& d) {
                    linesDone);
   }
   tga.Finish(linesDone);
+  if (linesDone == d.height && uint32_t(scan + 2) + d.dataLength > 0) {
+    d.ui.NoteUnusedData(uint32_t(scan + 2) + d.dataLength);
+  }
   return Outcome::kDone;
 }
 
@@ -266,6 +268,7 @@ Outcome DecodePlain(Decode& d) {
     }
   }
   tga.Finish(d.height);
+  if (rowPosition + d.dataLength > 0) d.ui.NoteUnusedData(rowPosition + d.dataLength);
   return Outcome::kDone;
 }
 
@@ -310,8 +313,10 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   if (known) {
     const bool encoded = layout == korv::six_rn::kEncoded;
     const uint32_t unit = encoded ? kRecordSize : kPlainPixelSize;
-    // A refill must bring something beside the line carried over.
-    const uint32_t widest = std::min(kWidestPlainLine, (uint32_t(capacity) - 1) / unit);
+    // A refill must bring something beside the line carried over; the
+    // lines themselves are held in 32-bit sizes, so any width in the
+    // header's 16 bits fits.
+    const uint32_t widest = std::min<uint32_t>(0xFFFF, (uint32_t(capacity) - 1) / unit);
     if (width == 0 || height == 0) return refuse(kNoPixels);
     if (fileSize > kLargestFile) return refuse(kFileTooLarge);
     if (width > widest) return refuse(TooWideText(widest));

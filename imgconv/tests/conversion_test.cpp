@@ -259,8 +259,6 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
        "Image has a width or height of 0 "},
       {"height 0", SixRn(3, 0, korv::six_rn::kPlain, {}), ConversionUi::Box::kRefusal,
        "Image has a width or height of 0 "},
-      {"4 x W beyond 16 bits", SixRn(16384, 1, korv::six_rn::kPlain, {}),
-       ConversionUi::Box::kRefusal, "Image wider than 16383 pixels not allowed "},
       {"plain data shorter than W x H", plainShort, ConversionUi::Box::kInputError,
        "ERROR IN INPUT FILE."},
       {"encoded data with a part record", partRecord, ConversionUi::Box::kInputError,
@@ -275,6 +273,33 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
     ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
     EXPECT_EQ(ui.boxes[0].kind, c.kind) << c.what;
     EXPECT_EQ(ui.boxes[0].line1, c.line1) << c.what;
+  }
+}
+
+// Lines whose 4 x W is beyond 16 bits convert like any other.
+TEST_F(ConversionTest, LinesWiderThan16383PixelsConvert) {
+  for (uint16_t width : {uint16_t(16384), uint16_t(65535)}) {
+    auto encoded = SixRn(width, 1, korv::six_rn::kEncoded,
+                         {{1, 2, 3, 255, uint16_t(width - 1)}, {4, 5, 6, 255, 1}});
+    auto plain = SixRn(width, 1, korv::six_rn::kPlain, {});
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t pixel[4] = {uint8_t(x + 1 < width ? 1 : 4), uint8_t(x + 1 < width ? 2 : 5),
+                                uint8_t(x + 1 < width ? 3 : 6), 255};
+      plain.insert(plain.end(), pixel, pixel + 4);
+    }
+    std::vector<uint8_t> expected(18 + 3 * size_t(width));
+    for (uint32_t x = 0; x < width; ++x) {
+      expected[18 + 3 * x] = x + 1 < width ? 3 : 6;
+      expected[18 + 3 * x + 1] = x + 1 < width ? 2 : 5;
+      expected[18 + 3 * x + 2] = x + 1 < width ? 1 : 4;
+    }
+    for (const auto& file : {encoded, plain}) {
+      auto tga = ToTga(file, false);
+      EXPECT_TRUE(ui.boxes.empty()) << width;
+      ASSERT_EQ(tga.size(), expected.size()) << width;
+      EXPECT_TRUE(std::equal(tga.begin() + 18, tga.end(), expected.begin() + 18)) << width;
+      EXPECT_EQ(korv::ReadLe16(&tga[12]), width);
+    }
   }
 }
 
