@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "6rntool/command_line.h"
+#include "6rntool/png_reader.h"
 #include "6rntool/png_writer.h"
 #include "6rntool/six_rn_file.h"
 #include "6rntool/terminal_ui.h"
+#include "6rntool/tga_reader.h"
 #include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -124,8 +127,9 @@ bool StoreAvailable() {
 // report (on standard output, where scripts take info's lines) is kept
 // off, and the file and the cause are named on standard error instead.
 // Returns kSuccess or kRefused.
+// A picture read from another format names its own read failures.
 int RunConverter(const std::string& input, const std::string& output,
-                 const std::function<void()>& convert) {
+                 const std::function<void()>& convert, const PictureStream* stream = nullptr) {
   std::fflush(stdout);
   const int savedOutput = dup(STDOUT_FILENO);
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -143,7 +147,9 @@ int RunConverter(const std::string& input, const std::string& output,
     close(savedOutput);
   }
   if (code == kSuccess) return kSuccess;
-  if (code == pc::dos::kDiskReadError) {
+  if (code == pc::dos::kDiskReadError && stream != nullptr && !stream->error().empty()) {
+    Complain(input, stream->error());
+  } else if (code == pc::dos::kDiskReadError) {
     Complain(input,
              "cannot be read" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
   } else if (code == pc::dos::kDiskWriteError) {
@@ -168,22 +174,56 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
   return kSuccess;
 }
 
+// The reader for a picture the encoders do not read themselves (a PNG, a
+// run-length, colour-mapped, grey, 15/16-bit or top-first TGA), or null
+// with `error` empty for one they read byte for byte.
+std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::string& error) {
+  uint8_t start[18] = {};
+  size_t got = 0;
+  if (std::FILE* file = std::fopen(hostPath.c_str(), "rb")) {
+    got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+  }
+  if (LooksLikePng(start, got)) {
+    auto png = std::make_unique<PngReader>();
+    if (!png->Open(hostPath, error)) return nullptr;
+    return png;
+  }
+  // Short or unreadable files are left to the encoders' own refusals and
+  // read errors.
+  if (got < sizeof start || ConverterReadsTga(start)) return nullptr;
+  auto tga = std::make_unique<TgaReader>();
+  if (!tga->Open(hostPath, error)) return nullptr;
+  return tga;
+}
+
 int Encode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
   std::string inputHost;
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
+  std::string error;
+  std::unique_ptr<PictureStream> picture = OpenPicture(inputHost, error);
+  if (!error.empty()) {
+    Complain(input, error);
+    return kRefused;
+  }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input, pending.writtenPath(), output);
   const imgconv::LongPath from(input), to(pending.writtenPath());
-  const int status = RunConverter(input, output, [&] {
-    if (c.plain) {
-      imgconv::ConvertTgaToPlain6rn(from, to, ui);
-    } else {
-      imgconv::ConvertTgaToEncoded6rn(from, to, ui);
-    }
-  });
+  const int status = RunConverter(
+      input, output,
+      [&] {
+        if (picture != nullptr) {
+          imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui);
+        } else if (c.plain) {
+          imgconv::ConvertTgaToPlain6rn(from, to, ui);
+        } else {
+          imgconv::ConvertTgaToEncoded6rn(from, to, ui);
+        }
+      },
+      picture.get());
   if (status != kSuccess) return status;
   return Finish(ui, pending, output);
 }

@@ -184,8 +184,8 @@ TEST_F(ConversionsTest, OddFilesAreConvertedWithAWarning) {
 // A refused file: exit 1, the box's text on standard error, and the folder
 // as it was, an older output included.
 TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
-  Bytes colourMapped = MakeTga(BandsAndNoise(4, 4, 1), 24);
-  colourMapped[1] = 1;
+  Bytes unknownType = MakeTga(BandsAndNoise(4, 4, 1), 24);
+  unknownType[2] = 33;
   Bytes truncated = MakeTga(BandsAndNoise(10, 10, 1), 24);
   truncated.resize(200);
   Bytes brokenLine = MakeSixRn(4, 2, korv::six_rn::kEncoded, Records({{1, 2, 3, 4}, {1, 2, 3, 5}}));
@@ -203,9 +203,9 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
   };
   const Case cases[] = {
       {{"encode", "in", "old"},
-       colourMapped,
+       unknownType,
        {},
-       "6rntool: in: Only 24 or 32 bit images with no color maps allowed - can't convert\n"},
+       "6rntool: in: TGA image type 33 is not read (types 1, 2, 3, 9, 10, 11 are)\n"},
       {{"encode", "in", "old", "--plain"},
        truncated,
        {},

@@ -92,20 +92,26 @@ void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
   out.fill = fill;
 }
 
-void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool encoded,
-                     ConversionUi& ui) {
+// The input is the file `inputPath`, or `stream` when one is given.
+void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPath& outputPath,
+                     bool encoded, ConversionUi& ui) {
   std::vector<uint8_t> row(kBufferSize);
-  pc::dos::Handle input = 0;
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
-  if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
-    pc::dos::IoErrorStop(e);
+  if (stream != nullptr) {
+    fileSize = stream->Size();
+    got = stream->Read(0, headerBytes, tga::kHeaderSize);
+  } else {
+    pc::dos::Handle input = 0;
+    if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
+      pc::dos::IoErrorStop(e);
+    }
+    if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
+    if (int e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got); e != 0) {
+      pc::dos::IoErrorStop(e);
+    }
+    pc::dos::Close(input);
   }
-  if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
-  if (int e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got); e != 0) {
-    pc::dos::IoErrorStop(e);
-  }
-  pc::dos::Close(input);
   const tga::Header header = tga::ReadHeader(headerBytes);
   if (got < tga::kHeaderSize || !tga::IsConvertible(header)) {
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
@@ -145,7 +151,16 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
   // the window's unconsumed start behind them.
   auto fill = [&](uint32_t count, uint32_t keep) {
     refillPosition = dataStart + remaining - count;
-    if (FillWindow(inputPath, count, 0, 0, keep, top, firstFill) != count) {
+    const uint32_t filled =
+        stream == nullptr ? FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
+                          : FillWindowFrom(
+                                [stream, at = refillPosition](uint8_t* bytes, uint32_t n) mutable {
+                                  const uint32_t got = stream->Read(at, bytes, n);
+                                  at += got;
+                                  return got;
+                                },
+                                count, 0, 0, keep, top, firstFill);
+    if (filled != count) {
       pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
     }
     remaining -= count;
@@ -184,12 +199,17 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
 }  // namespace
 
 void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, outputPath, false, ui);
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui);
 }
 
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
                             ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, outputPath, true, ui);
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui);
+}
+
+void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
+                           bool encoded, ConversionUi& ui) {
+  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui);
 }
 
 }  // namespace imgconv
