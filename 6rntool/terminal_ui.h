@@ -3,6 +3,7 @@
 // becomes a one-line message on standard error, and no key is ever waiting.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "imgconv/conv/conversion_ui.h"
@@ -22,6 +23,7 @@ class TerminalUi : public imgconv::ConversionUi {
   void ShowBox(Box kind, std::string_view title, std::string_view line1,
                std::string_view line2) override;
   bool PollKey(uint8_t&) override { return false; }
+  uint32_t QuietPolls() override { return UINT32_MAX; }  // no key is ever waiting
   void DeleteStoppedOutput(std::string_view outputPath) override;
   void NoteUnusedData(uint32_t bytes) override { unusedBytes_ = bytes; }
 

@@ -223,6 +223,17 @@ Outcome DecodeEncoded(Decode& d) {
       const uint32_t steps = std::min(batched, (uint32_t(scan) + kRecordSize - 1) / kRecordSize);
       bool lineComplete = false;
       uint32_t step = 0;
+      if (d.ui.QuietPolls() >= steps) {
+        // No key can come at any of this batch's polls (one a record): the
+        // counts are added without a call and the polls counted at once.
+        while (step < steps && lineSum < d.width) {
+          lineSum += korv::ReadLe16(field - kRecordSize * step);
+          ++step;
+        }
+        d.ui.CountQuietPolls(step);
+        if (lineSum > d.width) return Outcome::kBadInput;
+        lineComplete = lineSum == d.width;
+      }
       while (step < steps && !lineComplete) {
         lineSum += korv::ReadLe16(field - kRecordSize * step);
         ++step;

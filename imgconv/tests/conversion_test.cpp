@@ -396,5 +396,48 @@ TEST_F(ConversionTest, QEndsAnEncodedDecodeAfterTheLineInProgress) {
   lastKey = 0;
 }
 
+// A user that knows when its next key comes: the polls before it are made
+// at once, as a batch, and counted the same.
+class ForeseeingUi : public RecordingUi {
+ public:
+  uint32_t QuietPolls() override {
+    if (keys.empty()) return UINT32_MAX;
+    return polls < pollsBeforeKeys ? uint32_t(pollsBeforeKeys - polls) : 0;
+  }
+  void CountQuietPolls(uint32_t n) override {
+    polls += int(n);
+    batches += n > 0;
+  }
+  int batches = 0;
+};
+
+TEST_F(ConversionTest, PollsKnownToFindNoKeyAreCountedAtOnce) {
+  std::vector<korv::six_rn::Record> records;
+  for (int line = 0; line < 40; ++line) {
+    for (uint8_t x = 0; x < 9; ++x) records.push_back({x, uint8_t(line), 1, 255, 1});
+  }
+  const auto sixRn = SixRn(9, 40, korv::six_rn::kEncoded, records);
+  const auto expected = ToTga(sixRn, false);
+  const int pollsOneByOne = ui.polls;
+  EXPECT_EQ(pollsOneByOne, 40 * 9);
+
+  ForeseeingUi foreseeing;
+  Run([&] {
+    WriteFile(dir + "/in.6rn", sixRn);
+    Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, foreseeing);
+  });
+  EXPECT_EQ(ReadFile(dir + "/out.tga"), expected);
+  EXPECT_EQ(foreseeing.polls, pollsOneByOne);
+  EXPECT_GT(foreseeing.batches, 0);
+
+  // A q due at the 50th poll still ends the decode after line 6.
+  ForeseeingUi withQ;
+  withQ.pollsBeforeKeys = 49;
+  withQ.keys = {'q'};
+  Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, withQ); });
+  EXPECT_EQ(ReadFile(dir + "/out.tga").size(), 18u + 6 * 9 * 3);
+  EXPECT_EQ(withQ.polls, 6 * 9);
+}
+
 }  // namespace
 }  // namespace imgconv::testing
