@@ -81,14 +81,18 @@ class TgaWriter {
                   uint16_t linesForStatus) {
     const uint32_t lineBytes = kBytes * width;
     const bool fits = fill_ + lineBytes <= kPieceLength;
-    if (!fits) spareLine_.resize(lineBytes + 4 - kBytes);  // room for the last whole word
+    if (!fits) spareLine_.resize(lineBytes + kSpill);
     uint8_t* at = fits ? buffer_ + fill_ : spareLine_.data();
     for (const uint8_t* record = records; record < records + kRecordSize * recordCount;
          record += kRecordSize) {
       const uint32_t pixel = TgaPixel(record);
-      for (uint32_t n = korv::ReadLe16(record + 4); n > 0; --n, at += kBytes) {
-        std::memcpy(at, &pixel, 4);
-      }
+      const uint32_t count = korv::ReadLe16(record + 4);
+      // The runs of a photograph are a pixel or two: four pixels are
+      // stored whatever the count, so short runs take no loop (the next
+      // run or nothing overwrites what lies beyond), and longer ones go on.
+      for (uint32_t n = 0; n < 4; ++n) std::memcpy(at + kBytes * n, &pixel, 4);
+      for (uint32_t n = 4; n < count; ++n) std::memcpy(at + kBytes * n, &pixel, 4);
+      at += kBytes * count;
     }
     if (fits) {
       fill_ += lineBytes;
@@ -122,6 +126,9 @@ class TgaWriter {
   // piece is one pixel longer than the largest whole number of pixels
   // within that size.
   static constexpr uint32_t kPieceLength = (kPieceSize / kBytes + 1) * kBytes;
+  // Bytes a line's expansion may store past its end: four whole words.
+  static constexpr uint32_t kSpill = 4 * 4;
+  static_assert(kPieceLength + kSpill <= kBufferSize);
 
   // Pixels that fit until the buffer has passed the piece size, counting
   // the one that passes it.

@@ -60,35 +60,36 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
 }
 
 // Runs of one colour (red, green and blue compared), never crossing the
-// row's end; a row holds at least one pixel.
+// row's end; a row holds at least one pixel. The record of the run so far
+// is written at every pixel and kept only where the colour changes, so the
+// loop has no branch on the picture's content (photographs change colour
+// every pixel or two, unpredictably). Records are 6 bytes and the piece
+// size a multiple of 6: the buffer reaches the piece size exactly.
 template <uint32_t kBytes>
-void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+// Kept out of the conversion loop: inlined there, its state spills to memory.
+[[gnu::noinline]] void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
   uint8_t* const buffer = out.buffer.data();
   uint32_t fill = out.fill;
-  auto appendRecord = [&](uint32_t bgr, uint32_t count) {
-    const uint32_t colour = SixRnPixel(bgr);
-    std::memcpy(buffer + fill, &colour, 4);
-    korv::WriteLe16(buffer + fill + 4, uint16_t(count));
-    fill += kRecordSize;
+  uint32_t colour = LoadBgr(row);
+  uint32_t runStart = 0;
+  for (uint32_t j = 1; j <= width; ++j) {
+    // Past the last pixel a colour no pixel has ends the final run.
+    const uint32_t pixel = j < width ? LoadBgr(row + kBytes * j) : 0xFF000000u;
+    const uint32_t record = SixRnPixel(colour);
+    std::memcpy(buffer + fill, &record, 4);
+    korv::WriteLe16(buffer + fill + 4, uint16_t(j - runStart));
+    // All ones where the colour changes; masks, since a compiler turns
+    // a choice back into the branch this loop avoids.
+    const uint32_t changed = 0u - uint32_t(pixel != colour);
+    fill += kRecordSize & changed;
+    runStart ^= (runStart ^ j) & changed;
+    colour = pixel;
     if (fill >= kPieceSize) {
       out.fill = fill;
       out.WritePiece();
       fill = 0;
     }
-  };
-  uint32_t colour = LoadBgr(row);
-  uint32_t count = 1;
-  for (uint32_t j = 1; j < width; ++j) {
-    const uint32_t pixel = LoadBgr(row + kBytes * j);
-    if (pixel == colour) {
-      ++count;
-    } else {
-      appendRecord(colour, count);
-      colour = pixel;
-      count = 1;
-    }
   }
-  appendRecord(colour, count);
   out.fill = fill;
 }
 
