@@ -89,6 +89,21 @@ TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
   EXPECT_EQ(error, "is a folder");
 }
 
+// Where the file aside needs a name, it has one the next run recognises.
+TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
+  Put(At("out"), "old");
+  PendingOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
+  const std::string aside = ".tool-" + std::to_string(getpid()) + "-0";
+  EXPECT_EQ(output.writtenPath(), At(aside));
+  Put(output.writtenPath(), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{aside, "out"}));
+  ASSERT_TRUE(output.Commit(error)) << error;
+  EXPECT_EQ(Get(At("out")), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});
+}
+
 // A file aside left by a run that was killed goes with the next run in its
 // folder; one of a live process, another program's or not of that form stays.
 TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
