@@ -1,5 +1,8 @@
 #include "6rntool/png_reader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -8,6 +11,9 @@ namespace {
 
 // An interlaced picture is held whole; beyond this it is refused.
 constexpr uint64_t kLargestInterlaced = 256u << 20;
+// Bytes of picture (3 a pixel) one byte of PNG can give at most: zlib packs
+// at most about 1032 bytes into one, and a 1-bit grey pixel widens 24-fold.
+constexpr uint64_t kMostPictureAByte = 1032 * 24;
 
 // Pictures the encoders could never take are refused from the header.
 constexpr uint32_t kLargestSide = 0xFFFF;
@@ -84,6 +90,14 @@ bool PngReader::Open(const std::string& hostPath, std::string& error) {
   if (interlaced_) {
     if (uint64_t(width_) * 3 * height > kLargestInterlaced) {
       error = "interlaced PNG of more than 256 MB; save it without interlacing";
+      return false;
+    }
+    // Its memory is taken before the data is read: not for a header
+    // promising more than the file can hold.
+    struct stat info;
+    if (fstat(fileno(file_), &info) != 0 ||
+        uint64_t(width_) * 3 * height > uint64_t(info.st_size) * kMostPictureAByte) {
+      error = "PNG: the file is too short for the picture its header promises";
       return false;
     }
     whole_.resize(size_t(width_) * 3 * height);

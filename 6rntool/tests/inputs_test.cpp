@@ -3,6 +3,7 @@
 // twin, the one kind imgconv's encoders read themselves.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <functional>
@@ -372,6 +373,21 @@ TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
   o = RunTool(dir, {"encode", "in.png", "out.6rn"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.rfind("6rntool: in.png: PNG: ", 0), 0u) << o.err;
+  // An interlaced header promising 4000 x 4000 pixels in a file of a few
+  // hundred bytes: refused before its memory is taken.
+  WritePngFile(At("in.png"), 40, 30, PNG_COLOR_TYPE_RGB, 8, row, {}, {}, true);
+  Bytes bomb = ReadFile(At("in.png"));
+  auto putBe32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bomb[at + k] = uint8_t(v >> (24 - 8 * k));
+  };
+  putBe32(16, 4000);  // IHDR: width, height, then its CRC
+  putBe32(20, 4000);
+  putBe32(29, uint32_t(crc32(0, &bomb[12], 17)));
+  WriteFile(At("in.png"), bomb);
+  o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "6rntool: in.png: PNG: the file is too short for the picture its header promises\n");
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"good.png", "in.png"}));
 }
 
