@@ -51,12 +51,17 @@ bool FitsConverter(const std::string& path) {
 
 // The host file of an input the user named, which must be a readable file.
 bool FindInput(const std::string& dosPath, std::string& hostPath) {
-  pc::dos::Handle handle = 0;
-  int error = pc::dos::Open(dosPath, pc::dos::Access::kRead, handle);
-  if (error == pc::dos::kOk) {
-    pc::dos::Close(handle);
-    error = pc::dos::HostPath(dosPath, hostPath);
+  int error = pc::dos::HostPath(dosPath, hostPath);
+  // A FIFO would hang the open, a device never end: only files are read.
+  struct stat info;
+  if (error == pc::dos::kOk && stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+      !S_ISDIR(info.st_mode)) {
+    Complain(dosPath, "not a regular file");
+    return false;
   }
+  pc::dos::Handle handle = 0;
+  if (error == pc::dos::kOk) error = pc::dos::Open(dosPath, pc::dos::Access::kRead, handle);
+  if (error == pc::dos::kOk) pc::dos::Close(handle);
   if (error == pc::dos::kOk) return true;
   Complain(dosPath, DosErrorText(error));
   return false;

@@ -75,7 +75,8 @@ bool TgaReader::Open(const std::string& hostPath, std::string& error) {
   }
   pixelBytes_ = (depth_ + 7) / 8;
   const uint32_t mapEntryBytes = (mapDepth + 7) / 8;
-  if (mapType == 1 && mapLength > 0 && mapDepth != 15 && mapDepth != 16 && mapDepth != 24 && mapDepth != 32) {
+  if (mapType == 1 && mapLength > 0 && mapDepth != 15 && mapDepth != 16 && mapDepth != 24 &&
+      mapDepth != 32) {
     error = "TGA colour map of " + Number(mapDepth) + " bits an entry is not read";
     return false;
   }

@@ -36,7 +36,8 @@ TEST_F(CommandLineTest, WrongArgumentsExitWithTwo) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.substr(0, c.problem.size()), c.problem);
-    EXPECT_NE(o.err.find("Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"), std::string::npos);
+    EXPECT_NE(o.err.find("Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"),
+              std::string::npos);
   }
   EXPECT_TRUE(FolderNames(dir).empty());
 }

@@ -264,6 +264,9 @@ TEST_F(ConversionsTest, MissingInputsAndUnwritableOutputsAreNamed) {
       {{"encode", "in.tga", "nowhere/out.6rn"},
        "6rntool: nowhere/out.6rn: cannot be created: No such file or directory\n"},
       {{"encode", "in.tga", "folder"}, "6rntool: folder: is a folder\n"},
+      {{"encode", "/dev/zero", "out.6rn"}, "6rntool: /dev/zero: not a regular file\n"},
+      {{"info", "/dev/zero"}, "6rntool: /dev/zero: not a regular file\n"},
+      {{"decode", "folder", "out.tga"}, "6rntool: folder: access denied\n"},
       {{"encode", "in.tga", std::string(300, 'n')},
        "6rntool: " + std::string(300, 'n') + ": path longer than 255 characters\n"},
   };
