@@ -78,10 +78,16 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+std::string DosFolderOf(const std::string& dosPath) {
+  const size_t end = dosPath.find_last_of("\\/:");
+  return end == std::string::npos ? "" : dosPath.substr(0, end + 1);
+}
+
 // Resolves the input and output of a conversion and starts the output
-// under its temporary name. Returns kSuccess or the exit status.
+// aside. `converterOutput` receives the DOS path the converters write to.
+// Returns kSuccess or the exit status.
 int Prepare(const std::string& input, const std::string& output, std::string& inputHost,
-            korv::PendingOutput& pending) {
+            korv::PendingOutput& pending, std::string& converterOutput) {
   if (!FitsConverter(input) || !FitsConverter(output)) return kRefused;
   if (!FindInput(input, inputHost)) return kRefused;
   std::string outputHost;
@@ -98,17 +104,27 @@ int Prepare(const std::string& input, const std::string& output, std::string& in
     Complain(output, error);
     return kRefused;
   }
-  // The converters open the file aside by a DOS path; with the working
-  // directory on a mapped drive a host path may not lead back to it.
-  if (!ReachableAsDosPath(pending.writtenPath()) &&
-      (!pending.Begin("6rntool", outputHost, error, false) ||
-       !ReachableAsDosPath(pending.writtenPath()))) {
-    pending.Discard();
-    Complain(output,
-             error.empty() ? "its folder cannot be reached by a DOS path (PC_DRIVES)" : error);
-    return kRefused;
+  // With the working directory on a mapped drive, a host path given to the
+  // DOS layer is taken from the drive's root: then the file aside gets a
+  // name in the output's own DOS folder (a device keeps its own name).
+  converterOutput = pending.writtenPath();
+  if (!ReachableAsDosPath(converterOutput)) {
+    if (pending.direct()) {
+      converterOutput = output;
+    } else if (!pending.Begin("6rntool", outputHost, error, false)) {
+      Complain(output, error);
+      return kRefused;
+    } else {
+      const std::string& aside = pending.writtenPath();
+      converterOutput = DosFolderOf(output) + aside.substr(aside.rfind('/') + 1);
+      std::string back;
+      if (pc::dos::HostPath(converterOutput, back) != pc::dos::kOk || back != aside) {
+        Complain(output, "its folder cannot be reached by a DOS path (PC_DRIVES)");
+        return kRefused;
+      }
+    }
   }
-  if (pending.writtenPath().size() > imgconv::LongPath::kCapacity) {
+  if (converterOutput.size() > imgconv::LongPath::kCapacity) {
     Complain(output, "path too long for the temporary file beside it");
     return kRefused;
   }
@@ -205,9 +221,11 @@ std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::str
 int Encode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost;
+  std::string inputHost, written;  // written: the DOS path the converter writes to
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
+  if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
+    return status;
+  }
   std::string error;
   std::unique_ptr<PictureStream> picture = OpenPicture(inputHost, error);
   if (!error.empty()) {
@@ -215,8 +233,8 @@ int Encode(const Command& c) {
     return kRefused;
   }
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, pending.writtenPath(), output);
-  const imgconv::LongPath from(input), to(pending.writtenPath());
+  TerminalUi ui(input, written, output);
+  const imgconv::LongPath from(input), to(written);
   const int status = RunConverter(
       input, output,
       [&] {
@@ -261,18 +279,19 @@ void WarnOddities(const std::string& dosPath, const std::string& oddities) {
 int Decode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost;
+  std::string inputHost, written;  // written: the DOS path the converter writes to
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
+  if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
+    return status;
+  }
   {
     SixRnFile file;
     if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
   }
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, pending.writtenPath(), output);
+  TerminalUi ui(input, written, output);
   const int status = RunConverter(input, output, [&] {
-    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(pending.writtenPath()),
-                             !c.bits24, ui);
+    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(written), !c.bits24, ui);
   });
   if (status != kSuccess) return status;
   const int finished = Finish(ui, pending, output);
@@ -308,9 +327,11 @@ std::string WriteFailure(int cause) {
 int Png(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost;
+  std::string inputHost, unused;  // png writes the file aside itself
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending); status != kSuccess) return status;
+  if (int status = Prepare(input, output, inputHost, pending, unused); status != kSuccess) {
+    return status;
+  }
   SixRnFile file;
   if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
   if (file.facts().width == 0 || file.facts().height == 0) {

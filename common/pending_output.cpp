@@ -104,7 +104,7 @@ bool PendingOutput::Begin(const std::string& program, const std::string& finalPa
   }
   if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, error);
   keepMode_ = exists;
-  mode_ = info.st_mode & 07777;
+  mode_ = exists ? info.st_mode & 07777 : 0;
   // A link to an older file is kept: its target is the file replaced.
   std::string target = finalPath;
   struct stat link;
@@ -184,7 +184,10 @@ bool PendingOutput::Commit(std::string& error) {
   };
   // Permissions are set only now, so a read-only older file does not stop
   // the writer from opening the new one.
-  if (keepMode_ && chmod(writtenPath_.c_str(), mode_) != 0) return fail("cannot be written: ");
+  if (keepMode_ &&
+      (unnamedFd_ >= 0 ? fchmod(unnamedFd_, mode_) : chmod(namedPath_.c_str(), mode_)) != 0) {
+    return fail("cannot be written: ");
+  }
   if (unnamedFd_ >= 0) {
     // A name is needed for the rename, which alone replaces an older file
     // in one step; it lives only until the next line.

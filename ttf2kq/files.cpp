@@ -104,12 +104,11 @@ void OpenInput(const std::string& name) {
 
 void CreateOutput(const std::string& name) {
   std::string hostPath, problem;
-  if (pc::dos::HostPath(name, hostPath) != pc::dos::kOk ||
-      !pendingOutput.Begin("ttf2kq", hostPath, problem) ||
-      (files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) <
-          0) {
-    ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
+  if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
+      pendingOutput.Begin("ttf2kq", hostPath, problem)) {
+    files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
+  if (files.output < 0) ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
   files.outputCreated = true;
 }
 

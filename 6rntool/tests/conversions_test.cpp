@@ -321,6 +321,22 @@ TEST_F(ConversionsTest, WriteAndReadFailuresNameTheFileAndTheCause) {
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.6rn", "in.tga"}));
 }
 
+// With the working folder on a mapped drive, rooted paths start at the
+// drive's root: the output is still written aside in its own folder.
+TEST_F(ConversionsTest, OutputsOnAMappedDriveAreWrittenAside) {
+  std::filesystem::create_directory(At("images"));
+  WriteFile(At("images/IN.TGA"), MakeTga(BandsAndNoise(20, 10, 4), 24));
+  ASSERT_EQ(RunTool(dir, {"encode", "images/IN.TGA", "expected.6rn"}).status, 0);
+  const std::map<std::string, std::string> drive = {{"PC_DRIVES", "C=" + dir}};
+  Outcome o = RunTool(dir, {"encode", "C:\\IMAGES\\IN.TGA", "C:\\IMAGES\\OUT.6RN"}, drive);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("images/OUT.6RN")), ReadFile(At("expected.6rn")));
+  o = RunTool(dir, {"decode", "\\IMAGES\\OUT.6RN", "C:\\IMAGES\\BACK.TGA", "--24"}, drive);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("images/BACK.TGA")), ReadFile(At("images/IN.TGA")));
+  EXPECT_EQ(FolderNames(At("images")), (std::vector<std::string>{"BACK.TGA", "IN.TGA", "OUT.6RN"}));
+}
+
 // Devices and FIFOs named as output are written into, never replaced.
 TEST_F(ConversionsTest, DevicesAndFifosReceiveTheOutput) {
   const Bytes tga = MakeTga(BandsAndNoise(20, 10, 4), 24);
