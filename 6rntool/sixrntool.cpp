@@ -147,8 +147,8 @@ bool StoreAvailable() {
 // cannot be read or written. Here that stop ends only the conversion: its
 // report (on standard output, where scripts take info's lines) is kept
 // off, and the file and the cause are named on standard error instead.
-// Returns kSuccess or kRefused.
 // A picture read from another format names its own read failures.
+// Returns kSuccess or kRefused.
 int RunConverter(const std::string& input, const std::string& output,
                  const std::function<void()>& convert, const PictureStream* stream = nullptr) {
   std::fflush(stdout);
@@ -157,11 +157,16 @@ int RunConverter(const std::string& input, const std::string& output,
   if (savedOutput >= 0 && nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
   if (nowhere >= 0) close(nowhere);
   int cause = 0;  // errno of the failed call, seen before anything else runs
-  const int code = pc::dos::RunProgram([&] {
+  bool completed = false;
+  int code = pc::dos::RunProgram([&] {
     pc::dos::AtTerminate([&](int) { cause = errno; });
     convert();
+    completed = true;
     return kSuccess;
   });
+  // Any other stop (the memory-failure screen ends with 0) left the output
+  // unfinished.
+  if (!completed && code == kSuccess) code = kRefused;
   std::fflush(stdout);
   if (savedOutput >= 0) {
     dup2(savedOutput, STDOUT_FILENO);
@@ -178,8 +183,10 @@ int RunConverter(const std::string& input, const std::string& output,
     Complain(output, full ? std::string("cannot be written: disk full")
                           : "cannot be written" +
                                 (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
+  } else if (code == kRefused) {
+    Complain(input, "the conversion was stopped; no output written");
   } else {
-    Complain(input + " -> " + output, "stopped by " + DosErrorText(code));
+    Complain(input + " -> " + output, "stopped: " + DosErrorText(code));
   }
   return kRefused;
 }
@@ -221,7 +228,7 @@ std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::str
 int Encode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost, written;  // written: the DOS path the converter writes to
+  std::string inputHost, written;  // `written`: the DOS path the converter writes to
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
     return status;
@@ -279,7 +286,7 @@ void WarnOddities(const std::string& dosPath, const std::string& oddities) {
 int Decode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost, written;  // written: the DOS path the converter writes to
+  std::string inputHost, written;  // `written`: the DOS path the converter writes to
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
     return status;
