@@ -175,7 +175,7 @@ std::string SixRnFile::ReadLine(uint8_t* rgb) {
   return "";
 }
 
-std::string SixRnFacts::Oddities() const {
+std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns) {
   std::string text;
   if (unusedBytes > 0) text = Number(unusedBytes) + " data bytes in front of the first line";
   if (emptyRuns > 0) {
@@ -183,6 +183,10 @@ std::string SixRnFacts::Oddities() const {
     text += Number(emptyRuns) + (emptyRuns == 1 ? " run" : " runs") + " of count 0";
   }
   return text;
+}
+
+std::string SixRnFacts::Oddities() const {
+  return OdditiesText(unusedBytes, emptyRuns);
 }
 
 bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& error) {

@@ -67,6 +67,9 @@ class SixRnFile {
   std::vector<uint8_t> chunk_;
 };
 
+// "N data bytes in front of the first line, M runs of count 0", or "".
+std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns);
+
 // Opens and indexes the file: the whole check of `info`.
 bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& error);
 

@@ -274,6 +274,11 @@ bool PlausibleSixRn(const std::string& dosPath, SixRnFile& file, const std::stri
     fault =
         std::to_string(f.records) + " records cannot make " + std::to_string(f.height) + " lines";
   }
+  // Each record holds at most 65535 pixels.
+  if (fault.empty() && f.encoded() && f.records * 0xFFFF < uint64_t(f.width) * f.height) {
+    fault = std::to_string(f.records) + " records cannot hold " + std::to_string(f.width) + " x " +
+            std::to_string(f.height) + " pixels";
+  }
   if (fault.empty()) return true;
   Complain(dosPath, "malformed: " + fault);
   return false;
@@ -294,6 +299,14 @@ int Decode(const Command& c) {
   {
     SixRnFile file;
     if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
+    // DOS file positions end at 4 GB: a larger TGA could never be finished.
+    const uint64_t tgaSize =
+        18 + uint64_t(file.facts().width) * file.facts().height * (c.bits24 ? 3 : 4);
+    if (tgaSize > 0xFFFFFFFF) {
+      Complain(input, "the TGA would be " + std::to_string(tgaSize) +
+                          " bytes, more than the 4 GB a file can have here");
+      return kRefused;
+    }
   }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input, written, output);
@@ -302,10 +315,7 @@ int Decode(const Command& c) {
   });
   if (status != kSuccess) return status;
   const int finished = Finish(ui, pending, output);
-  if (finished == kSuccess && ui.unusedBytes() > 0) {
-    WarnOddities(input,
-                 std::to_string(ui.unusedBytes()) + " data bytes in front of the first line");
-  }
+  if (finished == kSuccess) WarnOddities(input, OdditiesText(ui.unusedBytes(), ui.emptyRuns()));
   return finished;
 }
 

@@ -25,14 +25,19 @@ class TerminalUi : public imgconv::ConversionUi {
   bool PollKey(uint8_t&) override { return false; }
   uint32_t QuietPolls() override { return UINT32_MAX; }  // no key is ever waiting
   void DeleteStoppedOutput(std::string_view outputPath) override;
-  void NoteUnusedData(uint32_t bytes) override { unusedBytes_ = bytes; }
+  void NoteOddities(uint32_t unusedBytes, uint32_t emptyRuns) override {
+    unusedBytes_ = unusedBytes;
+    emptyRuns_ = emptyRuns;
+  }
 
   // Takes the progress line off the terminal.
   void EndStatus();
   // True once a box was shown: the file was not converted.
   bool refused() const { return refused_; }
-  // Data in front of the first line that the decode passed over.
+  // What the decode passed over: data in front of the first line, runs of
+  // count 0.
   uint32_t unusedBytes() const { return unusedBytes_; }
+  uint32_t emptyRuns() const { return emptyRuns_; }
 
  private:
   std::string subject_;
@@ -43,6 +48,7 @@ class TerminalUi : public imgconv::ConversionUi {
   bool statusShown_ = false;
   bool refused_ = false;
   uint32_t unusedBytes_ = 0;
+  uint32_t emptyRuns_ = 0;
 };
 
 }  // namespace sixrntool

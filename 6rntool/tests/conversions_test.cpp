@@ -152,8 +152,8 @@ TEST_F(ConversionsTest, OddFilesAreConvertedWithAWarning) {
   Outcome o = RunTool(dir, {"decode", "in.6rn", "out.tga", "--24"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err,
-            "6rntool: in.6rn: warning: 6 data bytes in front of the first line (converted as "
-            "imgconv does)\n");
+            "6rntool: in.6rn: warning: 6 data bytes in front of the first line, 2 runs of count 0 "
+            "(converted as imgconv does)\n");
   UseXmsInProcess("64");
   QuietUi ui;
   EXPECT_EQ(pc::dos::RunProgram([&] {
@@ -225,6 +225,16 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
        MakeSixRn(65535, 65535, korv::six_rn::kEncoded, Records({{1, 2, 3, 65535}})),
        {},
        "6rntool: in: malformed: 1 records cannot make 65535 lines\n"},
+      {{"decode", "in", "old"},
+       MakeSixRn(65535, 3, korv::six_rn::kEncoded,
+                 Records({{1, 2, 3, 65535}, {1, 2, 3, 65535}, {1, 2, 3, 1}})),
+       {},
+       "6rntool: in: malformed: 3 records cannot hold 65535 x 3 pixels\n"},
+      {{"decode", "in", "old"},
+       MakeSixRn(65535, 65535, korv::six_rn::kEncoded, Bytes(6 * 65535)),
+       {},
+       "6rntool: in: the TGA would be 17179344918 bytes, more than the 4 GB a file can have "
+       "here\n"},
       {{"decode", "in", "old"},
        Bytes(100),
        {},

@@ -32,9 +32,9 @@ class ConversionUi {
   virtual void CountQuietPolls(uint32_t /*polls*/) {}
   // The output of a conversion the user stopped, already closed, is to go.
   virtual void DeleteStoppedOutput(std::string_view outputPath) = 0;
-  // A decode that made every line found `bytes` of data in front of the
-  // first one, which are not part of the picture.
-  virtual void NoteUnusedData(uint32_t /*bytes*/) {}
+  // A decode that made every line found what imgconv passes over: bytes of
+  // data in front of the first line, and runs of count 0 inside lines.
+  virtual void NoteOddities(uint32_t /*unusedBytes*/, uint32_t /*emptyRuns*/) {}
 };
 
 // The program's error box: title "ERROR", subject + " " + what, then

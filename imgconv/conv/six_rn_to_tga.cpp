@@ -38,6 +38,7 @@ struct Decode {
   uint32_t dataLength;  // 6RN data bytes not yet brought into the store
   uint32_t windowEnd = 0;
   bool firstFill = true;
+  uint32_t emptyRuns = 0;  // records of count 0 in the lines written
 
   // Brings in `count` bytes of the file in front of the window, keeping
   // its unconsumed start [0, keep) behind them.
@@ -87,6 +88,7 @@ class TgaWriter {
          record += kRecordSize) {
       const uint32_t pixel = TgaPixel(record);
       const uint32_t count = korv::ReadLe16(record + 4);
+      d_.emptyRuns += count == 0;
       // The runs of a photograph are a pixel or two: four pixels are
       // stored whatever the count, so short runs take no loop (the next
       // run or nothing overwrites what lies beyond), and longer ones go on.
@@ -261,8 +263,9 @@ Outcome DecodeEncoded(Decode& d) {
                    linesDone);
   }
   tga.Finish(linesDone);
-  if (linesDone == d.height && uint32_t(scan + 2) + d.dataLength > 0) {
-    d.ui.NoteUnusedData(uint32_t(scan + 2) + d.dataLength);
+  const uint32_t unused = uint32_t(scan + 2) + d.dataLength;
+  if (linesDone == d.height && (unused > 0 || d.emptyRuns > 0)) {
+    d.ui.NoteOddities(unused, d.emptyRuns);
   }
   return Outcome::kDone;
 }
@@ -286,7 +289,7 @@ Outcome DecodePlain(Decode& d) {
     }
   }
   tga.Finish(d.height);
-  if (rowPosition + d.dataLength > 0) d.ui.NoteUnusedData(rowPosition + d.dataLength);
+  if (rowPosition + d.dataLength > 0) d.ui.NoteOddities(rowPosition + d.dataLength, 0);
   return Outcome::kDone;
 }
 
