@@ -274,11 +274,6 @@ bool PlausibleSixRn(const std::string& dosPath, SixRnFile& file, const std::stri
     fault =
         std::to_string(f.records) + " records cannot make " + std::to_string(f.height) + " lines";
   }
-  // Each record holds at most 65535 pixels.
-  if (fault.empty() && f.encoded() && f.records * 0xFFFF < uint64_t(f.width) * f.height) {
-    fault = std::to_string(f.records) + " records cannot hold " + std::to_string(f.width) + " x " +
-            std::to_string(f.height) + " pixels";
-  }
   if (fault.empty()) return true;
   Complain(dosPath, "malformed: " + fault);
   return false;

@@ -226,11 +226,6 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
        {},
        "6rntool: in: malformed: 1 records cannot make 65535 lines\n"},
       {{"decode", "in", "old"},
-       MakeSixRn(65535, 3, korv::six_rn::kEncoded,
-                 Records({{1, 2, 3, 65535}, {1, 2, 3, 65535}, {1, 2, 3, 1}})),
-       {},
-       "6rntool: in: malformed: 3 records cannot hold 65535 x 3 pixels\n"},
-      {{"decode", "in", "old"},
        MakeSixRn(65535, 65535, korv::six_rn::kEncoded, Bytes(6 * 65535)),
        {},
        "6rntool: in: the TGA would be 17179344918 bytes, more than the 4 GB a file can have "
