@@ -6,7 +6,7 @@
 namespace sixrntool {
 
 const std::string_view kSynopsis =
-    "Usage: 6rntool encode IN.tga OUT.6rn [--plain]\n"
+    "Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"
     "       6rntool decode IN.6rn OUT.tga [--24]\n"
     "       6rntool info FILE.6rn...\n"
     "       6rntool png IN.6rn OUT.png\n"
@@ -14,23 +14,29 @@ const std::string_view kSynopsis =
 
 const std::string_view kHelpDetails =
     "\n"
-    "  encode  an uncompressed 24- or 32-bit TGA into an encoded 6RN (run records),\n"
-    "          or with --plain into a plain one (4 bytes a pixel)\n"
+    "  encode  a TGA (uncompressed or run-length; true-colour, colour-mapped or grey;\n"
+    "          15 to 32 bits; either origin) or a PNG (any colour type; alpha is\n"
+    "          dropped) into an encoded 6RN (run records), or with --plain into a\n"
+    "          plain one (4 bytes a pixel); line 0 is the picture's top row\n"
     "  decode  a plain or encoded 6RN into a 32-bit TGA (alpha from the 6RN),\n"
     "          or with --24 into a 24-bit one\n"
     "  info    one line a file: width, height, layout and data length; for an\n"
     "          encoded file the record count and whether every line's counts add\n"
-    "          up to the width (lines are counted from 0 at the top)\n"
+    "          up to the width (lines are counted from 0 at the top), and what is\n"
+    "          odd: data in front of the first line, runs of count 0\n"
     "  png     the picture as an 8-bit RGB PNG, top line first\n"
     "\n"
-    "An output is written under a temporary name beside it and renamed when it is\n"
-    "complete: a refused file leaves no output and never replaces an older file.\n"
+    "decode and png find the lines as imgconv does, from the end of the data, and\n"
+    "convert every file imgconv converts; what is odd is named in a warning.\n"
+    "\n"
+    "An output is written aside and moved into place when it is complete: a refused\n"
+    "file leaves no output and never replaces an older file, and a killed run leaves\n"
+    "nothing behind. A device or FIFO named as output is written into directly.\n"
     "The image store uses PC_XMS_KB KB of extended memory. Progress is shown on\n"
     "standard error when it is a terminal.\n"
     "\n"
-    "Exit status: 0 done, 1 a file was refused or could not be read or written,\n"
-    "2 wrong arguments; a failed disk read or write ends with its DOS error number\n"
-    "(100 read, 101 write) and removes the output.\n";
+    "Exit status: 0 done, 1 a file was refused or could not be read or written\n"
+    "(the file and the cause named on standard error), 2 wrong arguments.\n";
 
 namespace {
 
@@ -43,7 +49,7 @@ struct Verb {
 };
 
 constexpr std::array<Verb, 4> kVerbs = {{
-    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga OUT.6rn"},
+    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png OUT.6rn"},
     {"decode", Action::kDecode, "--24", 2, 2, "IN.6rn OUT.tga"},
     {"info", Action::kInfo, "", 1, SIZE_MAX, "FILE.6rn..."},
     {"png", Action::kPng, "", 2, 2, "IN.6rn OUT.png"},

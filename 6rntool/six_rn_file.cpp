@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "common/six_rn.h"
 
 namespace sixrntool {
@@ -28,7 +29,7 @@ std::string LayoutFault(const SixRnFacts& f) {
   }
   if (f.plain()) {
     const uint64_t needed = uint64_t(kPlainPixelSize) * f.width * f.height;
-    if (f.dataLength != needed) {
+    if (f.dataLength < needed) {
       return "plain data of " + Number(f.dataLength) + " bytes, not 4 x " + Number(f.width) +
              " x " + Number(f.height) + " = " + Number(needed);
     }
@@ -88,74 +89,110 @@ bool SixRnFile::Open(const std::string& hostPath, std::string& error) {
   return true;
 }
 
-bool SixRnFile::ReadRecord(uint8_t (&record)[6]) {
-  if (recordsRead_ == facts_.records) return false;
-  if (chunkAt_ == chunk_.size()) {
-    const uint64_t left = facts_.records - recordsRead_;
-    chunk_.resize(kRecordSize * size_t(std::min<uint64_t>(left, kChunkRecords)));
-    // A file that shrank since it was measured ends the data early.
-    chunk_.resize(std::fread(chunk_.data(), 1, chunk_.size(), file_) / kRecordSize * kRecordSize);
-    chunkAt_ = 0;
-    if (chunk_.empty()) return false;
+bool SixRnFile::ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count) {
+  return fseeko(file_, off_t(kHeaderSize + dataOffset), SEEK_SET) == 0 &&
+         std::fread(bytes, 1, count, file_) == count;
+}
+
+bool SixRnFile::Index(std::string& error) {
+  lineStart_.clear();
+  line_ = 0;
+  if (!facts_.fault.empty()) return true;
+  const uint32_t width = facts_.width, height = facts_.height;
+  if (facts_.plain()) {
+    // The decoder takes the lines from the end: the picture is the data's last bytes.
+    const uint64_t lineBytes = uint64_t(kPlainPixelSize) * width;
+    facts_.unusedBytes = facts_.dataLength - lineBytes * height;
+    for (uint32_t y = 0; y <= height; ++y) lineStart_.push_back(facts_.unusedBytes + lineBytes * y);
+    return true;
   }
-  std::memcpy(record, chunk_.data() + chunkAt_, kRecordSize);
-  chunkAt_ += kRecordSize;
-  ++recordsRead_;
+  // Every line needs a record: a header promising more lines than there
+  // are records is refused before anything is walked or written.
+  if (width > 0 && facts_.records < height) {
+    facts_.fault = Number(facts_.records) + " records cannot make " + Number(height) + " lines";
+    return true;
+  }
+  lineStart_.assign(size_t(height) + 1, 0);
+  lineStart_[height] = facts_.dataLength;
+  uint64_t next = facts_.records;  // records in front of the walk
+  uint64_t chunkFirst = next;      // record index of chunk_[0]
+  for (uint32_t done = 0; done < height; ++done) {
+    const uint32_t y = height - 1 - done;
+    uint32_t sum = 0;  // 32 bits: counts cannot wrap past the width
+    while (sum < width) {
+      if (next == 0) {
+        facts_.fault = "the data ends in line " + Number(y) + " with " + Number(sum) + " of " +
+                       Number(width) + " pixels found";
+        return true;
+      }
+      if (next == chunkFirst) {
+        const uint64_t n = std::min<uint64_t>(next, kChunkRecords);
+        chunkFirst = next - n;
+        chunk_.resize(size_t(n) * kRecordSize);
+        if (!ReadAt(chunkFirst * kRecordSize, chunk_.data(), chunk_.size())) {
+          error = "read error";
+          return false;
+        }
+      }
+      --next;
+      const uint16_t count = korv::ReadLe16(&chunk_[(next - chunkFirst) * kRecordSize + 4]);
+      if (count == 0) ++facts_.emptyRuns;
+      sum += count;
+      if (sum > width) {
+        facts_.fault =
+            "line " + Number(y) + " adds up to " + Number(sum) + ", not " + Number(width);
+        return true;
+      }
+    }
+    lineStart_[y] = next * kRecordSize;
+  }
+  facts_.unusedBytes = next * kRecordSize;
   return true;
 }
 
 std::string SixRnFile::ReadLine(uint8_t* rgb) {
   const uint32_t width = facts_.width;
+  const uint64_t from = lineStart_[line_], to = lineStart_[line_ + 1];
+  chunk_.resize(size_t(to - from));
+  if (!ReadAt(from, chunk_.data(), chunk_.size())) return "the data ends in line " + Number(line_);
   if (facts_.plain()) {
-    chunk_.resize(size_t(kPlainPixelSize) * width);
-    if (std::fread(chunk_.data(), 1, chunk_.size(), file_) != chunk_.size()) {
-      return "the data ends in line " + Number(line_);
+    for (uint32_t x = 0; x < width; ++x) std::memcpy(rgb + 3 * x, &chunk_[kPlainPixelSize * x], 3);
+  } else {
+    uint32_t filled = 0;
+    for (size_t at = 0; at < chunk_.size(); at += kRecordSize) {
+      const korv::six_rn::Record run = korv::six_rn::ReadRecord(&chunk_[at]);
+      if (filled + run.count > width) return "line " + Number(line_) + " no longer adds up";
+      for (uint32_t x = filled; x < filled + run.count; ++x) {
+        rgb[3 * x] = run.red;
+        rgb[3 * x + 1] = run.green;
+        rgb[3 * x + 2] = run.blue;
+      }
+      filled += run.count;
     }
-    for (uint32_t x = 0; rgb != nullptr && x < width; ++x) {
-      std::memcpy(rgb + 3 * x, &chunk_[kPlainPixelSize * x], 3);
-    }
-    ++line_;
-    return "";
-  }
-  // A run ends where its count says; the line ends where the counts make
-  // the width, and a run reaching past it spoils the line.
-  uint32_t filled = 0;
-  while (filled < width) {
-    uint8_t record[6];
-    if (!ReadRecord(record)) {
-      return "the data ends in line " + Number(line_) + " after " + Number(filled) + " of " +
-             Number(width) + " pixels";
-    }
-    const korv::six_rn::Record run = korv::six_rn::ReadRecord(record);
-    if (filled + run.count > width) {
-      return "line " + Number(line_) + " adds up to " + Number(filled + run.count) + ", not " +
-             Number(width);
-    }
-    for (uint32_t x = filled; rgb != nullptr && x < filled + run.count; ++x) {
-      rgb[3 * x] = run.red;
-      rgb[3 * x + 1] = run.green;
-      rgb[3 * x + 2] = run.blue;
-    }
-    filled += run.count;
+    if (filled != width) return "line " + Number(line_) + " no longer adds up";
   }
   ++line_;
   return "";
 }
 
-std::string SixRnFile::CheckEnd() const {
-  if (!facts_.encoded() || recordsRead_ == facts_.records) return "";
-  return "data after the last line: " + Number(facts_.records - recordsRead_) + " records";
+std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns) {
+  std::string text;
+  if (unusedBytes > 0) text = Number(unusedBytes) + " data bytes in front of the first line";
+  if (emptyRuns > 0) {
+    if (!text.empty()) text += ", ";
+    text += Number(emptyRuns) + (emptyRuns == 1 ? " run" : " runs") + " of count 0";
+  }
+  return text;
+}
+
+std::string SixRnFacts::Oddities() const {
+  return OdditiesText(unusedBytes, emptyRuns);
 }
 
 bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& error) {
   SixRnFile file;
-  if (!file.Open(hostPath, error)) return false;
+  if (!file.Open(hostPath, error) || !file.Index(error)) return false;
   facts = file.facts();
-  if (!facts.fault.empty() || !facts.encoded()) return true;
-  for (uint32_t y = 0; y < facts.height && facts.fault.empty(); ++y) {
-    facts.fault = file.ReadLine(nullptr);
-  }
-  if (facts.fault.empty()) facts.fault = file.CheckEnd();
   return true;
 }
 

@@ -3,6 +3,7 @@
 // becomes a one-line message on standard error, and no key is ever waiting.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "imgconv/conv/conversion_ui.h"
@@ -22,12 +23,21 @@ class TerminalUi : public imgconv::ConversionUi {
   void ShowBox(Box kind, std::string_view title, std::string_view line1,
                std::string_view line2) override;
   bool PollKey(uint8_t&) override { return false; }
+  uint32_t QuietPolls() override { return UINT32_MAX; }  // no key is ever waiting
   void DeleteStoppedOutput(std::string_view outputPath) override;
+  void NoteOddities(uint32_t unusedBytes, uint32_t emptyRuns) override {
+    unusedBytes_ = unusedBytes;
+    emptyRuns_ = emptyRuns;
+  }
 
   // Takes the progress line off the terminal.
   void EndStatus();
   // True once a box was shown: the file was not converted.
   bool refused() const { return refused_; }
+  // What the decode passed over: data in front of the first line, runs of
+  // count 0.
+  uint32_t unusedBytes() const { return unusedBytes_; }
+  uint32_t emptyRuns() const { return emptyRuns_; }
 
  private:
   std::string subject_;
@@ -37,6 +47,8 @@ class TerminalUi : public imgconv::ConversionUi {
   std::string statusLine_;
   bool statusShown_ = false;
   bool refused_ = false;
+  uint32_t unusedBytes_ = 0;
+  uint32_t emptyRuns_ = 0;
 };
 
 }  // namespace sixrntool

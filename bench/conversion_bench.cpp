@@ -1,7 +1,9 @@
 // imgconv's conversions on generated pictures (half flat bands, half
-// noise), each timed side by side with `cp` of the same input and with
-// ImageMagick's `convert IN.tga rgba:OUT` of the same picture, and the
-// peak resident memory of the process that converted.
+// noise; and a photograph-like one, a smooth gradient with noise of a few
+// levels, about 1.5 pixels a run record), through the converters alone
+// and end to end through 6rntool, each timed side by side with `cp` of the
+// same input and with ImageMagick's `convert IN.tga rgba:OUT` of the same
+// picture, and the peak resident memory of the process that converted.
 //
 //   korv-bench-conversion [--big] [--dir DIR] [--xms-kb KB[,KB...]] [--repeat N]
 //
@@ -101,9 +103,12 @@ Run Median(std::vector<Run> runs) {
   return median;
 }
 
-// A bottom-left TGA: the top half in flat bands, the bottom half noise of
-// few colours, written row by row.
-void MakeTga(const std::string& path, int width, int height, int depth) {
+enum class Pattern { kBandsAndNoise, kPhotograph };
+
+// A bottom-left TGA written row by row: the top half in flat bands, the
+// bottom half noise of few colours; or a photograph's smooth gradients
+// with a grain of a few levels, so runs are a pixel or two long.
+void MakeTga(const std::string& path, int width, int height, int depth, Pattern pattern) {
   FILE* f = std::fopen(path.c_str(), "wb");
   uint8_t header[18] = {0, 0, 2};
   header[12] = uint8_t(width);
@@ -119,7 +124,12 @@ void MakeTga(const std::string& path, int width, int height, int depth) {
     int y = height - 1 - fileRow;
     for (int x = 0; x < width; ++x) {
       uint8_t* p = &row[size_t(x) * b];
-      if (y < height / 2) {
+      if (pattern == Pattern::kPhotograph) {
+        const uint32_t grain = (x * 7 + y * 13) % 5 < 3 ? random() % 3 : 0;
+        p[0] = uint8_t(x * 255 / width);
+        p[1] = uint8_t(y * 255 / height);
+        p[2] = uint8_t((x + y) / 40 + grain);
+      } else if (y < height / 2) {
         p[0] = 200;
         p[1] = uint8_t(x / 400);
         p[2] = uint8_t(y / 64 * 30);
@@ -182,25 +192,43 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes = {{640, 480}, {4000, 3000}};
   if (big) sizes.push_back({12000, 8000});
 
-  std::printf("%-11s %-4s %-26s %5s %8s %6s %9s %8s %8s\n", "size", "bits", "conversion", "xmsKB",
-              "seconds", "x cp", "convert/x", "peak MB", "store MB");
+  const std::string sixrntool = std::filesystem::path(self).parent_path() / "6rntool";
+  const bool haveTool = std::filesystem::exists(sixrntool);
+
+  std::printf("%-11s %-6s %-4s %-29s %5s %8s %6s %9s %8s %8s\n", "size", "kind", "bits",
+              "conversion", "xmsKB", "seconds", "x cp", "convert/x", "peak MB", "store MB");
+  struct Picture {
+    Pattern pattern;
+    const char* name;
+    int depth;
+  };
+  const Picture pictures[] = {{Pattern::kBandsAndNoise, "bands", 24},
+                              {Pattern::kBandsAndNoise, "bands", 32},
+                              {Pattern::kPhotograph, "photo", 24}};
   for (const Size& s : sizes) {
-    for (int depth : {24, 32}) {
+    for (const Picture& picture : pictures) {
+      const int depth = picture.depth;
       const std::string tga = dir + "/in.tga", plain = dir + "/plain.6rn",
                         encoded = dir + "/encoded.6rn", out = dir + "/out";
-      MakeTga(tga, s.width, s.height, depth);
+      MakeTga(tga, s.width, s.height, depth, picture.pattern);
       struct Job {
         const char* name;
-        const char* job;
-        std::string in, out;
+        std::vector<std::string> command;
+        std::string in;  // what cp copies beside it
       };
-      const Job jobs[] = {
-          {"TGA -> plain 6RN", "plain", tga, plain},
-          {"TGA -> encoded 6RN", "encoded", tga, encoded},
-          {"encoded 6RN -> 24-bit TGA", "tga24", encoded, out},
-          {"plain 6RN -> 32-bit TGA", "tga32", plain, out},
+      std::vector<Job> jobs = {
+          {"TGA -> plain 6RN", {self, "--run", "plain", tga, plain}, tga},
+          {"TGA -> encoded 6RN", {self, "--run", "encoded", tga, encoded}, tga},
+          {"encoded 6RN -> 24-bit TGA", {self, "--run", "tga24", encoded, out}, encoded},
+          {"plain 6RN -> 32-bit TGA", {self, "--run", "tga32", plain, out}, plain},
       };
-      const size_t kinds = std::size(jobs) * xmsSizes.size();
+      if (haveTool) {
+        jobs.push_back({"6rntool encode --plain", {sixrntool, "encode", tga, out, "--plain"}, tga});
+        jobs.push_back({"6rntool encode", {sixrntool, "encode", tga, out}, tga});
+        jobs.push_back(
+            {"6rntool decode --24", {sixrntool, "decode", encoded, out, "--24"}, encoded});
+      }
+      const size_t kinds = jobs.size() * xmsSizes.size();
       std::vector<std::vector<Run>> cps(kinds), ours(kinds);
       std::vector<Run> converts;
       Measure({"cp", tga, out});  // the picture into the page cache
@@ -210,7 +238,7 @@ int main(int argc, char** argv) {
         for (const Job& j : jobs) {
           for (const std::string& kb : xmsSizes) {
             cps[kind].push_back(Measure({"cp", j.in, out}));
-            ours[kind].push_back(Measure({self, "--run", j.job, j.in, j.out}, kb.c_str()));
+            ours[kind].push_back(Measure(j.command, kb.c_str()));
             ++kind;
           }
         }
@@ -221,18 +249,18 @@ int main(int argc, char** argv) {
         for (const std::string& kb : xmsSizes) {
           const Run cp = Median(cps[kind]), run = Median(ours[kind]);
           ++kind;
-          std::printf("%5dx%-5d %-4d %-26s %5s %8.3f %6.2f %9.1f %8.1f %8.1f%s\n", s.width,
-                      s.height, depth, j.name, kb.c_str(), run.seconds, run.seconds / cp.seconds,
-                      convert.status == 0 ? convert.seconds / run.seconds : 0.0,
-                      run.maxRssKb / 1024.0, std::atol(kb.c_str()) / 1024.0,
-                      run.status == 0 ? "" : "  FAILED");
+          std::printf(
+              "%5dx%-5d %-6s %-4d %-29s %5s %8.3f %6.2f %9.1f %8.1f %8.1f%s\n", s.width, s.height,
+              picture.name, depth, j.name, kb.c_str(), run.seconds, run.seconds / cp.seconds,
+              convert.status == 0 ? convert.seconds / run.seconds : 0.0, run.maxRssKb / 1024.0,
+              std::atol(kb.c_str()) / 1024.0, run.status == 0 ? "" : "  FAILED");
         }
       }
       // cp itself against convert: how far ahead of ImageMagick any
       // converter that reads and writes the bytes can be.
       const Run cpOfTga = Median(cps[0]);
-      std::printf("%5dx%-5d %-4d %-26s %5s %8.3f %6s %9.1f %8.1f%s\n", s.width, s.height, depth,
-                  "ImageMagick (cp: convert/x)", "", convert.seconds, "",
+      std::printf("%5dx%-5d %-6s %-4d %-29s %5s %8.3f %6s %9.1f %8.1f%s\n", s.width, s.height,
+                  picture.name, depth, "ImageMagick (cp: convert/x)", "", convert.seconds, "",
                   convert.seconds / cpOfTga.seconds, convert.maxRssKb / 1024.0,
                   convert.status == 0 ? "" : "  FAILED");
       std::fflush(stdout);

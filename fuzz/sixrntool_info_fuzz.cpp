@@ -1,5 +1,6 @@
-// 6rntool's 6RN reader on arbitrary files: the check of `info`, then every
-// line read out as png reads it when the check passes. The input's first 5
+// 6rntool's 6RN reader on arbitrary files: the check of `info` (the lines
+// found from the end of the data), then every line read out as png reads
+// it when the check passes. The input's first 5
 // bytes give W, H (up to 1023) and the layout byte of a 6RN header, the
 // rest is the pixel data.
 #include <unistd.h>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!sixrntool::ExamineSixRn(path, facts, error) || !facts.fault.empty()) return 0;
   sixrntool::SixRnFile reader;
-  if (!reader.Open(path, error)) return 0;
+  if (!reader.Open(path, error) || !reader.Index(error)) return 0;
   std::vector<uint8_t> rgb(size_t(3) * width);
   for (uint32_t y = 0; y < height; ++y) {
     if (!reader.ReadLine(rgb.data()).empty()) __builtin_trap();  // the check passed it

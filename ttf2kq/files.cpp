@@ -1,9 +1,14 @@
 #include "ttf2kq/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <new>
 
 #include "common/byte_order.h"
+#include "common/pending_output.h"
 #include "pc/dos/dos.h"
 
 namespace ttf2kq {
@@ -18,11 +23,13 @@ struct RunFiles {
   std::unique_ptr<uint8_t[]> inputBytes;
   uint64_t inputSize = 0;
   bool outputCreated = false;
-  pc::dos::Handle output = 0;
-  std::string outputName;
+  int output = -1;  // host descriptor: the file aside has a host name only
 };
 
 RunFiles files;
+// The KQ file is written aside and replaces an older one only when it is
+// complete; lives beside `files` since a run's end forgets those.
+korv::PendingOutput pendingOutput;
 
 const char* FixedMessage(int code) {
   switch (code) {
@@ -68,10 +75,8 @@ void Say(std::string_view text) {
 void ErrorExit(int code, std::string_view message) {
   Say(message);
   if (files.inputOpen) pc::dos::Close(files.input);
-  if (files.outputCreated) {
-    pc::dos::Close(files.output);
-    pc::dos::Delete(files.outputName);
-  }
+  if (files.outputCreated) close(files.output);
+  pendingOutput.Discard();
   ForgetFiles();
   pc::dos::Terminate(code);
 }
@@ -98,22 +103,25 @@ void OpenInput(const std::string& name) {
 }
 
 void CreateOutput(const std::string& name) {
-  pc::dos::Delete(name);  // a missing file is fine
-  if (pc::dos::Create(name, files.output) != pc::dos::kOk) {
-    ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
+  std::string hostPath, problem;
+  if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
+      pendingOutput.Begin("ttf2kq", hostPath, problem)) {
+    files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
+  if (files.output < 0) ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
   files.outputCreated = true;
-  files.outputName = name;
 }
 
 void CloseFiles() {
   if (files.inputOpen) pc::dos::Close(files.input);
   files.inputOpen = false;
   // Closing is the last chance for the system to report lost data.
-  if (files.outputCreated && pc::dos::Close(files.output) != pc::dos::kOk) {
+  if (files.outputCreated) {
     files.outputCreated = false;
-    pc::dos::Delete(files.outputName);
-    ErrorExit(kWriteError);
+    std::string problem;
+    if (close(files.output) != 0 || !pendingOutput.Commit(problem)) {
+      ErrorExit(kWriteError);
+    }
   }
   ForgetFiles();
 }
@@ -138,19 +146,18 @@ uint32_t ReadInput32(uint64_t position, uint64_t limit) {
 }
 
 void WriteOutput(const void* bytes, size_t count) {
-  uint32_t written = 0;
-  if (pc::dos::Write(files.output, bytes, static_cast<uint32_t>(count), written) != pc::dos::kOk ||
-      written != count) {
-    ErrorExit(kWriteError);
+  const auto* at = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t put = write(files.output, at, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ErrorExit(kWriteError);
+    at += put;
+    count -= size_t(put);
   }
 }
 
 void SeekOutput(uint32_t position) {
-  uint32_t reached = 0;
-  if (pc::dos::Seek(files.output, static_cast<int32_t>(position), pc::dos::SeekFrom::kStart,
-                    reached) != pc::dos::kOk) {
-    ErrorExit(kOutputSeekError);
-  }
+  if (lseek(files.output, off_t(position), SEEK_SET) < 0) ErrorExit(kOutputSeekError);
 }
 
 }  // namespace ttf2kq

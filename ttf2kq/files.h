@@ -1,7 +1,9 @@
 // The two files of a run: the font, read whole into memory so every later
 // read is checked against the bytes really there, and the KQ file being
-// written. Every error exit goes through here: it closes both files and
-// deletes a KQ file it has created, so no partial font is left behind.
+// written. The KQ file is written aside and moved into place by CloseFiles,
+// so an older file of its name stays until the new one is complete. Every
+// error exit goes through here: it closes both files and gives up the file
+// aside, so no partial font is left behind.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +52,11 @@ void Say(std::string_view text);
 // Opens the font and reads it whole; exit 3 when it cannot be opened, the
 // read error when its bytes cannot all be read.
 void OpenInput(const std::string& name);
-// Deletes any file of that name and creates the KQ file; exit 4 on failure.
+// Creates the KQ file aside (a device or FIFO is written into directly);
+// exit 4 on failure.
 void CreateOutput(const std::string& name);
-// Closes both files at the end of a successful run.
+// Closes both files at the end of a successful run and puts the KQ file in
+// place; the write error when that fails.
 void CloseFiles();
 
 uint64_t InputSize();

@@ -17,6 +17,18 @@ namespace {
 
 constexpr unsigned char kSpace = ' ';
 
+constexpr std::string_view kUsageLine = "Usage: ttf2kq fontname[.ttf] [fontname[.fnt]] [-s]\n";
+constexpr std::string_view kHelpDetails =
+    "\n"
+    "Converts the outlines of the 95 printable characters of a TrueType font into a\n"
+    "KQ font file. Without an output name the font's name with .fnt is used; -s\n"
+    "(any third word) keeps the run silent. The KQ file is written aside and\n"
+    "replaces an older one only when it is complete.\n"
+    "\n"
+    "Exit status: 0 done, 1 usage, 2 input and output the same, 3 input not opened,\n"
+    "4 output not created, 10-60 the font lacks a table or is incomplete, 99 no\n"
+    "memory, 201/202 read/write error, 211/212 seek error.\n";
+
 bool SameWithoutCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(
       a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
@@ -106,8 +118,10 @@ std::size_t ExtensionDot(const std::string& path) {
 
 int Ttf2kqMain(const std::vector<std::string>& words) {
   BeginRun(words.size() == 3);  // the third word is not examined
-  if (words.empty() || words.size() > 3) {
-    ErrorExit(kUsage, "Usage: ttf2kq fontname[.ttf] [fontname[.fnt]] [-s]\n");
+  if (words.empty() || words.size() > 3) ErrorExit(kUsage, std::string(kUsageLine));
+  if (words[0] == "--help") {
+    pc::dos::ConsoleWrite(std::string(kUsageLine) + std::string(kHelpDetails));
+    return kSuccess;
   }
   std::string inputName = words[0];
   if (ExtensionDot(inputName) == std::string::npos) inputName += ".ttf";

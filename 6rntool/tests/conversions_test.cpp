@@ -117,11 +117,75 @@ TEST_F(ConversionsTest, PicturesComeBackRoundTrip) {
   }
 }
 
+// Every width encode takes comes back: 1, around 4 x W leaving 16 bits,
+// and the widest a 24-bit and a 32-bit row may be.
+TEST_F(ConversionsTest, OneRowPicturesComeBackAtEveryWidth) {
+  const std::pair<uint32_t, int> cases[] = {
+      {1, 24}, {16383, 24}, {16384, 24}, {21332, 24}, {15999, 32}};
+  for (const auto& [width, depth] : cases) {
+    SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(depth) + " bits");
+    const Bytes tga = MakeTga(BandsAndNoise(width, 1, width), depth);
+    WriteFile(At("in.tga"), tga);
+    for (const char* layout : {"--plain", "--"}) {
+      ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "mid.6rn", layout}).status, 0);
+      std::vector<std::string> decode = {"decode", "mid.6rn", "back.tga"};
+      if (depth == 24) decode.push_back("--24");
+      Outcome o = RunTool(dir, decode);
+      ASSERT_EQ(o.status, 0) << o.err;
+      const Bytes back = ReadFile(At("back.tga"));
+      ASSERT_EQ(back.size(), tga.size());
+      EXPECT_EQ(TgaPicture(back), TgaPicture(tga));
+    }
+  }
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(21333, 1, 1), 24));
+  EXPECT_EQ(RunTool(dir, {"encode", "in.tga", "mid.6rn"}).err,
+            "6rntool: in.tga: Image wider than 21332 pixels not allowed - can't convert\n");
+}
+
+// A file with data in front of its first line and runs of count 0 is
+// converted as imgconv converts it, with a warning; png shows the same.
+TEST_F(ConversionsTest, OddFilesAreConvertedWithAWarning) {
+  const Bytes odd =
+      MakeSixRn(4, 2, korv::six_rn::kEncoded,
+                Records({{9, 9, 9, 3}, {1, 2, 3, 4}, {5, 5, 5, 0}, {6, 6, 6, 4}, {7, 7, 7, 0}}));
+  WriteFile(At("in.6rn"), odd);
+  Outcome o = RunTool(dir, {"decode", "in.6rn", "out.tga", "--24"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "6rntool: in.6rn: warning: 6 data bytes in front of the first line, 2 runs of count 0 "
+            "(converted as imgconv does)\n");
+  UseXmsInProcess("64");
+  QuietUi ui;
+  EXPECT_EQ(pc::dos::RunProgram([&] {
+              imgconv::Convert6rnToTga(imgconv::LongPath(At("in.6rn")),
+                                       imgconv::LongPath(At("imgconv.tga")), false, ui);
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(At("out.tga")), ReadFile(At("imgconv.tga")));
+  EXPECT_EQ(TgaPicture(ReadFile(At("out.tga"))), (Picture{4,
+                                                          2,
+                                                          {{1, 2, 3},
+                                                           {1, 2, 3},
+                                                           {1, 2, 3},
+                                                           {1, 2, 3},
+                                                           {6, 6, 6},
+                                                           {6, 6, 6},
+                                                           {6, 6, 6},
+                                                           {6, 6, 6}}}));
+  o = RunTool(dir, {"png", "in.6rn", "out.png"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "6rntool: in.6rn: warning: 6 data bytes in front of the first line, 2 runs of count 0 "
+            "(converted as imgconv does)\n");
+  EXPECT_EQ(ReadPng(At("out.png")), TgaPicture(ReadFile(At("out.tga"))));
+}
+
 // A refused file: exit 1, the box's text on standard error, and the folder
 // as it was, an older output included.
 TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
-  Bytes colourMapped = MakeTga(BandsAndNoise(4, 4, 1), 24);
-  colourMapped[1] = 1;
+  Bytes unknownType = MakeTga(BandsAndNoise(4, 4, 1), 24);
+  unknownType[2] = 33;
   Bytes truncated = MakeTga(BandsAndNoise(10, 10, 1), 24);
   truncated.resize(200);
   Bytes brokenLine = MakeSixRn(4, 2, korv::six_rn::kEncoded, Records({{1, 2, 3, 4}, {1, 2, 3, 5}}));
@@ -139,9 +203,9 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
   };
   const Case cases[] = {
       {{"encode", "in", "old"},
-       colourMapped,
+       unknownType,
        {},
-       "6rntool: in: Only 24 or 32 bit images with no color maps allowed - can't convert\n"},
+       "6rntool: in: TGA image type 33 is not read (types 1, 2, 3, 9, 10, 11 are)\n"},
       {{"encode", "in", "old", "--plain"},
        truncated,
        {},
@@ -155,10 +219,17 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
        MakeSixRn(300, 1, korv::six_rn::kPlain, Bytes(1200)),
        {{"PC_XMS_KB", "6"}},
        "6rntool: in: Image wider than 254 pixels not allowed - can't convert\n"},
+      {{"decode", "in", "old"}, brokenLine, {}, "6rntool: in: ERROR IN INPUT FILE.\n"},
+      // A header promising far more lines than the data can make.
       {{"decode", "in", "old"},
-       brokenLine,
+       MakeSixRn(65535, 65535, korv::six_rn::kEncoded, Records({{1, 2, 3, 65535}})),
        {},
-       "6rntool: in: malformed: line 1 adds up to 5, not 4\n"},
+       "6rntool: in: malformed: 1 records cannot make 65535 lines\n"},
+      {{"decode", "in", "old"},
+       MakeSixRn(65535, 65535, korv::six_rn::kEncoded, Bytes(6 * 65535)),
+       {},
+       "6rntool: in: the TGA would be 17179344918 bytes, more than the 4 GB a file can have "
+       "here\n"},
       {{"decode", "in", "old"},
        Bytes(100),
        {},
@@ -198,6 +269,9 @@ TEST_F(ConversionsTest, MissingInputsAndUnwritableOutputsAreNamed) {
       {{"encode", "in.tga", "nowhere/out.6rn"},
        "6rntool: nowhere/out.6rn: cannot be created: No such file or directory\n"},
       {{"encode", "in.tga", "folder"}, "6rntool: folder: is a folder\n"},
+      {{"encode", "/dev/zero", "out.6rn"}, "6rntool: /dev/zero: not a regular file\n"},
+      {{"info", "/dev/zero"}, "6rntool: /dev/zero: not a regular file\n"},
+      {{"decode", "folder", "out.tga"}, "6rntool: folder: access denied\n"},
       {{"encode", "in.tga", std::string(300, 'n')},
        "6rntool: " + std::string(300, 'n') + ": path longer than 255 characters\n"},
   };
@@ -223,7 +297,9 @@ TEST_F(ConversionsTest, AReplacedFileKeepsItsPermissionsAndLinks) {
   EXPECT_EQ(info.st_mode & 07777, 0604u);
 }
 
-TEST_F(ConversionsTest, AFullDiskLeavesNoPartialOutput) {
+// A file that cannot be written or read ends the run with status 1 and the
+// file and the cause named, nothing on standard output, nothing left behind.
+TEST_F(ConversionsTest, WriteAndReadFailuresNameTheFileAndTheCause) {
   WriteFile(At("in.tga"), MakeTga(BandsAndNoise(300, 200, 4), 24));
   // A file size limit of 100 blocks of 512 bytes, with SIGXFSZ ignored,
   // makes the output's writes fail as on a full disk.
@@ -231,9 +307,58 @@ TEST_F(ConversionsTest, AFullDiskLeavesNoPartialOutput) {
                       {"-c", "trap '' XFSZ; ulimit -f 100; exec \"$0\" encode in.tga out.6rn",
                        std::string(KORV_BIN) + "/6rntool"},
                       {}, "/bin/sh");
-  EXPECT_EQ(o.status, 101);  // DOS: write fault
-  EXPECT_EQ(o.err, "6rntool: stopped by run-time error 101; no output written\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: out.6rn: cannot be written: File too large\n");
+  EXPECT_EQ(o.out, "");
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.tga"}));
+
+  o = RunTool(dir, {"encode", "in.tga", "/dev/full"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: /dev/full: cannot be written: disk full\n");
+  WriteFile(At("in.6rn"), MakeSixRn(1, 1, korv::six_rn::kPlain, Bytes(4)));
+  o = RunTool(dir, {"png", "in.6rn", "/dev/full"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: /dev/full: cannot be written: disk full\n");
+
+  o = RunTool(dir, {"encode", "/proc/self/mem", "out.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: /proc/self/mem: cannot be read: Input/output error\n");
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.6rn", "in.tga"}));
+}
+
+// With the working folder on a mapped drive, rooted paths start at the
+// drive's root: the output is still written aside in its own folder.
+TEST_F(ConversionsTest, OutputsOnAMappedDriveAreWrittenAside) {
+  std::filesystem::create_directory(At("images"));
+  WriteFile(At("images/IN.TGA"), MakeTga(BandsAndNoise(20, 10, 4), 24));
+  ASSERT_EQ(RunTool(dir, {"encode", "images/IN.TGA", "expected.6rn"}).status, 0);
+  const std::map<std::string, std::string> drive = {{"PC_DRIVES", "C=" + dir}};
+  Outcome o = RunTool(dir, {"encode", "C:\\IMAGES\\IN.TGA", "C:\\IMAGES\\OUT.6RN"}, drive);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("images/OUT.6RN")), ReadFile(At("expected.6rn")));
+  o = RunTool(dir, {"decode", "\\IMAGES\\OUT.6RN", "C:\\IMAGES\\BACK.TGA", "--24"}, drive);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("images/BACK.TGA")), ReadFile(At("images/IN.TGA")));
+  EXPECT_EQ(FolderNames(At("images")), (std::vector<std::string>{"BACK.TGA", "IN.TGA", "OUT.6RN"}));
+}
+
+// Devices and FIFOs named as output are written into, never replaced.
+TEST_F(ConversionsTest, DevicesAndFifosReceiveTheOutput) {
+  const Bytes tga = MakeTga(BandsAndNoise(20, 10, 4), 24);
+  WriteFile(At("in.tga"), tga);
+  ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "expected.6rn"}).status, 0);
+  EXPECT_EQ(RunTool(dir, {"encode", "in.tga", "/dev/null"}).status, 0);
+  struct stat info;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  Outcome o = RunTool(dir,
+                      {"-c", "cat fifo > got & \"$0\" encode in.tga fifo; wait",
+                       std::string(KORV_BIN) + "/6rntool"},
+                      {}, "/bin/sh");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("got")), ReadFile(At("expected.6rn")));
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"expected.6rn", "fifo", "got", "in.tga"}));
 }
 
 TEST_F(ConversionsTest, ProgressShowsOnATerminalOnly) {

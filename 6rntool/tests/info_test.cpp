@@ -41,9 +41,12 @@ TEST_F(InfoTest, DescribesGoodAndBrokenFiles) {
       {MakeSixRn(4, 2, kPlain, Bytes(31)), 1,
        "f: width 4, height 2, plain, 31 data bytes, malformed: plain data of 31 bytes, not 4 x 4 "
        "x 2 = 32"},
-      {MakeSixRn(4, 2, kPlain, Bytes(36)), 1,
-       "f: width 4, height 2, plain, 36 data bytes, malformed: plain data of 36 bytes, not 4 x 4 "
-       "x 2 = 32"},
+      // What imgconv converts all the same is listed as odd.
+      {MakeSixRn(4, 2, kPlain, Bytes(36)), 0,
+       "f: width 4, height 2, plain, 36 data bytes, 4 data bytes in front of the first line"},
+      {MakeSixRn(4, 1, kEncoded, Records({{1, 2, 3, 0}, {1, 2, 3, 4}, {1, 2, 3, 0}})), 0,
+       "f: width 4, height 1, encoded, 18 data bytes, 3 records, every line adds up to 4, 6 data "
+       "bytes in front of the first line, 1 run of count 0"},
       {MakeSixRn(4, 2, kEncoded, cutRecord), 1,
        "f: width 4, height 2, encoded, 17 data bytes, malformed: encoded data of 17 bytes is not "
        "a whole number of 6-byte records"},
@@ -52,13 +55,16 @@ TEST_F(InfoTest, DescribesGoodAndBrokenFiles) {
        "not 4"},
       {MakeSixRn(4, 3, kEncoded, twoLines), 1,
        "f: width 4, height 3, encoded, 18 data bytes, 3 records, malformed: the data ends in line "
-       "2 after 0 of 4 pixels"},
+       "0 with 0 of 4 pixels found"},
       {MakeSixRn(4, 2, kEncoded, Records({{1, 2, 3, 4}, {9, 9, 9, 1}})), 1,
-       "f: width 4, height 2, encoded, 12 data bytes, 2 records, malformed: the data ends in line "
-       "1 after 1 of 4 pixels"},
-      {MakeSixRn(4, 2, kEncoded, extra), 1,
-       "f: width 4, height 2, encoded, 24 data bytes, 4 records, malformed: data after the last "
-       "line: 1 records"},
+       "f: width 4, height 2, encoded, 12 data bytes, 2 records, malformed: line 1 adds up to 5, "
+       "not 4"},
+      {MakeSixRn(4, 3, kEncoded, Records({{1, 2, 3, 4}, {9, 9, 9, 4}})), 1,
+       "f: width 4, height 3, encoded, 12 data bytes, 2 records, malformed: 2 records cannot make "
+       "3 lines"},
+      {MakeSixRn(4, 2, kEncoded, extra), 0,
+       "f: width 4, height 2, encoded, 24 data bytes, 4 records, every line adds up to 4, 6 data "
+       "bytes in front of the first line"},
       // Counts near 65535 must not wrap: 65535 + 2 is past the width.
       {MakeSixRn(65535, 1, kEncoded, Records({{0, 0, 0, 65534}, {0, 0, 0, 3}})), 1,
        "f: width 65535, height 1, encoded, 12 data bytes, 2 records, malformed: line 0 adds up to "

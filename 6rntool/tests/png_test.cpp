@@ -54,7 +54,7 @@ TEST_F(PngTest, MalformedAndEmptyPicturesAreRefused) {
   };
   const Case cases[] = {
       {MakeSixRn(3, 2, korv::six_rn::kEncoded, Records({{1, 1, 1, 3}})),
-       "6rntool: in.6rn: malformed: the data ends in line 1 after 0 of 3 pixels\n"},
+       "6rntool: in.6rn: malformed: 1 records cannot make 2 lines\n"},
       {MakeSixRn(3, 2, korv::six_rn::kPlain, Bytes(20)),
        "6rntool: in.6rn: malformed: plain data of 20 bytes, not 4 x 3 x 2 = 24\n"},
       {MakeSixRn(0, 5, korv::six_rn::kPlain),

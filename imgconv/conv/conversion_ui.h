@@ -23,8 +23,18 @@ class ConversionUi {
   // When a key is waiting: reads it into `key` (it becomes the program's
   // last key) and returns true. Never waits.
   virtual bool PollKey(uint8_t& key) = 0;
+  // How many of the coming polls are sure to find no key (a user that has
+  // no keyboard, or a script whose next key is due later); 0, the
+  // default, has every poll made through PollKey. A converter may then
+  // make that many polls at once through CountQuietPolls, which accounts
+  // for them as if each had been a PollKey that found nothing.
+  virtual uint32_t QuietPolls() { return 0; }
+  virtual void CountQuietPolls(uint32_t /*polls*/) {}
   // The output of a conversion the user stopped, already closed, is to go.
   virtual void DeleteStoppedOutput(std::string_view outputPath) = 0;
+  // A decode that made every line found what imgconv passes over: bytes of
+  // data in front of the first line, and runs of count 0 inside lines.
+  virtual void NoteOddities(uint32_t /*unusedBytes*/, uint32_t /*emptyRuns*/) {}
 };
 
 // The program's error box: title "ERROR", subject + " " + what, then

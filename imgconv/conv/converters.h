@@ -3,6 +3,8 @@
 // a batch simply goes on with its next file.
 #pragma once
 
+#include <cstdint>
+
 #include "common/fixed_string.h"
 #include "imgconv/conv/conversion_ui.h"
 
@@ -15,6 +17,25 @@ using LongPath = korv::FixedString<255>;
 void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui);
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
                             ConversionUi& ui);
+
+// A picture handed to the encoders as the uncompressed TGA file it would
+// be, for readers of other formats: an 18-byte header (type 2, 24 or 32
+// bits, no colour map), then the pixel rows. The encoders read it at
+// increasing positions within each fill, and the fills from its end
+// towards its start.
+class TgaStream {
+ public:
+  virtual ~TgaStream() = default;
+  virtual uint32_t Size() const = 0;
+  // Up to `count` bytes at `position` into `bytes`; fewer at the end, or
+  // when the picture cannot be read any further (the encoder then stops
+  // with the read error).
+  virtual uint32_t Read(uint32_t position, uint8_t* bytes, uint32_t count) = 0;
+};
+
+// The encoders on a stream; `shownPath` names it on the status line.
+void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
+                           bool encoded, ConversionUi& ui);
 
 // A plain or encoded 6RN into an uncompressed TGA of 32 bits (alpha from
 // the 6RN) or 24 bits, bottom row first. Enter stops it and deletes the

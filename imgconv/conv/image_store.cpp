@@ -96,6 +96,20 @@ uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destinat
       e != 0) {
     pc::dos::IoErrorStop(e);
   }
+  const uint32_t readTotal = FillWindowFrom(
+      [file](uint8_t* bytes, uint32_t n) {
+        uint32_t got = 0;
+        if (int e = pc::dos::Read(file, bytes, n, got); e != 0) pc::dos::IoErrorStop(e);
+        return got;
+      },
+      count, destination, keepOffset, keepLength, endOffset, firstFill);
+  pc::dos::Close(file);
+  return readTotal;
+}
+
+uint32_t FillWindowFrom(const WindowReader& readNext, uint32_t count, uint32_t destination,
+                        uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
+                        bool& firstFill) {
   // The carry-over holds the unconsumed start of the window, which for the
   // widest lines is more than one transfer chunk.
   std::vector<uint8_t> carryOver(std::max(kFillChunk, Even(keepLength)) + 2);
@@ -106,8 +120,7 @@ uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destinat
   uint32_t cursor = destination;
   uint32_t readTotal = 0;
   while (count > 0) {
-    uint32_t n = 0;
-    if (int e = pc::dos::Read(file, transfer.data(), chunk, n); e != 0) pc::dos::IoErrorStop(e);
+    const uint32_t n = readNext(transfer.data(), chunk);
     if (n == 0) break;  // the file ended early: the caller sees the shortfall
     CopyToStore(transfer.data(), cursor, Even(n));
     cursor += n;
@@ -117,7 +130,6 @@ uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destinat
   }
   if (!firstFill) CopyToStore(carryOver.data(), cursor, Even(keepLength));
   endOffset = cursor + (firstFill ? 0 : keepLength);
-  pc::dos::Close(file);
   firstFill = false;
   return readTotal;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ void CopyToStore(const void* from, uint32_t offset, uint32_t length);
 // the end of the file and returns the bytes read from it.
 uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
                     uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset, bool& firstFill);
+
+// The same fill from any source: `readNext` gives the next bytes from
+// refillPosition on, at most the count asked, and 0 at the end.
+using WindowReader = std::function<uint32_t(uint8_t* bytes, uint32_t count)>;
+uint32_t FillWindowFrom(const WindowReader& readNext, uint32_t count, uint32_t destination,
+                        uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
+                        bool& firstFill);
 
 // 0 returns; anything else shows the memory-failure screen and ends the
 // program.

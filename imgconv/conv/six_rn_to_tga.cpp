@@ -24,7 +24,6 @@ static_assert(std::endian::native == std::endian::little, "pixels are handled as
 
 constexpr uint8_t kStopAfterLine = 'q';
 constexpr uint32_t kScanRecords = 8192;  // records brought out of the store per scan move
-constexpr uint32_t kWidestPlainLine = 0xFFFF / kPlainPixelSize;  // 4 x W within 16 bits
 
 enum class Outcome { kDone, kStopped, kBadInput };
 
@@ -39,6 +38,7 @@ struct Decode {
   uint32_t dataLength;  // 6RN data bytes not yet brought into the store
   uint32_t windowEnd = 0;
   bool firstFill = true;
+  uint32_t emptyRuns = 0;  // records of count 0 in the lines written
 
   // Brings in `count` bytes of the file in front of the window, keeping
   // its unconsumed start [0, keep) behind them.
@@ -82,14 +82,19 @@ class TgaWriter {
                   uint16_t linesForStatus) {
     const uint32_t lineBytes = kBytes * width;
     const bool fits = fill_ + lineBytes <= kPieceLength;
-    if (!fits) spareLine_.resize(lineBytes + 4 - kBytes);  // room for the last whole word
+    if (!fits) spareLine_.resize(lineBytes + kSpill);
     uint8_t* at = fits ? buffer_ + fill_ : spareLine_.data();
     for (const uint8_t* record = records; record < records + kRecordSize * recordCount;
          record += kRecordSize) {
       const uint32_t pixel = TgaPixel(record);
-      for (uint32_t n = korv::ReadLe16(record + 4); n > 0; --n, at += kBytes) {
-        std::memcpy(at, &pixel, 4);
-      }
+      const uint32_t count = korv::ReadLe16(record + 4);
+      d_.emptyRuns += count == 0;
+      // The runs of a photograph are a pixel or two: four pixels are
+      // stored whatever the count, so short runs take no loop (the next
+      // run or nothing overwrites what lies beyond), and longer ones go on.
+      for (uint32_t n = 0; n < 4; ++n) std::memcpy(at + kBytes * n, &pixel, 4);
+      for (uint32_t n = 4; n < count; ++n) std::memcpy(at + kBytes * n, &pixel, 4);
+      at += kBytes * count;
     }
     if (fits) {
       fill_ += lineBytes;
@@ -123,6 +128,9 @@ class TgaWriter {
   // piece is one pixel longer than the largest whole number of pixels
   // within that size.
   static constexpr uint32_t kPieceLength = (kPieceSize / kBytes + 1) * kBytes;
+  // Bytes a line's expansion may store past its end: four whole words.
+  static constexpr uint32_t kSpill = 4 * 4;
+  static_assert(kPieceLength + kSpill <= kBufferSize);
 
   // Pixels that fit until the buffer has passed the piece size, counting
   // the one that passes it.
@@ -224,6 +232,17 @@ Outcome DecodeEncoded(Decode& d) {
       const uint32_t steps = std::min(batched, (uint32_t(scan) + kRecordSize - 1) / kRecordSize);
       bool lineComplete = false;
       uint32_t step = 0;
+      if (d.ui.QuietPolls() >= steps) {
+        // No key can come at any of this batch's polls (one a record): the
+        // counts are added without a call and the polls counted at once.
+        while (step < steps && lineSum < d.width) {
+          lineSum += korv::ReadLe16(field - kRecordSize * step);
+          ++step;
+        }
+        d.ui.CountQuietPolls(step);
+        if (lineSum > d.width) return Outcome::kBadInput;
+        lineComplete = lineSum == d.width;
+      }
       while (step < steps && !lineComplete) {
         lineSum += korv::ReadLe16(field - kRecordSize * step);
         ++step;
@@ -244,6 +263,10 @@ Outcome DecodeEncoded(Decode& d) {
                    linesDone);
   }
   tga.Finish(linesDone);
+  const uint32_t unused = uint32_t(scan + 2) + d.dataLength;
+  if (linesDone == d.height && (unused > 0 || d.emptyRuns > 0)) {
+    d.ui.NoteOddities(unused, d.emptyRuns);
+  }
   return Outcome::kDone;
 }
 
@@ -266,6 +289,7 @@ Outcome DecodePlain(Decode& d) {
     }
   }
   tga.Finish(d.height);
+  if (rowPosition + d.dataLength > 0) d.ui.NoteOddities(rowPosition + d.dataLength, 0);
   return Outcome::kDone;
 }
 
@@ -310,8 +334,10 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   if (known) {
     const bool encoded = layout == korv::six_rn::kEncoded;
     const uint32_t unit = encoded ? kRecordSize : kPlainPixelSize;
-    // A refill must bring something beside the line carried over.
-    const uint32_t widest = std::min(kWidestPlainLine, (uint32_t(capacity) - 1) / unit);
+    // A refill must bring something beside the line carried over; the
+    // lines themselves are held in 32-bit sizes, so any width in the
+    // header's 16 bits fits.
+    const uint32_t widest = std::min<uint32_t>(0xFFFF, (uint32_t(capacity) - 1) / unit);
     if (width == 0 || height == 0) return refuse(kNoPixels);
     if (fileSize > kLargestFile) return refuse(kFileTooLarge);
     if (width > widest) return refuse(TooWideText(widest));

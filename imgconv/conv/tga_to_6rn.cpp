@@ -60,52 +60,59 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
 }
 
 // Runs of one colour (red, green and blue compared), never crossing the
-// row's end; a row holds at least one pixel.
+// row's end; a row holds at least one pixel. The record of the run so far
+// is written at every pixel and kept only where the colour changes, so the
+// loop has no branch on the picture's content (photographs change colour
+// every pixel or two, unpredictably). Records are 6 bytes and the piece
+// size a multiple of 6: the buffer reaches the piece size exactly.
 template <uint32_t kBytes>
-void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+// Kept out of the conversion loop: inlined there, its state spills to memory.
+[[gnu::noinline]] void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
   uint8_t* const buffer = out.buffer.data();
   uint32_t fill = out.fill;
-  auto appendRecord = [&](uint32_t bgr, uint32_t count) {
-    const uint32_t colour = SixRnPixel(bgr);
-    std::memcpy(buffer + fill, &colour, 4);
-    korv::WriteLe16(buffer + fill + 4, uint16_t(count));
-    fill += kRecordSize;
+  uint32_t colour = LoadBgr(row);
+  uint32_t runStart = 0;
+  for (uint32_t j = 1; j <= width; ++j) {
+    // Past the last pixel a colour no pixel has ends the final run.
+    const uint32_t pixel = j < width ? LoadBgr(row + kBytes * j) : 0xFF000000u;
+    const uint32_t record = SixRnPixel(colour);
+    std::memcpy(buffer + fill, &record, 4);
+    korv::WriteLe16(buffer + fill + 4, uint16_t(j - runStart));
+    // All ones where the colour changes; masks, since a compiler turns
+    // a choice back into the branch this loop avoids.
+    const uint32_t changed = 0u - uint32_t(pixel != colour);
+    fill += kRecordSize & changed;
+    runStart ^= (runStart ^ j) & changed;
+    colour = pixel;
     if (fill >= kPieceSize) {
       out.fill = fill;
       out.WritePiece();
       fill = 0;
     }
-  };
-  uint32_t colour = LoadBgr(row);
-  uint32_t count = 1;
-  for (uint32_t j = 1; j < width; ++j) {
-    const uint32_t pixel = LoadBgr(row + kBytes * j);
-    if (pixel == colour) {
-      ++count;
-    } else {
-      appendRecord(colour, count);
-      colour = pixel;
-      count = 1;
-    }
   }
-  appendRecord(colour, count);
   out.fill = fill;
 }
 
-void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool encoded,
-                     ConversionUi& ui) {
+// The input is the file `inputPath`, or `stream` when one is given.
+void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPath& outputPath,
+                     bool encoded, ConversionUi& ui) {
   std::vector<uint8_t> row(kBufferSize);
-  pc::dos::Handle input = 0;
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
-  if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
-    pc::dos::IoErrorStop(e);
+  if (stream != nullptr) {
+    fileSize = stream->Size();
+    got = stream->Read(0, headerBytes, tga::kHeaderSize);
+  } else {
+    pc::dos::Handle input = 0;
+    if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
+      pc::dos::IoErrorStop(e);
+    }
+    if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
+    if (int e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got); e != 0) {
+      pc::dos::IoErrorStop(e);
+    }
+    pc::dos::Close(input);
   }
-  if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
-  if (int e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got); e != 0) {
-    pc::dos::IoErrorStop(e);
-  }
-  pc::dos::Close(input);
   const tga::Header header = tga::ReadHeader(headerBytes);
   if (got < tga::kHeaderSize || !tga::IsConvertible(header)) {
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
@@ -145,7 +152,16 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
   // the window's unconsumed start behind them.
   auto fill = [&](uint32_t count, uint32_t keep) {
     refillPosition = dataStart + remaining - count;
-    if (FillWindow(inputPath, count, 0, 0, keep, top, firstFill) != count) {
+    const uint32_t filled =
+        stream == nullptr ? FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
+                          : FillWindowFrom(
+                                [stream, at = refillPosition](uint8_t* bytes, uint32_t n) mutable {
+                                  const uint32_t got = stream->Read(at, bytes, n);
+                                  at += got;
+                                  return got;
+                                },
+                                count, 0, 0, keep, top, firstFill);
+    if (filled != count) {
       pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
     }
     remaining -= count;
@@ -184,12 +200,17 @@ void ConvertTgaTo6rn(const LongPath& inputPath, const LongPath& outputPath, bool
 }  // namespace
 
 void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, outputPath, false, ui);
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui);
 }
 
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
                             ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, outputPath, true, ui);
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui);
+}
+
+void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
+                           bool encoded, ConversionUi& ui) {
+  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui);
 }
 
 }  // namespace imgconv

@@ -259,8 +259,6 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
        "Image has a width or height of 0 "},
       {"height 0", SixRn(3, 0, korv::six_rn::kPlain, {}), ConversionUi::Box::kRefusal,
        "Image has a width or height of 0 "},
-      {"4 x W beyond 16 bits", SixRn(16384, 1, korv::six_rn::kPlain, {}),
-       ConversionUi::Box::kRefusal, "Image wider than 16383 pixels not allowed "},
       {"plain data shorter than W x H", plainShort, ConversionUi::Box::kInputError,
        "ERROR IN INPUT FILE."},
       {"encoded data with a part record", partRecord, ConversionUi::Box::kInputError,
@@ -275,6 +273,33 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
     ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
     EXPECT_EQ(ui.boxes[0].kind, c.kind) << c.what;
     EXPECT_EQ(ui.boxes[0].line1, c.line1) << c.what;
+  }
+}
+
+// Lines whose 4 x W is beyond 16 bits convert like any other.
+TEST_F(ConversionTest, LinesWiderThan16383PixelsConvert) {
+  for (uint16_t width : {uint16_t(16384), uint16_t(65535)}) {
+    auto encoded = SixRn(width, 1, korv::six_rn::kEncoded,
+                         {{1, 2, 3, 255, uint16_t(width - 1)}, {4, 5, 6, 255, 1}});
+    auto plain = SixRn(width, 1, korv::six_rn::kPlain, {});
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t pixel[4] = {uint8_t(x + 1 < width ? 1 : 4), uint8_t(x + 1 < width ? 2 : 5),
+                                uint8_t(x + 1 < width ? 3 : 6), 255};
+      plain.insert(plain.end(), pixel, pixel + 4);
+    }
+    std::vector<uint8_t> expected(18 + 3 * size_t(width));
+    for (uint32_t x = 0; x < width; ++x) {
+      expected[18 + 3 * x] = x + 1 < width ? 3 : 6;
+      expected[18 + 3 * x + 1] = x + 1 < width ? 2 : 5;
+      expected[18 + 3 * x + 2] = x + 1 < width ? 1 : 4;
+    }
+    for (const auto& file : {encoded, plain}) {
+      auto tga = ToTga(file, false);
+      EXPECT_TRUE(ui.boxes.empty()) << width;
+      ASSERT_EQ(tga.size(), expected.size()) << width;
+      EXPECT_TRUE(std::equal(tga.begin() + 18, tga.end(), expected.begin() + 18)) << width;
+      EXPECT_EQ(korv::ReadLe16(&tga[12]), width);
+    }
   }
 }
 
@@ -369,6 +394,49 @@ TEST_F(ConversionTest, QEndsAnEncodedDecodeAfterTheLineInProgress) {
   EXPECT_EQ(ToTga(Expected6rn(p, false), true).size(), 18u + 50 * 7 * 4);
   EXPECT_EQ(ToTga(Expected6rn(p, true), true).size(), 18u + 50 * 7 * 4);
   lastKey = 0;
+}
+
+// A user that knows when its next key comes: the polls before it are made
+// at once, as a batch, and counted the same.
+class ForeseeingUi : public RecordingUi {
+ public:
+  uint32_t QuietPolls() override {
+    if (keys.empty()) return UINT32_MAX;
+    return polls < pollsBeforeKeys ? uint32_t(pollsBeforeKeys - polls) : 0;
+  }
+  void CountQuietPolls(uint32_t n) override {
+    polls += int(n);
+    batches += n > 0;
+  }
+  int batches = 0;
+};
+
+TEST_F(ConversionTest, PollsKnownToFindNoKeyAreCountedAtOnce) {
+  std::vector<korv::six_rn::Record> records;
+  for (int line = 0; line < 40; ++line) {
+    for (uint8_t x = 0; x < 9; ++x) records.push_back({x, uint8_t(line), 1, 255, 1});
+  }
+  const auto sixRn = SixRn(9, 40, korv::six_rn::kEncoded, records);
+  const auto expected = ToTga(sixRn, false);
+  const int pollsOneByOne = ui.polls;
+  EXPECT_EQ(pollsOneByOne, 40 * 9);
+
+  ForeseeingUi foreseeing;
+  Run([&] {
+    WriteFile(dir + "/in.6rn", sixRn);
+    Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, foreseeing);
+  });
+  EXPECT_EQ(ReadFile(dir + "/out.tga"), expected);
+  EXPECT_EQ(foreseeing.polls, pollsOneByOne);
+  EXPECT_GT(foreseeing.batches, 0);
+
+  // A q due at the 50th poll still ends the decode after line 6.
+  ForeseeingUi withQ;
+  withQ.pollsBeforeKeys = 49;
+  withQ.keys = {'q'};
+  Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, withQ); });
+  EXPECT_EQ(ReadFile(dir + "/out.tga").size(), 18u + 6 * 9 * 3);
+  EXPECT_EQ(withQ.polls, 6 * 9);
 }
 
 }  // namespace

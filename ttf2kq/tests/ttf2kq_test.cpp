@@ -283,6 +283,28 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"glyfPast4GB", FarGlyf(), 211, "Error seeking within input file.  Aborting.\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A font that fails half-way leaves an older KQ file of the output's name
+// as it was; a good one replaces it.
+TEST_F(Ttf2kqRun, AnOlderKqFileStaysUntilTheNewOneIsComplete) {
+  WriteFile("bad.ttf", WithGlyph(50, Cut(SquareGlyph(0, 0, 300), 20)).Build());
+  WriteFile("good.ttf", SquaresFont().Build());
+  WriteFile("out.fnt", {'o', 'l', 'd'});
+  EXPECT_EQ(RunInProcess({"bad.ttf", "out.fnt", "-s"}).exitCode, 201);
+  EXPECT_EQ(ReadFile("out.fnt"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"bad.ttf", "good.ttf", "out.fnt"}));
+  EXPECT_EQ(RunInProcess({"good.ttf", "out.fnt", "-s"}).exitCode, 0);
+  EXPECT_GT(ReadFile("out.fnt").size(), 3u);
+  EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"bad.ttf", "good.ttf", "out.fnt"}));
+}
+
+TEST_F(Ttf2kqRun, HelpIsShownWithStatusZero) {
+  RunResult result = RunInProcess({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output.rfind("Usage: ttf2kq fontname[.ttf] [fontname[.fnt]] [-s]\n", 0), 0u);
+  EXPECT_NE(result.output.find("Exit status: 0 done"), std::string::npos);
+  EXPECT_EQ(FolderNames("."), std::vector<std::string>{});
+}
+
 TEST_F(Ttf2kqRun, TruncatedFontsStopWithTheReadError) {
   Bytes font = SquaresFont().Build();
   for (size_t size : {size_t{0}, size_t{11}, size_t{100}, font.size() / 2}) {

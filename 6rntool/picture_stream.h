@@ -1,0 +1,48 @@
+// A picture read row by row from a file of another format, offered to
+// imgconv's encoders as the uncompressed 24-bit TGA they take: its header,
+// then the rows bottom first, so the top row lies at the stream's end and
+// is the first the encoders ask for. The rows are decoded from the top
+// down and each is held only until the encoders have taken it: memory
+// stays near one window fill, whatever the picture's size.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "imgconv/conv/converters.h"
+
+namespace sixrntool {
+
+class PictureStream : public imgconv::TgaStream {
+ public:
+  uint32_t Size() const override { return size_; }
+  uint32_t Read(uint32_t position, uint8_t* bytes, uint32_t count) override;
+  // Why the picture could not be read, once a row has failed.
+  const std::string& error() const { return error_; }
+
+ protected:
+  void SetPictureSize(uint16_t width, uint16_t height);
+  // Row `y` (0 at the top) as blue, green, red, asked for in increasing y
+  // from 0; false with error_ set when it cannot be read.
+  virtual bool DecodeRow(uint32_t y, uint8_t* bgr) = 0;
+
+  std::string error_;
+
+ private:
+  struct HeldRow {
+    std::vector<uint8_t> bgr;
+    uint32_t taken = 0;  // bytes the encoders have read
+  };
+
+  uint8_t header_[18] = {};
+  uint32_t size_ = 0;
+  uint32_t width_ = 0, height_ = 0;
+  uint32_t rowBytes_ = 0;
+  uint32_t nextRow_ = 0;      // the next row to decode
+  uint32_t firstHeld_ = 0;    // picture row of held_.front()
+  std::deque<HeldRow> held_;  // rows decoded and not yet wholly taken
+};
+
+}  // namespace sixrntool

@@ -1,0 +1,125 @@
+#include "6rntool/png_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+namespace sixrntool {
+namespace {
+
+// An interlaced picture is held whole; beyond this it is refused.
+constexpr uint64_t kLargestInterlaced = 256u << 20;
+// Bytes of picture (3 a pixel) one byte of PNG can give at most: zlib packs
+// at most about 1032 bytes into one, and a 1-bit grey pixel widens 24-fold.
+constexpr uint64_t kMostPictureAByte = 1032 * 24;
+
+// Pictures the encoders could never take are refused from the header.
+constexpr uint32_t kLargestSide = 0xFFFF;
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Nothing with a destructor lives in these frames: libpng leaves them by
+// longjmp.
+bool ReadHeader(png_structp png, png_infop info, std::FILE* file, bool& interlaced) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_user_limits(png, kLargestSide, kLargestSide);
+  png_read_info(png, info);
+  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, transparency to alpha
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_strip_alpha(png);
+  png_set_bgr(png);
+  interlaced = png_set_interlace_handling(png) > 1;
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool ReadRow(png_structp png, uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+bool ReadWhole(png_structp png, uint8_t** rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+}  // namespace
+
+bool LooksLikePng(const uint8_t* bytes, size_t count) {
+  return count >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+}
+
+PngReader::~PngReader() {
+  if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool PngReader::Open(const std::string& hostPath, std::string& error) {
+  file_ = std::fopen(hostPath.c_str(), "rb");
+  if (file_ == nullptr) {
+    error = "cannot be read: " + std::string(std::strerror(errno));
+    return false;
+  }
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &libpngMessage_, OnPngError, OnPngWarning);
+  info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
+  if (info_ == nullptr) {
+    error = "no memory for the PNG reader";
+    return false;
+  }
+  if (!ReadHeader(png_, info_, file_, interlaced_)) {
+    error = "PNG: " + libpngMessage_;
+    return false;
+  }
+  width_ = png_get_image_width(png_, info_);
+  const uint32_t height = png_get_image_height(png_, info_);
+  if (png_get_rowbytes(png_, info_) != size_t(width_) * 3) {
+    error = "PNG: unexpected row layout";
+    return false;
+  }
+  if (interlaced_) {
+    if (uint64_t(width_) * 3 * height > kLargestInterlaced) {
+      error = "interlaced PNG of more than 256 MB; save it without interlacing";
+      return false;
+    }
+    // Its memory is taken before the data is read: not for a header
+    // promising more than the file can hold.
+    struct stat info;
+    if (fstat(fileno(file_), &info) != 0 ||
+        uint64_t(width_) * 3 * height > uint64_t(info.st_size) * kMostPictureAByte) {
+      error = "PNG: the file is too short for the picture its header promises";
+      return false;
+    }
+    whole_.resize(size_t(width_) * 3 * height);
+    std::vector<uint8_t*> rows(height);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = whole_.data() + size_t(width_) * 3 * y;
+    if (!ReadWhole(png_, rows.data())) {
+      error = "PNG: " + libpngMessage_;
+      return false;
+    }
+  }
+  SetPictureSize(uint16_t(width_), uint16_t(height));
+  return true;
+}
+
+bool PngReader::DecodeRow(uint32_t y, uint8_t* bgr) {
+  if (interlaced_) {
+    std::memcpy(bgr, whole_.data() + size_t(width_) * 3 * y, size_t(width_) * 3);
+    return true;
+  }
+  if (ReadRow(png_, bgr)) return true;
+  error_ = "PNG: " + libpngMessage_;
+  return false;
+}
+
+}  // namespace sixrntool

@@ -1,0 +1,45 @@
+// PNG files of any colour type and bit depth, read through libpng's row
+// interface from the top row down: a palette, grey or 16-bit channels
+// become 8-bit blue, green, red, and alpha is dropped as the encoders drop
+// a TGA's alpha. Interlaced files are the one kind read whole, since their
+// rows are complete only after the last pass.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "6rntool/picture_stream.h"
+
+namespace sixrntool {
+
+// True when the bytes begin with the PNG signature.
+bool LooksLikePng(const uint8_t* bytes, size_t count);
+
+class PngReader : public PictureStream {
+ public:
+  PngReader() = default;
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  ~PngReader() override;
+
+  // Reads the header; false with `error` set for a file it cannot read.
+  bool Open(const std::string& hostPath, std::string& error);
+
+ protected:
+  bool DecodeRow(uint32_t y, uint8_t* bgr) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  uint32_t width_ = 0;
+  bool interlaced_ = false;
+  std::vector<uint8_t> whole_;  // an interlaced picture, 3 bytes a pixel
+  std::string libpngMessage_;
+};
+
+}  // namespace sixrntool

@@ -1,0 +1,395 @@
+// encode reads the TGAs and PNGs of today's tools: each file, written here
+// byte by byte or through libpng, gives the 6RN of its uncompressed 24-bit
+// twin, the one kind imgconv's encoders read themselves.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <functional>
+
+#include "6rntool/tests/tool.h"
+#include "common/byte_order.h"
+
+namespace sixrntool::testing {
+namespace {
+
+// Channel values that 5 bits widened to 8 give exactly, and their 5 bits.
+constexpr uint8_t kFive[] = {0x00, 0x84, 0xFF};
+constexpr uint8_t kFiveBits[] = {0, 16, 31};
+
+// 5 x 3, three levels a channel: a picture every depth can hold exactly.
+Picture Levels(bool grey) {
+  Picture p{5, 3, {}};
+  for (uint32_t i = 0; i < 15; ++i) {
+    const uint8_t r = kFive[i % 3], g = kFive[(i / 3) % 3], b = kFive[(i / 2) % 3];
+    p.pixels.push_back(grey ? Rgb{r, r, r} : Rgb{r, g, b});
+  }
+  return p;
+}
+
+uint32_t FiveBitsOf(uint8_t v) {
+  for (int i = 0; i < 3; ++i) {
+    if (kFive[i] == v) return kFiveBits[i];
+  }
+  return 0;
+}
+
+struct TgaForm {
+  uint8_t type = 2;
+  uint8_t depth = 24;
+  bool topFirst = false, rightToLeft = false;
+  bool withMap = false;  // true colour with a colour map the reader skips
+};
+
+// The picture's pixels as a file pixel of `form`; colour-mapped pictures
+// index the map `Palette` builds.
+std::vector<Rgb> Palette(const Picture& p) {
+  std::vector<Rgb> palette;
+  for (const Rgb& c : p.pixels) {
+    if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+  }
+  return palette;
+}
+
+Bytes FilePixel(const TgaForm& f, const Rgb& c, const std::vector<Rgb>& palette) {
+  if ((f.type & 7) == 1) {
+    const uint16_t index =
+        uint16_t(std::find(palette.begin(), palette.end(), c) - palette.begin() + 7);
+    return f.depth == 8 ? Bytes{uint8_t(index)} : Bytes{uint8_t(index), uint8_t(index >> 8)};
+  }
+  if ((f.type & 7) == 3) return f.depth == 8 ? Bytes{c[0]} : Bytes{c[0], 0x80};
+  if (f.depth == 15 || f.depth == 16) {
+    const uint32_t w = FiveBitsOf(c[2]) | FiveBitsOf(c[1]) << 5 | FiveBitsOf(c[0]) << 10 | 0x8000;
+    return {uint8_t(w), uint8_t(w >> 8)};
+  }
+  Bytes b = {c[2], c[1], c[0]};
+  if (f.depth == 32) b.push_back(0x11);
+  return b;
+}
+
+// Run-length packets: repeats where pixels repeat, raw packets between,
+// running on across row ends.
+Bytes Packed(const std::vector<Bytes>& pixels) {
+  Bytes out;
+  for (size_t i = 0; i < pixels.size();) {
+    size_t same = 1;
+    while (i + same < pixels.size() && same < 128 && pixels[i + same] == pixels[i]) ++same;
+    if (same >= 2) {
+      out.push_back(uint8_t(0x80 | (same - 1)));
+      out.insert(out.end(), pixels[i].begin(), pixels[i].end());
+      i += same;
+      continue;
+    }
+    size_t raw = 1;
+    while (i + raw < pixels.size() && raw < 128 &&
+           (i + raw + 1 >= pixels.size() || pixels[i + raw] != pixels[i + raw + 1])) {
+      ++raw;
+    }
+    out.push_back(uint8_t(raw - 1));
+    for (size_t k = 0; k < raw; ++k)
+      out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+    i += raw;
+  }
+  return out;
+}
+
+Bytes WriteTga(const Picture& p, const TgaForm& f) {
+  const bool mapped = (f.type & 7) == 1 || f.withMap;
+  const std::vector<Rgb> palette = mapped ? Palette(p) : std::vector<Rgb>{};
+  Bytes t(18, 0);
+  t[0] = 3;  // an image ID to skip
+  t[1] = mapped ? 1 : 0;
+  t[2] = f.type;
+  if (mapped) {
+    korv::WriteLe16(&t[3], 7);  // the first entry's index
+    korv::WriteLe16(&t[5], uint16_t(palette.size()));
+    t[7] = 24;
+  }
+  korv::WriteLe16(&t[12], uint16_t(p.width));
+  korv::WriteLe16(&t[14], uint16_t(p.height));
+  t[16] = f.depth;
+  t[17] = uint8_t((f.topFirst ? 0x20 : 0) | (f.rightToLeft ? 0x10 : 0));
+  t.insert(t.end(), {'i', 'd', '!'});
+  if (mapped) {
+    for (const Rgb& c : palette) t.insert(t.end(), {c[2], c[1], c[0]});
+  }
+  std::vector<Bytes> pixels;
+  for (uint32_t k = 0; k < p.height; ++k) {
+    const uint32_t y = f.topFirst ? k : p.height - 1 - k;
+    for (uint32_t j = 0; j < p.width; ++j) {
+      const uint32_t x = f.rightToLeft ? p.width - 1 - j : j;
+      pixels.push_back(FilePixel(f, p.pixels[y * p.width + x], palette));
+    }
+  }
+  if (f.type & 8) {
+    const Bytes packed = Packed(pixels);
+    t.insert(t.end(), packed.begin(), packed.end());
+  } else {
+    for (const Bytes& b : pixels) t.insert(t.end(), b.begin(), b.end());
+  }
+  return t;
+}
+
+class InputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = TempDir(); }
+  void TearDown() override { RemoveDir(dir); }
+  std::string At(const std::string& name) const { return dir + "/" + name; }
+
+  // The 6RN files (encoded, plain) of the file at `name`.
+  std::pair<Bytes, Bytes> Encoded(const std::string& name) {
+    Outcome o = RunTool(dir, {"encode", name, "out.6rn"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    Bytes encoded = ReadFile(At("out.6rn"));
+    EXPECT_EQ(RunTool(dir, {"encode", name, "out.6rn", "--plain"}).status, 0);
+    return {encoded, ReadFile(At("out.6rn"))};
+  }
+  std::pair<Bytes, Bytes> Twin(const Picture& p) {
+    WriteFile(At("twin.tga"), MakeTga(p, 24));
+    return Encoded("twin.tga");
+  }
+
+  std::string dir;
+};
+
+TEST_F(InputsTest, EveryTgaTypeGivesTheSixRnOfItsUncompressedTwin) {
+  struct Case {
+    const char* what;
+    TgaForm form;
+    bool grey = false;
+  };
+  const Case cases[] = {
+      {"true colour 32 bits, top first", {2, 32, true}},
+      {"true colour 24 bits, right to left", {2, 24, false, true}},
+      {"true colour 24 bits with a colour map", {2, 24, false, false, true}},
+      {"true colour 16 bits", {2, 16}},
+      {"true colour 15 bits, top first", {2, 15, true}},
+      {"colour-mapped, 8-bit indices", {1, 8}},
+      {"colour-mapped, 16-bit indices, top first", {1, 16, true}},
+      {"grey", {3, 8}, true},
+      {"grey with alpha", {3, 16}, true},
+      {"run-length true colour 24 bits", {10, 24}},
+      {"run-length true colour 32 bits, top first", {10, 32, true}},
+      {"run-length true colour 16 bits, right to left", {10, 16, false, true}},
+      {"run-length colour-mapped", {9, 8}},
+      {"run-length grey, top first", {11, 8, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture picture = Levels(c.grey);
+    const auto twin = Twin(picture);
+    WriteFile(At("in.tga"), WriteTga(picture, c.form));
+    EXPECT_EQ(Encoded("in.tga"), twin);
+  }
+}
+
+TEST_F(InputsTest, TgasThatCannotBeReadAreNamedAndLeaveNothing) {
+  const Picture picture = Levels(false);
+  Bytes cutRuns = WriteTga(picture, {10, 24});
+  cutRuns.resize(cutRuns.size() - 4);
+  Bytes badIndex = WriteTga(picture, {1, 8});
+  badIndex.back() = 200;
+  Bytes cutMapped = WriteTga(picture, {1, 8});
+  cutMapped.resize(cutMapped.size() - 1);
+  Bytes type32 = WriteTga(picture, {2, 24});
+  type32[2] = 32;
+  Bytes eightBitColour = WriteTga(picture, {2, 24});
+  eightBitColour[16] = 8;
+  const std::pair<Bytes, std::string> cases[] = {
+      {cutRuns, "the run-length data ends in stored row 2 of 3"},
+      {badIndex, "colour index 200 is not in the colour map"},
+      {cutMapped, "File shorter than its header says"},
+      {type32, "TGA image type 32 is not read (types 1, 2, 3, 9, 10, 11 are)"},
+      {eightBitColour, "TGA of image type 2 with 8 bits a pixel is not read"},
+      {Bytes(10, 1), "Only 24 or 32 bit images with no color maps allowed - can't convert"},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(message);
+    WriteFile(At("in.tga"), file);
+    Outcome o = RunTool(dir, {"encode", "in.tga", "out.6rn"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "6rntool: in.tga: " + message + "\n");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"in.tga"});
+  }
+}
+
+// A PNG written through libpng: `rowOf` gives each row's bytes.
+void WritePngFile(const std::string& path, uint32_t width, uint32_t height, int colourType,
+                  int bitDepth, const std::function<Bytes(uint32_t)>& rowOf,
+                  const std::vector<png_color>& palette = {}, const Bytes& transparency = {},
+                  bool interlaced = false) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<Bytes> rows;
+  for (uint32_t y = 0; y < height; ++y) rows.push_back(rowOf(y));
+  std::vector<png_bytep> pointers;
+  for (Bytes& r : rows) pointers.push_back(r.data());
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!transparency.empty()) {
+      png_set_tRNS(png, info, transparency.data(), int(transparency.size()), nullptr);
+    }
+    png_write_info(png, info);
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+  } else {
+    ADD_FAILURE() << "libpng failed";
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST_F(InputsTest, EveryPngColourTypeGivesTheSixRnOfTheSamePixels) {
+  const Picture colour = Levels(false);
+  // Grey of 1, 2 and 4 bits widens by repeating its bits: 1 -> 255, 2 -> 170.
+  Picture grey{5, 3, {}};
+  for (uint32_t i = 0; i < 15; ++i) {
+    const uint8_t v = i % 2 ? 255 : 0;
+    grey.pixels.push_back({v, v, v});
+  }
+  auto pixel = [](const Picture& p, uint32_t x, uint32_t y) { return p.pixels[y * p.width + x]; };
+  auto rgbRow = [&](int channels, int bytesEach) {
+    return [&, channels, bytesEach](uint32_t y) {
+      Bytes row;
+      for (uint32_t x = 0; x < 5; ++x) {
+        const Rgb c = pixel(colour, x, y);
+        for (int k = 0; k < channels; ++k) {
+          const uint8_t v = k < 3 ? c[k] : uint8_t(x * 60);  // alpha is dropped
+          row.insert(row.end(), size_t(bytesEach), v);       // 16 bits: v * 257
+        }
+      }
+      return row;
+    };
+  };
+  auto greyRow = [&](int bits, bool alpha) {
+    return [&, bits, alpha](uint32_t y) {
+      Bytes row;
+      uint32_t acc = 0, filled = 0;
+      for (uint32_t x = 0; x < 5; ++x) {
+        const uint32_t level = pixel(grey, x, y)[0] == 255 ? (1u << bits) - 1 : 0;
+        if (bits >= 8) {
+          row.insert(row.end(), size_t(bits / 8), uint8_t(level));
+          if (alpha) row.insert(row.end(), size_t(bits / 8), 0x40);
+          continue;
+        }
+        acc = acc << bits | level;
+        filled += bits;
+        if (filled == 8) {
+          row.push_back(uint8_t(acc));
+          acc = filled = 0;
+        }
+      }
+      if (filled > 0) row.push_back(uint8_t(acc << (8 - filled)));
+      return row;
+    };
+  };
+  std::vector<png_color> palette;
+  for (const Rgb& c : Palette(colour)) palette.push_back({c[0], c[1], c[2]});
+  auto paletteRow = [&](uint32_t y) {
+    Bytes row;
+    const std::vector<Rgb> entries = Palette(colour);
+    for (uint32_t x = 0; x < 5; ++x) {
+      row.push_back(uint8_t(std::find(entries.begin(), entries.end(), pixel(colour, x, y)) -
+                            entries.begin()));
+    }
+    return row;
+  };
+  const auto colourTwin = Twin(colour);
+  const auto greyTwin = Twin(grey);
+  struct Case {
+    const char* what;
+    int type, depth;
+    std::function<Bytes(uint32_t)> row;
+    bool isGrey;
+    bool interlaced = false;
+  };
+  const Case cases[] = {
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, rgbRow(3, 1), false},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16, rgbRow(3, 2), false},
+      {"RGBA 8", PNG_COLOR_TYPE_RGBA, 8, rgbRow(4, 1), false},
+      {"RGBA 16, interlaced", PNG_COLOR_TYPE_RGBA, 16, rgbRow(4, 2), false, true},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, paletteRow, false},
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, greyRow(1, false), true},
+      {"grey 2", PNG_COLOR_TYPE_GRAY, 2, greyRow(2, false), true},
+      {"grey 4", PNG_COLOR_TYPE_GRAY, 4, greyRow(4, false), true},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, greyRow(8, false), true},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, greyRow(16, false), true},
+      {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyRow(8, true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePngFile(At("in.png"), 5, 3, c.type, c.depth, c.row,
+                 c.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{},
+                 c.type == PNG_COLOR_TYPE_PALETTE ? Bytes{0, 128} : Bytes{}, c.interlaced);
+    EXPECT_EQ(Encoded("in.png"), c.isGrey ? greyTwin : colourTwin);
+  }
+}
+
+// A picture larger than 64 KB of extended memory reaches the encoders over
+// many window fills, the rows read as the fills ask for them.
+TEST_F(InputsTest, PicturesLargerThanTheStoreComeInOverManyFills) {
+  const Picture picture = BandsAndNoise(150, 120, 5);
+  const std::map<std::string, std::string> smallStore = {{"PC_XMS_KB", "64"}};
+  WriteFile(At("twin.tga"), MakeTga(picture, 24));
+  ASSERT_EQ(RunTool(dir, {"encode", "twin.tga", "twin.6rn"}, smallStore).status, 0);
+  TgaForm runLength{10, 24};
+  WriteFile(At("in.tga"), WriteTga(picture, runLength));
+  WritePngFile(At("in.png"), 150, 120, PNG_COLOR_TYPE_RGB, 8, [&](uint32_t y) {
+    Bytes row;
+    for (uint32_t x = 0; x < 150; ++x) {
+      const Rgb& c = picture.pixels[y * 150 + x];
+      row.insert(row.end(), c.begin(), c.end());
+    }
+    return row;
+  });
+  for (const char* name : {"in.tga", "in.png"}) {
+    SCOPED_TRACE(name);
+    Outcome o = RunTool(dir, {"encode", name, "out.6rn"}, smallStore);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(At("out.6rn")), ReadFile(At("twin.6rn")));
+  }
+}
+
+TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
+  auto row = [](uint32_t) { return Bytes(3 * 40, 7); };
+  WritePngFile(At("good.png"), 40, 30, PNG_COLOR_TYPE_RGB, 8, row);
+  Bytes cut = ReadFile(At("good.png"));
+  cut.resize(cut.size() / 2);
+  WriteFile(At("in.png"), cut);
+  Outcome o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("6rntool: in.png: PNG: ", 0), 0u) << o.err;
+  Bytes header = ReadFile(At("good.png"));
+  header.resize(40);
+  WriteFile(At("in.png"), header);
+  o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("6rntool: in.png: PNG: ", 0), 0u) << o.err;
+  // An interlaced header promising 4000 x 4000 pixels in a file of a few
+  // hundred bytes: refused before its memory is taken.
+  WritePngFile(At("in.png"), 40, 30, PNG_COLOR_TYPE_RGB, 8, row, {}, {}, true);
+  Bytes bomb = ReadFile(At("in.png"));
+  auto putBe32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bomb[at + k] = uint8_t(v >> (24 - 8 * k));
+  };
+  putBe32(16, 4000);  // IHDR: width, height, then its CRC
+  putBe32(20, 4000);
+  putBe32(29, uint32_t(crc32(0, &bomb[12], 17)));
+  WriteFile(At("in.png"), bomb);
+  o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "6rntool: in.png: PNG: the file is too short for the picture its header promises\n");
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"good.png", "in.png"}));
+}
+
+}  // namespace
+}  // namespace sixrntool::testing

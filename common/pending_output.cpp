@@ -1,0 +1,229 @@
+#include "common/pending_output.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace korv {
+namespace {
+
+// The one named file aside of the running program, for the signal handler,
+// which may only call async-signal-safe functions.
+char pendingPath[4096];
+volatile sig_atomic_t pendingSet = 0;
+
+void RemovePendingAndDie(int signalNumber) {
+  if (pendingSet) unlink(pendingPath);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void WatchSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction now = {}, before = {};
+    sigaction(signalNumber, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;  // started to ignore it: keep ignoring
+    now.sa_handler = RemovePendingAndDie;
+    sigemptyset(&now.sa_mask);
+    sigaction(signalNumber, &now, nullptr);
+  }
+}
+
+void SetPending(const std::string& path) {
+  pendingSet = 0;
+  std::memcpy(pendingPath, path.c_str(), path.size() + 1);
+  pendingSet = 1;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+// "PID-N" of a name aside, or 0 when `rest` is not of that form.
+pid_t AsideOwner(const char* rest) {
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(rest, &end, 10);
+  if (errno != 0 || end == rest || *end != '-' || pid <= 0) return 0;
+  const char* attempt = end + 1;
+  if (*attempt == '\0') return 0;
+  for (const char* c = attempt; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+  }
+  return pid_t(pid);
+}
+
+// Files aside that a killed run of `program` left in `folder`: those of a
+// process that no longer exists, regular files of this user, go.
+void RemoveStaleAsides(const std::string& program, const std::string& folder) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = "." + program + "-";
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const pid_t owner = AsideOwner(entry->d_name + prefix.size());
+    if (owner == 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to know
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+std::string PendingOutput::AsideName(const std::string& folder, int attempt) const {
+  // A dot name keeps the file out of ordinary listings.
+  return folder + "." + program_ + "-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+bool PendingOutput::Begin(const std::string& program, const std::string& finalPath,
+                          std::string& error, bool nameless) {
+  Discard();
+  program_ = program;
+  direct_ = false;
+  struct stat info;
+  const bool exists = stat(finalPath.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = "is a folder";
+    return false;
+  }
+  if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, error);
+  keepMode_ = exists;
+  mode_ = exists ? info.st_mode & 07777 : 0;
+  // A link to an older file is kept: its target is the file replaced.
+  std::string target = finalPath;
+  struct stat link;
+  const bool isLink = lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (char* resolved = exists && isLink ? realpath(finalPath.c_str(), nullptr) : nullptr) {
+    target = resolved;
+    std::free(resolved);
+  }
+  if (target.size() >= sizeof pendingPath - 32 - program.size()) {
+    error = "path too long";
+    return false;
+  }
+  WatchSignals();
+  const std::string folder = FolderOf(target);
+  RemoveStaleAsides(program_, folder);
+  finalPath_ = target;
+  if (nameless && BeginUnnamed(folder)) return true;
+  return BeginNamed(folder, error);
+}
+
+bool PendingOutput::BeginDirect(const std::string& finalPath, std::string& error) {
+  // Opened now, so the writer gets this device even when the name is one of
+  // the program's own descriptors (/dev/stdout) or changes meanwhile.
+  const int fd = open(finalPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot be written: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  directFd_ = fd;
+  direct_ = true;
+  writtenPath_ = access(path.c_str(), F_OK) == 0 ? path : finalPath;
+  return true;
+}
+
+bool PendingOutput::BeginUnnamed(const std::string& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // Writers open the file by a name: its descriptor's entry in /proc.
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (access(path.c_str(), W_OK) != 0) {
+    close(fd);
+    return false;
+  }
+  unnamedFd_ = fd;
+  writtenPath_ = path;
+  return true;
+}
+
+bool PendingOutput::BeginNamed(const std::string& folder, std::string& error) {
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = AsideName(folder, attempt);
+    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      namedPath_ = candidate;
+      writtenPath_ = candidate;
+      SetPending(candidate);
+      return true;
+    }
+    if (errno != EEXIST || attempt == 99) {
+      error = std::string("cannot be created: ") + std::strerror(errno);
+      return false;
+    }
+  }
+}
+
+bool PendingOutput::Commit(std::string& error) {
+  if (direct_) {
+    Discard();
+    return true;
+  }
+  auto fail = [&](const char* what) {
+    error = std::string(what) + std::strerror(errno);
+    Discard();
+    return false;
+  };
+  // Permissions are set only now, so a read-only older file does not stop
+  // the writer from opening the new one.
+  if (keepMode_ &&
+      (unnamedFd_ >= 0 ? fchmod(unnamedFd_, mode_) : chmod(namedPath_.c_str(), mode_)) != 0) {
+    return fail("cannot be written: ");
+  }
+  if (unnamedFd_ >= 0) {
+    // A name is needed for the rename, which alone replaces an older file
+    // in one step; it lives only until the next line.
+    const std::string folder = FolderOf(finalPath_);
+    for (int attempt = 0; namedPath_.empty(); ++attempt) {
+      std::string candidate = AsideName(folder, attempt);
+      if (linkat(AT_FDCWD, writtenPath_.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+          0) {
+        namedPath_ = candidate;
+        SetPending(candidate);
+      } else if (errno != EEXIST || attempt == 99) {
+        return fail("cannot be written: ");
+      }
+    }
+  }
+  if (std::rename(namedPath_.c_str(), finalPath_.c_str()) != 0) {
+    return fail("cannot be written: ");
+  }
+  pendingSet = 0;
+  namedPath_.clear();
+  Discard();
+  return true;
+}
+
+void PendingOutput::Discard() {
+  if (!namedPath_.empty()) {
+    pendingSet = 0;
+    unlink(namedPath_.c_str());
+    namedPath_.clear();
+  }
+  if (unnamedFd_ >= 0) close(unnamedFd_);
+  unnamedFd_ = -1;
+  if (directFd_ >= 0) close(directFd_);
+  directFd_ = -1;
+  writtenPath_.clear();
+  keepMode_ = false;
+}
+
+}  // namespace korv

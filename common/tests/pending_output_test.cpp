@@ -1,0 +1,131 @@
+#include "common/pending_output.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace korv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PendingOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pending-output-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string At(const std::string& name) const { return dir + "/" + name; }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string dir;
+};
+
+TEST_F(PendingOutputTest, TheOlderFileStaysUntilTheNewOneIsCommitted) {
+  Put(At("out"), "old");
+  chmod(At("out").c_str(), 0444);  // read-only: the writer still gets in
+  PendingOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error)) << error;
+  Put(output.writtenPath(), "new");
+  ASSERT_FALSE(Get(output.writtenPath()).empty());
+  EXPECT_EQ(Get(At("out")), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});  // nothing named beside it
+  ASSERT_TRUE(output.Commit(error)) << error;
+  EXPECT_EQ(Get(At("out")), "new");
+  EXPECT_EQ(fs::status(At("out")).permissions(), fs::perms(0444));
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});
+
+  ASSERT_TRUE(output.Begin("tool", At("gone"), error));
+  Put(output.writtenPath(), "never");
+  output.Discard();
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});
+}
+
+TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
+  PendingOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Begin("tool", "/dev/null", error)) << error;
+  EXPECT_TRUE(output.direct());
+  ASSERT_TRUE(output.Commit(error));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  pid_t reader = fork();
+  if (reader == 0) {
+    std::ifstream in(At("fifo"));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    _exit(text == "through" ? 0 : 1);
+  }
+  ASSERT_TRUE(output.Begin("tool", At("fifo"), error)) << error;
+  EXPECT_TRUE(output.direct());
+  Put(output.writtenPath(), "through");
+  ASSERT_TRUE(output.Commit(error));
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::is_fifo(At("fifo")));
+
+  EXPECT_FALSE(output.Begin("tool", dir, error));
+  EXPECT_EQ(error, "is a folder");
+}
+
+// Where the file aside needs a name, it has one the next run recognises.
+TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
+  Put(At("out"), "old");
+  PendingOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
+  const std::string aside = ".tool-" + std::to_string(getpid()) + "-0";
+  EXPECT_EQ(output.writtenPath(), At(aside));
+  Put(output.writtenPath(), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{aside, "out"}));
+  ASSERT_TRUE(output.Commit(error)) << error;
+  EXPECT_EQ(Get(At("out")), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});
+}
+
+// A file aside left by a run that was killed goes with the next run in its
+// folder; one of a live process, another program's or not of that form stays.
+TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = ".tool-" + std::to_string(gone) + "-0";
+  const std::string live = ".tool-" + std::to_string(getppid()) + "-0";
+  for (const std::string& name : {stale, live, std::string(".other-1-0"), std::string(".tool-x-0"),
+                                  ".tool-" + std::to_string(gone) + "-"}) {
+    Put(At(name), "left");
+  }
+  PendingOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error)) << error;
+  output.Discard();
+  const std::vector<std::string> kept = {".other-1-0", ".tool-" + std::to_string(gone) + "-", live,
+                                         ".tool-x-0"};
+  std::vector<std::string> sortedKept = kept;
+  std::sort(sortedKept.begin(), sortedKept.end());
+  EXPECT_EQ(Names(), sortedKept);
+}
+
+}  // namespace
+}  // namespace korv
