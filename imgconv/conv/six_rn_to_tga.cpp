@@ -249,7 +249,7 @@ Outcome DecodeEncoded(Decode& d) {
         uint8_t key = 0;
         if (d.ui.PollKey(key)) {
           if (key == kEnter) return Outcome::kStopped;
-          if (key == kStopAfterLine) stopAfterLine = true;
+          stopAfterLine = key == kStopAfterLine;  // the last key read decides
         }
         if (lineSum > d.width) return Outcome::kBadInput;
         lineComplete = lineSum == d.width;

@@ -396,6 +396,20 @@ TEST_F(ConversionTest, QEndsAnEncodedDecodeAfterTheLineInProgress) {
   lastKey = 0;
 }
 
+TEST_F(ConversionTest, OnlyTheLastKeyReadDecidesWhetherQEndsTheDecode) {
+  const Picture p = AllDifferent(7, 50);  // seven records a line
+  const struct {
+    std::deque<uint8_t> keys;
+    size_t lines;
+  } cases[] = {{{'q', 'x'}, 50}, {{'x', 'q'}, 1}};
+  for (const auto& c : cases) {
+    ui.polls = 0;
+    ui.pollsBeforeKeys = 2;  // both keys during line 0
+    ui.keys = c.keys;
+    EXPECT_EQ(ToTga(Expected6rn(p, true), true).size(), 18u + c.lines * 7 * 4) << c.keys[1];
+  }
+}
+
 // A user that knows when its next key comes: the polls before it are made
 // at once, as a batch, and counted the same.
 class ForeseeingUi : public RecordingUi {
