@@ -463,17 +463,18 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
 TEST_F(FormsTest, EveryWaitEndsWhenTheScriptRunsOut) {
   const std::string text = ClickField(2), number = ClickField(3);
   const std::string cases[] = {
-      "",                                                       // the form's own loop
-      "type a\n",                                               // after a dropped key
-      "move 300 300\npress left\n",                             // a button held down
-      Click("left", 300, kTitleY),                              // the peek
-      text,                                                     // the text editor's first wait
-      text + "type a\n",                                        // its caret
-      text + "type ab\nkey Enter\n",                            // the form again
-      number,                                                   // the number editor's wait
-      number + "move 100 " + std::to_string(FieldY(3)) + "\n",  // the slider
-      number + "type 1\n",                                      // the typing
-      number + "type 1\nkey Enter\n",                           // the form again
+      "",                                     // the form's own loop
+      "type a\n",                             // after a dropped key
+      "move 300 300\npress left\n",           // a button held down
+      "move 300 300\npress left\ntype ab\n",  // held down, with keys the wait does not read
+      Click("left", 300, kTitleY),            // the peek
+      text,                                   // the text editor's first wait
+      text + "type a\n",                      // its caret
+      text + "type ab\nkey Enter\n",          // the form again
+      number,                                 // the number editor's wait
+      number + "after 1 polls\nmove 100 " + std::to_string(FieldY(3)) + "\n",  // the slider
+      number + "type 1\n",                                                     // the typing
+      number + "type 1\nkey Enter\n",                                          // the form again
   };
   for (const auto& script : cases) {
     FormRecord form = StandardForm();
