@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imgconv/shell/settings.h"
+#include "imgconv/shell/text_cells.h"
 #include "imgconv/tests/shell_fixture.h"
 #include "pc/input/input.h"
 
@@ -455,9 +456,15 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
   }
   Script("type 9\nkey Enter\ntype abc\n");
   int16_t value = 50, status = -1;
-  ASSERT_EQ(Run([&] { EditNumberField(10, 10, "", "", 0, 100, value, status); }), kNotEnded);
+  ASSERT_EQ(Run([&] { EditNumberField(10, 10, "Count", "of lines:", 0, 100, value, status); }),
+            kNotEnded);
   EXPECT_EQ(value, 9);
   EXPECT_EQ(lastKey, 'c') << "keys still waiting are read and dropped";
+  // The lines opaque from column 11, the number right after the second.
+  const auto line1 = Pixels({CellX(11), CellY(9), CellX(11) + 39, CellY(9) + 7});
+  const auto line2 = Pixels({CellX(11), CellY(10), CellX(11) + 9 * 8 + 71, CellY(10) + 7});
+  EXPECT_EQ(line1, KitText(CellX(11), CellY(9), "Count", 0, 7));
+  EXPECT_EQ(line2, KitText(CellX(11), CellY(10), "of lines:9        ", 0, 7));
 }
 
 TEST_F(FormsTest, EveryWaitEndsWhenTheScriptRunsOut) {
