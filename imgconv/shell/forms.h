@@ -77,8 +77,8 @@ int16_t RunForm(int16_t left, int16_t top, int16_t valueColumn, bool pickerMode,
 // character " " to "z", Backspace) replaces the old text; Enter and Insert
 // end the typing with what is there, so either as the first key keeps the
 // old text; other keys do nothing. Typing stops at maxLength; a text shorter
-// than minLength is wiped and edited again (-1: any length, and a lone "*"
-// ends it at once).
+// than minLength (or an old one longer than maxLength) is wiped and edited
+// again (minLength -1: any length, and a lone "*" ends it at once).
 void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t minLength,
                    int16_t maxLength, FieldValue& text);
 
