@@ -136,8 +136,8 @@ class NumberEditor {
       restingX_ = x_;  // where it was last seen: a move that ended the typing counts from there
       const Wake wake = WaitForUser();
       caret_.Erase();
-      if (wake == Wake::kRightButton) return 1;
-      if (wake == Wake::kMiddleButton) return 2;
+      if (wake == Wake::kRightButton) return kNumberNotEntered;
+      if (wake == Wake::kMiddleButton) return kNumberCancelled;
       if (wake == Wake::kMoved) {
         if (std::optional<int16_t> status = Slide()) return *status;
       }
@@ -189,9 +189,9 @@ class NumberEditor {
       ReadPointer(x_, y_, buttons_, true);
       if (buttons_ == kLeftButton) {
         value_ = *shown;
-        return 0;
+        return kNumberAccepted;
       }
-      if (buttons_ == kMiddleButton) return 2;
+      if (buttons_ == kMiddleButton) return kNumberCancelled;
       if (buttons_ == kRightButton && fineRangeOffered) {
         fine = !fine;
         lo = fine && *shown - kFineReach > minValue_ ? *shown - kFineReach : minValue_;
@@ -204,7 +204,9 @@ class NumberEditor {
   // A number typed at the keyboard. Ends with the status, or without one
   // when the editing starts again (a refused number, the pointer moved).
   std::optional<int16_t> Type() {
-    ClearCells(int16_t(x0_ - kCell), y0_, 6);
+    // The typing's cells, from the number's own: one cell further left would
+    // take the last character of line2 with it.
+    ClearCells(x0_, y0_, int32_t(kLongestNumber));
     shownCells_ = 0;
     std::string typed;
     caret_.Park(x0_, y0_);
@@ -214,23 +216,23 @@ class NumberEditor {
         const KeyStroke key = ReadKeyStroke();
         caret_.Erase();
         const int16_t end = int16_t(x0_ + kCell * int16_t(typed.size()));
-        if (key.code == '-' || (key.code >= '0' && key.code <= '9')) {
+        const char c = char(key.code);
+        if (c == '-' || (c >= '0' && c <= '9')) {
           if (typed.size() < kLongestNumber) {
-            DrawTextAtPixel(end, y0_,
-                            std::string_view(reinterpret_cast<const char*>(&key.code), 1));
-            typed += char(key.code);
+            DrawTextAtPixel(end, y0_, std::string_view(&c, 1));
+            typed += c;
           }
         } else if (key.code == kBackspaceKey && !typed.empty()) {
           ClearCells(int16_t(end - kCell), y0_, 1);
           typed.pop_back();
         } else if (key.code == kEscKey) {
-          return 2;
+          return kNumberCancelled;
         } else if (key.code == kEnterKey) {
-          if (typed.empty()) return 1;
+          if (typed.empty()) return kNumberNotEntered;
           const std::optional<int16_t> number = TypedNumber(typed);
           if (number && Between(minValue_, *number, maxValue_)) {
             value_ = *number;
-            return 0;
+            return kNumberAccepted;
           }
           shownCells_ = int32_t(typed.size());  // wiped when the editing starts again
           return std::nullopt;
@@ -374,7 +376,7 @@ void EditNumberField(int16_t column, int16_t row, std::string_view line1, std::s
 
   NumberEditor editor(x0, y0, minValue, maxValue, value);
   status = editor.Run();
-  if (status == 0) value = editor.value();
+  if (status == kNumberAccepted) value = editor.value();
   // What was kept is what the field shows, also when the editing was left
   // with the number wiped.
   ShowKeptNumber(x0, y0, value);

@@ -186,10 +186,10 @@ class FormSession {
         EditTextField(int16_t(valueColumn_ - 1), row, "", 1, 8, value);
         break;
       case kNumberField: {
-        int16_t number = StrToInt(value), status = 0;
+        int16_t number = StrToInt(value), status = kNumberNotEntered;
         EditNumberField(int16_t(valueColumn_ - 1), row, "", "", form_.minValue[i],
                         form_.maxValue[i], number, status);
-        if (status == 0) value = IntToStr(number);
+        if (status == kNumberAccepted) value = IntToStr(number);
         break;
       }
       case kChoiceField:

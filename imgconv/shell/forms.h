@@ -73,16 +73,25 @@ int16_t RunForm(int16_t left, int16_t top, int16_t valueColumn, bool pickerMode,
                 int16_t buttons);
 
 // Edits `text` in place at (column, row) after `prompt` + " ". A button
-// ends it at once with the text unchanged. The first key other than Enter
-// replaces the old text; Insert ends it keeping what was typed; the text is
-// edited again while it is shorter than minLength (-1: a lone "*" ends it).
+// ends it at once with the text unchanged. The first key that edits (a
+// character " " to "z", Backspace) replaces the old text; Enter and Insert
+// end the typing with what is there, so either as the first key keeps the
+// old text; other keys do nothing. Typing stops at maxLength; a text shorter
+// than minLength (or an old one longer than maxLength) is wiped and edited
+// again (minLength -1: any length, and a lone "*" ends it at once).
 void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t minLength,
                    int16_t maxLength, FieldValue& text);
 
 // Edits a number from minValue to maxValue at (column, row), line1 and line2
-// drawn above and at it: by the pointer's x as a slider, or typed. status 0:
-// value accepted; 1: nothing entered (empty Enter, right button); 2:
-// cancelled (Esc, middle button); value changes only with status 0.
+// drawn above and at it: by the pointer's x as a slider (the right button
+// narrows it to 100 either side when the range is wider than the screen),
+// or typed ("-" and digits; a text that is not a number within the bounds
+// is wiped and the editing starts again). The value changes only with
+// kNumberAccepted; the field shows the number kept. Keys typed ahead of the
+// end are dropped.
+inline constexpr int16_t kNumberAccepted = 0;    // Enter on a number, left button
+inline constexpr int16_t kNumberNotEntered = 1;  // Enter on nothing, right button
+inline constexpr int16_t kNumberCancelled = 2;   // Esc, middle button
 void EditNumberField(int16_t column, int16_t row, std::string_view line1, std::string_view line2,
                      int16_t minValue, int16_t maxValue, int16_t& value, int16_t& status);
 

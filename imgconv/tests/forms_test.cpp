@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imgconv/shell/settings.h"
+#include "imgconv/shell/text_cells.h"
 #include "imgconv/tests/shell_fixture.h"
 #include "pc/input/input.h"
 
@@ -39,9 +40,11 @@ int RowY(int row) {
 int FieldY(int i) {
   return RowY(kTop + 1 + i) + 4;
 }
+std::string Click(const char* button, int x, int y) {
+  return std::string("click ") + button + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
 std::string ClickField(int i, const char* button = "left") {
-  return std::string("click ") + button + " " + std::to_string(kClickX) + " " +
-         std::to_string(FieldY(i)) + "\n";
+  return Click(button, kClickX, FieldY(i));
 }
 
 FormRecord MakeForm(const std::vector<Field>& fields, int16_t top = kTop) {
@@ -177,12 +180,12 @@ TEST_F(FormsTest, ResultsOfKeysAndClicks) {
       {"type q\nkey F1\nkey Enter\n", kFormAccepted, 0},  // other keys are dropped
       {toggleFirst + "key Esc\n", kFormCancelled, 1},
       {toggleFirst + "key Enter\n", kFormAccepted, 1},
-      {"click left 200 178\n", kFormAccepted, 0},
-      {"click left 400 178\n", kFormCancelled, 0},
-      {"click middle 200 178\n", kFormAccepted, 0},
-      {"click right 200 300\n", kFormAccepted, 0},  // outside the fields, left half
-      {"click right 400 60\n", kFormCancelled, 0},
-      {"click left 200 300\nkey Esc\n", kFormCancelled, 0},  // a left click outside does nothing
+      {Click("left", kLeftHalfX, kBottomBarY), kFormAccepted, 0},
+      {Click("left", kRightHalfX, kBottomBarY), kFormCancelled, 0},
+      {Click("middle", kLeftHalfX, kBottomBarY), kFormAccepted, 0},
+      {Click("right", kLeftHalfX, 300), kFormAccepted, 0},  // outside the fields, left half
+      {Click("right", kRightHalfX, 60), kFormCancelled, 0},
+      {Click("left", kLeftHalfX, 300) + "key Esc\n", kFormCancelled, 0},  // does nothing
       {ClickField(4), kFormFieldUsed, 4},
   };
   for (const auto& c : cases) {
@@ -190,6 +193,9 @@ TEST_F(FormsTest, ResultsOfKeysAndClicks) {
     EXPECT_EQ(Show(form, c.script), c.result) << c.script;
     EXPECT_EQ(form.selected, c.selected) << c.script;
   }
+  FormRecord form = StandardForm();
+  Show(form, "key F1\nkey Esc\n");
+  EXPECT_EQ(lastKey, 27) << "the form's keys become the last key";
 }
 
 TEST_F(FormsTest, TogglesFlipAndTheRadioGroupKeepsExactlyOneOn) {
@@ -232,6 +238,25 @@ TEST_F(FormsTest, TogglesFlipAndTheRadioGroupKeepsExactlyOneOn) {
   EXPECT_EQ(form.value[0], " ");
 }
 
+TEST_F(FormsTest, EditingLeavesTheScreenBeneathAsItWas) {
+  PaintPattern();
+  pc::gx::SetColour(9);
+  const auto before = Screen();
+  FormRecord form = StandardForm();
+  const std::string script = ClickField(1) + ClickField(2) + "type NEW\nkey Enter\n" +
+                             ClickField(3) + "after 1 polls\nmove 320 136\nclick left\n" +
+                             "move 600 400\n" + ClickField(3) + "type 42\nkey Enter\n" +
+                             "move 600 400\n" + Click("left", 300, kTitleY) + "key x\n" +
+                             Click("left", kLeftHalfX, kBottomBarY);
+  EXPECT_EQ(Show(form, script), kFormAccepted);
+  EXPECT_EQ(form.value[1], "NEW");
+  EXPECT_EQ(form.value[2], "42");
+  EXPECT_EQ(Screen(), before);
+  uint32_t colour = 0;
+  pc::gx::GetColour(colour);
+  EXPECT_EQ(colour, 9u);
+}
+
 TEST_F(FormsTest, AChoiceThatEndsTheFormIsSetToTheCheckMark) {
   FormRecord form = StandardForm();
   EXPECT_EQ(Show(form, ClickField(4)), kFormFieldUsed);
@@ -243,9 +268,11 @@ TEST_F(FormsTest, TheTitleRowPeeksAtTheScreenBeneath) {
   PaintPattern();
   const auto before = Screen();
   FormRecord form = StandardForm();
-  const std::string script = ClickField(1) + "click left 300 " + std::to_string(kTitleY) +
-                             "\nsnap peek\nmove 600 400\ntype x\nsnap again\nkey Esc\n";
-  EXPECT_EQ(Show(form, script), kFormCancelled);
+  const std::string script = ClickField(1) + Click("left", 300, kTitleY) +
+                             "snap peek\nmove 600 400\ntype x\nsnap again\n" +
+                             Click("left", kLeftHalfX, kBottomBarY);
+  EXPECT_EQ(Show(form, script), kFormAccepted);
+  EXPECT_EQ(lastKey, 'x') << "the key that ends the peek is the last key";
   EXPECT_EQ(form.selected, 0) << "the form starts afresh";
   EXPECT_EQ(form.value[0], kCheck) << "the record keeps what was done";
   EXPECT_EQ(snaps["peek"], before);
@@ -429,25 +456,32 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
   }
   Script("type 9\nkey Enter\ntype abc\n");
   int16_t value = 50, status = -1;
-  ASSERT_EQ(Run([&] { EditNumberField(10, 10, "", "", 0, 100, value, status); }), kNotEnded);
+  ASSERT_EQ(Run([&] { EditNumberField(10, 10, "Count", "of lines:", 0, 100, value, status); }),
+            kNotEnded);
   EXPECT_EQ(value, 9);
   EXPECT_EQ(lastKey, 'c') << "keys still waiting are read and dropped";
+  // The lines opaque from column 11, the number right after the second.
+  const auto line1 = Pixels({CellX(11), CellY(9), CellX(11) + 39, CellY(9) + 7});
+  const auto line2 = Pixels({CellX(11), CellY(10), CellX(11) + 9 * 8 + 71, CellY(10) + 7});
+  EXPECT_EQ(line1, KitText(CellX(11), CellY(9), "Count", 0, 7));
+  EXPECT_EQ(line2, KitText(CellX(11), CellY(10), "of lines:9        ", 0, 7));
 }
 
 TEST_F(FormsTest, EveryWaitEndsWhenTheScriptRunsOut) {
   const std::string text = ClickField(2), number = ClickField(3);
   const std::string cases[] = {
-      "",                                                       // the form's own loop
-      "type a\n",                                               // after a dropped key
-      "move 300 300\npress left\n",                             // a button held down
-      "click left 300 " + std::to_string(kTitleY) + "\n",       // the peek
-      text,                                                     // the text editor's first wait
-      text + "type a\n",                                        // its caret
-      text + "type ab\nkey Enter\n",                            // the form again
-      number,                                                   // the number editor's wait
-      number + "move 100 " + std::to_string(FieldY(3)) + "\n",  // the slider
-      number + "type 1\n",                                      // the typing
-      number + "type 1\nkey Enter\n",                           // the form again
+      "",                                     // the form's own loop
+      "type a\n",                             // after a dropped key
+      "move 300 300\npress left\n",           // a button held down
+      "move 300 300\npress left\ntype ab\n",  // held down, with keys the wait does not read
+      Click("left", 300, kTitleY),            // the peek
+      text,                                   // the text editor's first wait
+      text + "type a\n",                      // its caret
+      text + "type ab\nkey Enter\n",          // the form again
+      number,                                 // the number editor's wait
+      number + "after 1 polls\nmove 100 " + std::to_string(FieldY(3)) + "\n",  // the slider
+      number + "type 1\n",                                                     // the typing
+      number + "type 1\nkey Enter\n",                                          // the form again
   };
   for (const auto& script : cases) {
     FormRecord form = StandardForm();

@@ -29,7 +29,8 @@ struct EventState {
   Gate gate = Gate::kNone;
   uint32_t gatePolls = 0;
   bool keyboardPolledSinceIdle = false;
-  uint64_t fruitlessPolls = 0;  // polls since the last event, once nothing can come
+  uint32_t idlesWithoutKeyboardPoll = 0;  // turns of a wait that does not read keys
+  uint64_t fruitlessPolls = 0;            // polls since the last event, once nothing can come
 
   std::deque<uint16_t> keys;  // < 256 ordinary, 0x100 | scan code extended
   int pendingScan = -1;       // second half of an extended key
@@ -59,6 +60,8 @@ void Poll(PollKind kind);
 void MouseSeen();
 // True when a script drives input and nothing more can arrive from it.
 bool NothingCanCome();
+// True when a script drives input and only keys already waiting are left.
+bool NothingButKeysCanCome();
 // Ends the run: the script, or standard input, is used up while the program waits.
 [[noreturn]] void InputUsedUp();
 // Lets time pass while the program waits on the terminal or a window.

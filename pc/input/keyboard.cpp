@@ -41,8 +41,14 @@ uint8_t ReadKey() {
 }
 
 void Idle() {
+  EventState& events = Events();
+  events.idlesWithoutKeyboardPoll =
+      events.keyboardPolledSinceIdle ? 0 : events.idlesWithoutKeyboardPoll + 1;
   Poll(PollKind::kIdle);
-  if (NothingCanCome()) InputUsedUp();
+  // Keys waiting are no help to a wait that does not look at the keyboard
+  // (one holding on until a button is let go).
+  const bool keysUnread = events.idlesWithoutKeyboardPoll > kUnseenPollLimit;
+  if (NothingCanCome() || (keysUnread && NothingButKeysCanCome())) InputUsedUp();
   Pause();
 }
 

@@ -169,8 +169,13 @@ bool NothingCanCome() {
     return !events.pump && pc::dos::TerminalInputEnded() && events.keys.empty() &&
            events.pendingScan < 0;
   }
-  return events.nextEvent >= events.script.size() && events.holdPolls == 0 && events.keys.empty() &&
-         events.pendingScan < 0 && events.gate != EventState::Gate::kMouseUnseen;
+  return NothingButKeysCanCome() && events.keys.empty() && events.pendingScan < 0;
+}
+
+bool NothingButKeysCanCome() {
+  const EventState& events = Events();
+  return events.scripted && events.nextEvent >= events.script.size() && events.holdPolls == 0 &&
+         events.gate != EventState::Gate::kMouseUnseen;
 }
 
 [[noreturn]] void InputUsedUp() {

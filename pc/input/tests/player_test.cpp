@@ -121,6 +121,14 @@ TEST_F(ScriptedInput, UsedUpScriptEndsAWaitingProgram) {
          for (;;) Idle();  // waits for something that never comes
          return 0;
        }},
+      {"type x\npress left\n",
+       [] {
+         for (;;) {  // waits for the button's release, never for the key
+           MouseGetState();
+           Idle();
+         }
+         return 0;
+       }},
       {"type x\n",
        [] {
          while (!KeyPressed()) {  // a loop that never idles
