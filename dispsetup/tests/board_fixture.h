@@ -17,37 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/run_program.h"
 #include "pc/ports/bus.h"
+#include "pc/tools/tests/dump_fields.h"
 
 namespace dispsetup::fixtures {
 
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The numbers of the JSON array that follows `"key":`.
-inline std::vector<int> JsonArray(const std::string& json, const std::string& key) {
-  std::vector<int> values;
-  size_t at = json.find("\"" + key + "\":[");
-  if (at == std::string::npos) return values;
-  at = json.find('[', at) + 1;
-  while (at < json.size() && json[at] != ']') {
-    size_t used = 0;
-    values.push_back(std::stoi(json.substr(at), &used));
-    at += used;
-    if (json[at] == ',') ++at;
-  }
-  return values;
-}
-
-// The number that follows `"key":`, or -1.
-inline long JsonNumber(const std::string& json, const std::string& key) {
-  size_t at = json.find("\"" + key + "\":");
-  return at == std::string::npos ? -1 : std::stol(json.substr(at + key.size() + 3));
-}
+using korv::testing::ReadText;
+using pc::tools::testing::JsonInts;
+using pc::tools::testing::JsonNumber;
 
 struct Outcome {
   int status;

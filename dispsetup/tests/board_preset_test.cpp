@@ -13,7 +13,7 @@
 namespace dispsetup {
 namespace {
 
-using fixtures::JsonArray;
+using fixtures::JsonInts;
 
 class BoardPreset : public fixtures::BoardTest {};
 
@@ -37,7 +37,7 @@ TEST_F(BoardPreset, ModeBit7FollowsBit8OfEachValueWhateverTheModeByte) {
       "out 0x0F00 b 0x85", "out 0x0701 b 0x15", "out 0x0F00 b 0xC5", "out 0x0701 b 0x00",
   };
   EXPECT_EQ(writes, expected);
-  std::vector<int> display = JsonArray(Dump(), "display");
+  std::vector<int> display = JsonInts(Dump(), "display");
   ASSERT_EQ(display.size(), 22u);
   EXPECT_EQ(display[3], 0x1FF);
   EXPECT_EQ(display[4], 0x0AA);

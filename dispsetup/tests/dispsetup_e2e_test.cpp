@@ -15,7 +15,7 @@
 namespace dispsetup {
 namespace {
 
-using fixtures::JsonArray;
+using fixtures::JsonInts;
 using fixtures::JsonNumber;
 using fixtures::Outcome;
 
@@ -133,7 +133,7 @@ TEST_F(DispsetupRun, DumpShowsThePresetOverWhatWasThere) {
   std::string dump = Dump();
   std::vector<int> display = kPresetRegisters;
   display[21] = 0x5A;  // not one of the preset's
-  EXPECT_EQ(JsonArray(dump, "display"), display);
+  EXPECT_EQ(JsonInts(dump, "display"), display);
   EXPECT_EQ(JsonNumber(dump, "pan"), 15);
   EXPECT_EQ(JsonNumber(dump, "control"), 0);
   EXPECT_EQ(JsonNumber(dump, "border"), 0);
@@ -165,7 +165,7 @@ TEST_F(DispsetupRun, DisplayProgramEndings) {
     EXPECT_EQ(run.status, 0) << c.ending;
     EXPECT_EQ(Read("arguments"), "M2\n") << c.ending;
     EXPECT_EQ(JsonNumber(Read("during.json"), "mode"), 0x8000) << c.ending;
-    EXPECT_EQ(JsonArray(Read("during.json"), "display"), kPresetRegisters) << c.ending;
+    EXPECT_EQ(JsonInts(Read("during.json"), "display"), kPresetRegisters) << c.ending;
     EXPECT_EQ(JsonNumber(Dump(), "mode"), 0x8001) << c.ending;
   }
 }
@@ -194,7 +194,7 @@ TEST_F(DispsetupRun, NoBoardAtTheIoBaseEndsWithTheTimeLimitMessage) {
             "No raster counter at I/O base 0x200 (no board there, or PLYXA names another base), "
             "system halted\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(JsonArray(Dump(), "display"),
+  EXPECT_EQ(JsonInts(Dump(), "display"),
             std::vector<int>(22, 0));  // the board elsewhere untouched
 }
 

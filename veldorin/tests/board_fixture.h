@@ -16,36 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/run_program.h"
 #include "pc/ports/bus.h"
+#include "pc/tools/tests/dump_fields.h"
 
 namespace korv::veldorin::fixtures {
 
-// The numbers of the JSON array that follows `"key":` (null as nothing).
-inline std::vector<std::optional<int>> JsonArray(const std::string& json, const std::string& key) {
-  std::vector<std::optional<int>> values;
-  size_t at = json.find("\"" + key + "\":[");
-  if (at == std::string::npos) return values;
-  at = json.find('[', at) + 1;
-  while (at < json.size() && json[at] != ']') {
-    if (json.compare(at, 4, "null") == 0) {
-      values.push_back(std::nullopt);
-      at += 4;
-    } else {
-      size_t used = 0;
-      values.push_back(std::stoi(json.substr(at), &used));
-      at += used;
-    }
-    if (json[at] == ',') ++at;
-  }
-  return values;
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using korv::testing::ReadText;
+using pc::tools::testing::JsonArray;
 
 class BoardTest : public ::testing::Test {
  protected:
