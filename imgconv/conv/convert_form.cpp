@@ -88,7 +88,7 @@ void LayOut(FormRecord& form, FormState& state) {
            ChoiceText(state), true);
   SetField(form, layout.multiple, "Multiple Input", kToggleField,
            state.multiple ? kCheckMarkText : kOffText, true);
-  form.fieldCount = layout.multiple;
+  form.fieldCount = layout.multiple;  // the toggle is the last field
 }
 
 bool LastFieldOn(const FormRecord& form) {
