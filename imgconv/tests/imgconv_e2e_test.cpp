@@ -345,6 +345,13 @@ TEST_F(ImgconvTest, AKovrematThatCannotRunIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(ReadLog(), "s.exe 10\n");
 }
 
+TEST_F(ImgconvTest, ASnapshotThatCannotBeWrittenEndsTheRunBeforeTheChain) {
+  const ProgramRun run = Run("key Esc\n", {}, {"PC_SNAPSHOT=/dev/full"});
+  EXPECT_EQ(run.status, 88);
+  EXPECT_NE(run.errors.find("PC_SNAPSHOT"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadLog(), "kovremat.com\n") << "s.exe is not started";
+}
+
 TEST_F(ImgconvTest, TheChainHandsOverToSExeOrSaysWhyNot) {
   std::filesystem::remove(WorkPath("s.exe"));
   const ProgramRun run = Run("key Esc\ntype k\n");

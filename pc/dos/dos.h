@@ -205,7 +205,9 @@ void OutputFailed();
 int RunProgram(const std::function<int()>& body);
 // The program is about to be replaced by the next one (a chain): the hooks
 // run as they do for Terminate(0), so the snapshot is written and the
-// terminal put back before the process is handed over.
+// terminal put back before the process is handed over. When the snapshot or
+// the trace could not be written, the program ends there instead, with
+// kOutputFailedStatus.
 void BeforeLoadOver();
 
 // The run-time input/output error stop: reports the DOS error number and a

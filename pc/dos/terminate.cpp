@@ -99,7 +99,9 @@ int RunProgram(const std::function<int()>& body) {
 }
 
 void BeforeLoadOver() {
-  RunHooks(0);
+  // A snapshot or trace that could not be written ends the run here, with
+  // the status a failed output gives, rather than vanish in the hand-over.
+  if (int code = RunHooks(0); code != 0) std::exit(code);
 }
 
 [[noreturn]] void IoErrorStop(int dosError) {
