@@ -1,5 +1,7 @@
 #include "imgconv/conv/conversion.h"
 
+#include <cerrno>
+
 #include "imgconv/shell/decimal.h"
 
 namespace imgconv {
@@ -27,16 +29,29 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
 
 void OutputFile::Create(std::string_view path) {
   if (int e = pc::dos::Create(path, handle_); e != 0) pc::dos::IoErrorStop(e);
+  path_ = path;
 }
 
 void OutputFile::Write(const void* bytes, uint32_t count) {
   uint32_t written = 0;
-  if (int e = pc::dos::Write(handle_, bytes, count, written); e != 0) pc::dos::IoErrorStop(e);
-  if (written != count) pc::dos::IoErrorStop(pc::dos::kDiskWriteError);  // disk full
+  int e = pc::dos::Write(handle_, bytes, count, written);
+  if (e == 0 && written != count) e = pc::dos::kDiskWriteError;  // disk full
+  if (e != 0) Fail(e);
 }
 
 void OutputFile::Close() {
-  if (int e = pc::dos::Close(handle_); e != 0) pc::dos::IoErrorStop(e);
+  if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
+}
+
+void OutputFile::Fail(int dosError) {
+  // What was written is a picture cut short: it goes, and a device named
+  // as the output is left alone (Delete refuses it). The host's cause of
+  // the failure stays for whoever reports the stop.
+  const int cause = errno;
+  pc::dos::Close(handle_);
+  pc::dos::Delete(path_);
+  errno = cause;
+  pc::dos::IoErrorStop(dosError);
 }
 
 }  // namespace imgconv

@@ -34,7 +34,7 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
                        uint16_t height);
 
 // The output file and its buffer. Any write failure is the run-time
-// input/output error stop.
+// input/output error stop, after the output written so far is deleted.
 class OutputFile {
  public:
   void Create(std::string_view path);
@@ -49,7 +49,10 @@ class OutputFile {
   uint32_t fill = 0;
 
  private:
+  [[noreturn]] void Fail(int dosError);
+
   pc::dos::Handle handle_ = 0;
+  std::string path_;
 };
 
 }  // namespace imgconv

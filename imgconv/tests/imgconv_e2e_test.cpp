@@ -149,6 +149,20 @@ TEST_F(ImgconvTest, OneFileEachWayWithTheVariantsChosen) {
             std::vector<uint8_t>(tga.begin() + 18, tga.end()));
 }
 
+TEST_F(ImgconvTest, AFullDiskIsTheWriteErrorStopAndLeavesNoPictureCutShort) {
+  Image("PIC.TGA", AllDifferent(200, 200));
+  WriteFile(ImagePath("OLD.6RN"), {1, 2, 3});
+  const std::string script = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                             ClickField(3) + "type OUT\nkey Enter\nkey Enter\n";
+  // Files end at 64 KB, as on a disk that is full (the signal that would
+  // end the program instead is ignored, as a disk full sends none).
+  const ProgramRun run = Run(script, {}, {}, "trap '' XFSZ; ulimit -f 64; ");
+  EXPECT_EQ(run.status, 101) << run.errors;
+  EXPECT_NE(run.output.find("Runtime error 101 at "), std::string::npos) << run.output;
+  EXPECT_FALSE(HasImage("OUT.6RN")) << "the 6RN cut short is gone";
+  EXPECT_EQ(ImageFile("OLD.6RN"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST_F(ImgconvTest, TrueAsksBeforeEachFileAndNoConvertsNothing) {
   Image("PIC.TGA", OneColour(4, 4, {9, 8, 7}));
   const std::string form = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) + ClickField(3) +

@@ -78,7 +78,8 @@ void ImgconvSession::SetUp() {
 
 korv::testing::ProgramRun ImgconvSession::Run(const std::string& script,
                                               const std::vector<std::string>& arguments,
-                                              const std::vector<std::string>& environment) {
+                                              const std::vector<std::string>& environment,
+                                              const std::string& prefix) {
   std::ofstream(Path("script.txt")) << script;
   std::filesystem::remove(WorkPath("log.txt"));
   std::filesystem::remove(Path("end.png"));
@@ -90,7 +91,7 @@ korv::testing::ProgramRun ImgconvSession::Run(const std::string& script,
         all, [&](const std::string& s) { return s.starts_with(name + "=") || s == "-" + name; });
     all.push_back(e);
   }
-  return korv::testing::RunProgram("imgconv", arguments, all, WorkPath(""));
+  return korv::testing::RunProgram("imgconv", arguments, all, WorkPath(""), prefix);
 }
 
 void ImgconvDrive::Image(const std::string& name, const Picture& picture) {

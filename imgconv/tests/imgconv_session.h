@@ -51,11 +51,13 @@ class ImgconvSession : public ShellTest, public ImgconvDrive {
   ImgconvSession() : ImgconvDrive(TempDir()) {}
   void SetUp() override;
 
-  // imgconv run in C:\WORK with `script` as its input; `environment` as
-  // for korv::testing::RunProgram, after the session's own settings.
+  // imgconv run in C:\WORK with `script` as its input; `environment` and
+  // `prefix` as for korv::testing::RunProgram, after the session's own
+  // settings.
   korv::testing::ProgramRun Run(const std::string& script,
                                 const std::vector<std::string>& arguments = {},
-                                const std::vector<std::string>& environment = {});
+                                const std::vector<std::string>& environment = {},
+                                const std::string& prefix = "");
 
   // A PNG under Path(name).
   Indexed Snap(const std::string& name);

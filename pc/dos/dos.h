@@ -63,7 +63,7 @@ int Write(Handle handle, const void* buffer, uint32_t count, uint32_t& bytesWrit
 int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position);
 int FileSize(Handle handle, uint32_t& size);
 int Close(Handle handle);
-int Delete(std::string_view dosPath);
+int Delete(std::string_view dosPath);  // kAccessDenied for a folder, device or FIFO
 
 // ---- Text files ------------------------------------------------------------
 // A file read line by line, as the run time's text files are: a line ends

@@ -138,8 +138,12 @@ int Close(Handle handle) {
 int Delete(std::string_view dosPath) {
   std::string path;
   if (int status = HostPath(dosPath, path); status != kOk) return status;
+  // Only files (or a link, which goes itself) are deleted: a folder, a
+  // device or a FIFO is refused as DOS refuses to delete a device.
   struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kAccessDenied;
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    return kAccessDenied;
+  }
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path);
   return kOk;
 }

@@ -106,6 +106,9 @@ TEST_F(FileTest, DeleteReportsWhatIsMissing) {
   EXPECT_EQ(Delete("C:\\NODIR\\OLD.6RN"), kPathNotFound);
   EXPECT_EQ(Delete("C:\\DIR"), kAccessDenied);
   EXPECT_TRUE(std::filesystem::exists(Host("DIR")));
+  ASSERT_EQ(mkfifo(Host("PIPE").c_str(), 0600), 0);  // stands for a device too
+  EXPECT_EQ(Delete("C:\\PIPE"), kAccessDenied);
+  EXPECT_TRUE(std::filesystem::exists(Host("PIPE")));
   EXPECT_EQ(Delete("Q:\\OLD.6RN"), kInvalidDrive);
 }
 
