@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/tests/xvfb_display.h"
@@ -17,14 +18,47 @@ namespace {
 
 using namespace korv::testing;
 
+using Rgb = std::array<uint8_t, 3>;
+constexpr Rgb kBlack = {0, 0, 0};
+
+// A blank spot of the form's body, between a label and its value.
+constexpr int kRestX = 320, kRestY = 118;
+
 class ImgconvWindow : public XvfbDisplay {
  protected:
-  // xdotool on the window, at a screen pixel (the window shows the screen
-  // at twice its size on the test's 1280x1024 display).
+  // xdotool on the window, at screen pixels (the window shows the screen at
+  // twice its size on the test's 1280x1024 display).
   void Xdotool(const std::string& commands) { CommandOutput(Env() + " xdotool " + commands); }
-  static std::string ClickAt(const std::string& window, int x, int y) {
+  static std::string MoveTo(const std::string& window, int x, int y) {
     return "mousemove --window " + window + " " + std::to_string(2 * x + 1) + " " +
-           std::to_string(2 * y + 1) + " click 1 sleep 0.2";
+           std::to_string(2 * y + 1);
+  }
+
+  // Moves the pointer to the rest spot and waits until the form draws it
+  // there on its grey body: the form is up and follows the pointer, so the
+  // next click is the form's. (A click while a form is being drawn is taken
+  // by the drawing's wait for released buttons, as on the PC.) The move is
+  // made again each time: one made before the program took the window over
+  // reached no one, and must not disturb the program as it takes it over.
+  void WaitForTheForm(const std::string& window) {
+    const std::string grab = (folder_ / "form.png").string();
+    pc::gx::Png png;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Xdotool(MoveTo(window, kRestX + 1, kRestY) + " " + MoveTo(window, kRestX, kRestY));
+      CommandOutput(Env() + " import -window " + window + " " + grab);
+      if (pc::gx::ReadPng(grab, png) && png.width == 1280 &&
+          png.At(2 * (kRestX + 1), 2 * (kRestY + 1)) == kBlack &&
+          png.At(2 * (kRestX - 3), 2 * (kRestY + 1)) != kBlack) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "the form never showed the pointer at its rest spot";
+  }
+
+  // A click on a field of the form (row 12 is field 1).
+  void ClickField(const std::string& window, int field) {
+    Xdotool(MoveTo(window, 200, 10 * (11 + field) - 2) + " click 1");
   }
 };
 
@@ -42,20 +76,24 @@ TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
   const std::vector<std::string> windows = Windows();
   ASSERT_EQ(windows.size(), 1u) << ServerState();
   const std::string& w = windows[0];
-  // The form: its blue title bar across the top of the box, light grey below.
-  const pc::gx::Png form = Grab(w, [](const pc::gx::Png& png) {
-    return png.width == 1280 && png.At(2 * 200, 2 * 95) != png.At(2 * 200, 2 * 120) &&
-           png.At(2 * 200, 2 * 120) != png.At(0, 0);
-  });
-  ASSERT_EQ(form.width, 1280) << ServerState();
+  // The form, with its blue title bar across the top of the grey box.
+  WaitForTheForm(w);
+  const pc::gx::Png form = Grab(w, [](const pc::gx::Png&) { return true; });
   EXPECT_NE(form.At(2 * 200, 2 * 95), form.At(0, 0)) << "the title bar is drawn";
+  EXPECT_NE(form.At(2 * 200, 2 * 95), form.At(2 * 200, 2 * 130)) << "over the body";
 
   // Input PIC, Extension to TGA, Output OUT, then OK from the keyboard.
-  Xdotool(ClickAt(w, 200, 118) + " type --delay 50 PIC");
-  Xdotool("key Return sleep 0.2");
-  Xdotool(ClickAt(w, 200, 128));
-  Xdotool(ClickAt(w, 200, 138) + " type --delay 50 OUT");
-  Xdotool("key Return sleep 0.2 key Return");
+  ClickField(w, 1);
+  Xdotool("type --delay 50 PIC");
+  Xdotool("key Return");
+  WaitForTheForm(w);
+  ClickField(w, 2);
+  WaitForTheForm(w);
+  ClickField(w, 3);
+  Xdotool("type --delay 50 OUT");
+  Xdotool("key Return");
+  WaitForTheForm(w);
+  Xdotool("key Return");
 
   ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready)
       << "imgconv did not end" << ServerState();

@@ -233,8 +233,12 @@ class Monitor {
     SDL_RenderPresent(renderer_);
   }
 
+  // Input goes only to a program that has attached: one still starting
+  // waits for its answer to the attach and would take an event for it.
   void Send(monitor::Kind kind, int32_t a, int32_t b = 0) {
-    if (client_ >= 0 && !monitor::SendMessage(client_, Message{kind, a, b})) Drop();
+    if (client_ >= 0 && shared_ != nullptr && !monitor::SendMessage(client_, Message{kind, a, b})) {
+      Drop();
+    }
   }
 
   // False when the window was closed.
