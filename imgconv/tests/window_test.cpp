@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,10 @@ using namespace korv::testing;
 using Rgb = std::array<uint8_t, 3>;
 constexpr Rgb kBlack = {0, 0, 0};
 
-// A blank spot of the form's body, between a label and its value.
-constexpr int kRestX = 320, kRestY = 118;
+// Blank spots of the form's body, between a label and its value, in the
+// rows of fields 1 to 4.
+constexpr int kRestX = 320;
+constexpr int kRestRows[] = {118, 128, 138, 148};
 
 class ImgconvWindow : public XvfbDisplay {
  protected:
@@ -34,32 +37,36 @@ class ImgconvWindow : public XvfbDisplay {
            std::to_string(2 * y + 1);
   }
 
-  // Moves the pointer to the rest spot and waits until the form draws it
+  // Moves the pointer to a rest spot and waits until the form draws it
   // there on its grey body: the form is up and follows the pointer, so the
   // next click is the form's. (A click while a form is being drawn is taken
-  // by the drawing's wait for released buttons, as on the PC.) The move is
-  // made again each time: one made before the program took the window over
-  // reached no one, and must not disturb the program as it takes it over.
+  // by the drawing's wait for released buttons, as on the PC.) Each wait
+  // takes another spot, so a picture from before the last click cannot
+  // pass. The move is made again each time: one made before the program
+  // took the window over reached no one, and must not disturb it.
   void WaitForTheForm(const std::string& window) {
+    const int y = kRestRows[waits_++ % std::size(kRestRows)];
     const std::string grab = (folder_ / "form.png").string();
     pc::gx::Png png;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      Xdotool(MoveTo(window, kRestX + 1, kRestY) + " " + MoveTo(window, kRestX, kRestY));
+      Xdotool(MoveTo(window, kRestX + 1, y) + " " + MoveTo(window, kRestX, y));
       CommandOutput(Env() + " import -window " + window + " " + grab);
       if (pc::gx::ReadPng(grab, png) && png.width == 1280 &&
-          png.At(2 * (kRestX + 1), 2 * (kRestY + 1)) == kBlack &&
-          png.At(2 * (kRestX - 3), 2 * (kRestY + 1)) != kBlack) {
+          png.At(2 * (kRestX + 1), 2 * (y + 1)) == kBlack &&
+          png.At(2 * (kRestX - 3), 2 * (y + 1)) != kBlack) {
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ADD_FAILURE() << "the form never showed the pointer at its rest spot";
+    ADD_FAILURE() << "the form never showed the pointer at (" << kRestX << ", " << y << ")";
   }
 
   // A click on a field of the form (row 12 is field 1).
   void ClickField(const std::string& window, int field) {
     Xdotool(MoveTo(window, 200, 10 * (11 + field) - 2) + " click 1");
   }
+
+  size_t waits_ = 0;
 };
 
 TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
