@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,25 @@ inline std::string ReadText(const std::filesystem::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A shell command line run with its standard output collected (it sends
+// standard error there itself if that is wanted); status -1 when it did
+// not exit.
+struct CommandLineRun {
+  int status = -1;
+  std::string output;
+};
+inline CommandLineRun RunCommandLine(const std::string& line) {
+  CommandLineRun run;
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 // A prefix for RunProgram that bounds a run as a reviewer would: 20 seconds,

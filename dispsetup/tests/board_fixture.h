@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -57,15 +56,8 @@ class BoardTest : public ::testing::Test {
                        "-u PC_INPUT " +
                        environment + " timeout 20 '" KORV_BIN "/" + program + "' " + arguments +
                        " < /dev/null 2>&1";
-    Outcome run{-1, ""};
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const korv::testing::CommandLineRun run = korv::testing::RunCommandLine(line);
+    return {run.status, run.output};
   }
 
   std::string PlyxaSim(const std::string& arguments) {

@@ -2,7 +2,6 @@
 // a machine of the test's own, images loaded with tgashow, and the frame
 // memory read back with plyxa-sim frame.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/run_program.h"
 #include "tgashow/tests/tga_files.h"
 
 namespace {
@@ -17,13 +17,7 @@ namespace {
 using tgashow_test::BoardPixel;
 using tgashow_test::TgaPicture;
 
-// 20 seconds and 1 GB of address space for a run, except under the address
-// sanitizer, which reserves far more than it uses.
-#ifdef __SANITIZE_ADDRESS__
-constexpr char kBounded[] = "timeout 20 ";
-#else
-constexpr char kBounded[] = "ulimit -v 1000000; timeout 20 ";
-#endif
+using korv::testing::kBounded;
 
 struct Outcome {
   int status;
@@ -40,15 +34,8 @@ class TgashowEndToEnd : public testing::Test {
     std::string line = "cd " + dir_ + " && " + kBounded +
                        "env -u PLYXA -u PLYXASET -u PC_TRACE -u PC_PORTS PC_MACHINE=" + dir_ +
                        "/pc.machine " + env + " " + KORV_BIN "/" + program + " " + args + " 2>&1";
-    Outcome run{-1, ""};
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const korv::testing::CommandLineRun run = korv::testing::RunCommandLine(line);
+    return {run.status, run.output};
   }
   void Sim(const std::string& args) {
     Outcome run = Command("plyxa-sim", args);

@@ -1,7 +1,6 @@
 #include "ttf2kq/tests/test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/tests/run_program.h"
 #include "pc/dos/dos.h"
 #include "ttf2kq/ttf2kq.h"
 
@@ -58,14 +58,10 @@ RunResult RunInProcess(const std::vector<std::string>& words) {
 RunResult RunProgram(const std::string& folder, const std::vector<std::string>& words) {
   std::string command = "cd '" + folder + "' && '" KORV_BIN "/ttf2kq'";
   for (const std::string& word : words) command += " '" + word + "'";
+  const korv::testing::CommandLineRun run = korv::testing::RunCommandLine(command);
   RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.output.append(buffer, got);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitCode = run.status;
+  result.output = run.output;
   return result;
 }
 
