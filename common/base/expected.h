@@ -1,0 +1,57 @@
+// One way for library code to fail: a routine returns Expected<T>, either
+// its value or an Error that carries the text to show and, where the suite
+// reports one, the DOS error number or exit status. Only a program's Main
+// layer (or the suite's own stop behaviour) turns an Error into a stop.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace korv {
+
+struct Error {
+  std::string text;  // the message, as the program shows it
+  int code = 0;      // the DOS error number or exit status behind it; 0 when none
+};
+
+template <typename T>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool HasValue() const { return state_.index() == 0; }
+  explicit operator bool() const { return HasValue(); }
+
+  T& operator*() & { return std::get<0>(state_); }
+  const T& operator*() const& { return std::get<0>(state_); }
+  T&& operator*() && { return std::get<0>(std::move(state_)); }
+  T* operator->() { return &std::get<0>(state_); }
+  const T* operator->() const { return &std::get<0>(state_); }
+
+  const Error& GetError() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// A routine that has nothing to return but may fail.
+template <>
+class [[nodiscard]] Expected<void> {
+ public:
+  Expected() = default;
+  Expected(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+
+  bool HasValue() const { return !failed_; }
+  explicit operator bool() const { return HasValue(); }
+  const Error& GetError() const { return error_; }
+
+ private:
+  Error error_;
+  bool failed_ = false;
+};
+
+using Status = Expected<void>;
+
+}  // namespace korv
