@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -273,6 +275,43 @@ TEST_F(VeldorinRun, PlyxaJumpersPlaceThePorts) {
 }
 
 }  // namespace
+// 64-bit FNV-1a of a text: a digest that changes with any byte of it.
+uint64_t Digest(const std::string& text) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001B3u;
+  return hash;
+}
+
+// The port accesses of a run, in order and with their values, are those the
+// board was brought up with when this test was written: every in and out,
+// pinned by their count and digest.
+TEST_F(VeldorinRun, RunsMakeTheSamePortAccesses) {
+  struct Case {
+    const char* what;
+    uint16_t memoryConfig;
+    bool signature;
+    const char* arguments;
+    long lines;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"complete run", 0xFFFF, true, "T24.INI N", 42750, 0x5B9DB9E8AD594DBBu},
+      {"memory warning", 0x0FFF, true, "T24.INI", 42750, 0x926C7893E7765814u},
+      {"no signature", 0xFFFF, false, "T24.INI", 28040, 0xEA818E3CC2A63E74u},
+  };
+  WriteIni("T24.INI", fixtures::IniFile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(machine_);
+    std::filesystem::remove(dir_ / "trace.txt");
+    AddBoard(c.memoryConfig, c.signature);
+    Veldorin(c.arguments, "PC_TRACE=trace.txt");
+    std::string trace = ReadText(dir_ / "trace.txt");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), c.lines);
+    EXPECT_EQ(Digest(trace), c.digest);
+  }
+}
+
 TEST_F(VeldorinRun, HelpAndMachineFilesThatAreNoFiles) {
   RunResult help = Veldorin("--help");
   EXPECT_EQ(help.status, 0);
