@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
   }
-  ResetRecords();
-  plyxaPlusInfo.memLoc = 0xA000;
+  Records run{};
+  run.board.memLoc = 0xA000;
   pc::dos::Handle cfg = -1;
   if (pc::dos::Open(path, pc::dos::Access::kRead, cfg) != pc::dos::kOk) return 0;
-  int status = ReadFile(cfg);
+  korv::Status read = ReadFile(cfg, run);
   pc::dos::Close(cfg);
-  if (status == 0) DistributeIniValues();
+  if (read) DistributeIniValues(run);
   return 0;
 }

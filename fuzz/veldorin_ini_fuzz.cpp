@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korv::veldorin;
-  ResetRecords();
-  plyxaPlusInfo.memLoc = 0xA000;
-  ReadIniText(std::string_view(reinterpret_cast<const char*>(data), size));
-  DistributeIniValues();
+  Records run{};
+  run.board.memLoc = 0xA000;
+  ReadIniText(std::string_view(reinterpret_cast<const char*>(data), size), run);
+  DistributeIniValues(run);
   return 0;
 }

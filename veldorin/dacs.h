@@ -6,32 +6,37 @@
 
 #include <cstdint>
 
+#include "veldorin/records.h"
+#include "veldorin/registers.h"
+
 namespace korv::veldorin {
 
 inline constexpr int16_t kDac1Address = 0x48;
 inline constexpr int16_t kDac2Address = 0x4C;
 inline constexpr int16_t kSwitchOn = 63;  // channel value of a switch that is on
 
-// The bus lines of the DAC side; the same lines as the EEPROM's.
-void SetMixerDACCLK(int16_t level);
-void SetMixerDACDATA(int16_t level);
+// The DAC side's bus lines are the EEPROM's.
+inline constexpr const Field& kMixerDACCLK = kEEPRMCLK;
+inline constexpr const Field& kMixerDACDATA = kEEPRMDATA;
 
-void SetBrookTreeRegister();          // the eight RAMDAC registers from initBrookTree
-void SetBTCommandReg(int16_t value);  // register 0xDE alone
+void SetBrookTreeRegister(Registers& board, const RamdacParams& ramdac);  // the eight registers
+void SetBTCommandReg(Registers& board, int16_t value);                    // register 0xDE alone
 
-void StartDac();
-void SendDACData(int16_t value);  // eight bits, most significant first, then SendACK
-void SendACK();
-void StopDac();
+void StartDac(Registers& board);
+void SendDACData(Registers& board,
+                 int16_t value);  // eight bits, most significant first, then SendACK
+void SendACK(Registers& board);
+void StopDac(Registers& board);
 
-void StartSubcarrierPLLLoading();
-void LoadSubcarrierPLL(int16_t value, int16_t selectPLL);  // 14 bits and the select bit
-void StopSubcarrierPLLLoading();
+void StartSubcarrierPLLLoading(Registers& board);
+// 14 bits and the select bit.
+void LoadSubcarrierPLL(Registers& board, int16_t value, int16_t selectPLL);
+void StopSubcarrierPLLLoading(Registers& board);
 
-// Both analog DACs and both PLL words from initEEPROM.
-void SetAnalogDAC();
+// Both analog DACs and both PLL words from the EEPROM's calibration.
+void SetAnalogDAC(Registers& board, const EepromParams& eeprom);
 // The INI file's switches: channels 6 and 7, and 5, of DAC 0x4C.
-void SetVGAOrPlyxaMode();
-void SetDac5Data();
+void SetVGAOrPlyxaMode(Registers& board, const Records& run);
+void SetDac5Data(Registers& board, const Records& run);
 
 }  // namespace korv::veldorin

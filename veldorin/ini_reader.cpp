@@ -1,6 +1,7 @@
 #include "veldorin/ini_reader.h"
 
 #include <cstddef>
+#include <string>
 
 #include "veldorin/records.h"
 
@@ -11,8 +12,6 @@ namespace {
 // included; each further piece of a longer line counts as a line of its own.
 constexpr size_t kPieceLength = 99;
 constexpr char kEndOfFileMark = 0x1A;  // DOS text mode ends the file here
-
-int valueLineCount = 0;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,35 +50,23 @@ bool ReadDecimal(std::string_view text, uint16_t& value) {
   return true;
 }
 
-// Steps of one line: comments and lines without a colon take no slot; from
-// the first colon on, "0x" (then "0X") anywhere in the rest of the line
-// makes the number hexadecimal, else a decimal number follows the colon.
-void HandleLine(std::string_view line) {
-  line = line.substr(0, line.find('\0'));  // the text of a line ends at a zero byte
-  if (line.empty() || line[0] == ';') return;
-  size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  std::string_view rest = line.substr(colon);
-  uint16_t value = 0;
-  bool haveValue = false;
+// The number of a value line: from the first colon on, "0x" (then "0X")
+// anywhere in the rest of the line makes it hexadecimal, else a decimal
+// number follows the colon. False when there are no digits.
+bool ReadLineValue(std::string_view rest, uint16_t& value) {
   size_t hex = rest.find("0x");
   if (hex == std::string_view::npos) hex = rest.find("0X");
-  if (hex != std::string_view::npos) {
-    haveValue = ReadDigits(rest.substr(hex + 2), 16, value);
-  } else {
-    haveValue = ReadDecimal(rest.substr(1), value);
-  }
-  // Value lines beyond the buffer are read and ignored.
-  if (valueLineCount < kDataBufferSlots && haveValue) {
-    dataBuffer[valueLineCount] = static_cast<int16_t>(value);
-  }
-  if (valueLineCount < kDataBufferSlots) ++valueLineCount;
+  if (hex != std::string_view::npos) return ReadDigits(rest.substr(hex + 2), 16, value);
+  return ReadDecimal(rest.substr(1), value);
 }
 
-// Cuts text-mode bytes into pieces: carriage returns are dropped, a line
-// feed ends a piece (and belongs to it), the end-of-file mark ends the text.
+// Cuts text-mode bytes into pieces (carriage returns are dropped, a line
+// feed ends a piece and belongs to it, the end-of-file mark ends the text)
+// and stores the value of each value line in the run's next slot.
 class PieceSplitter {
  public:
+  explicit PieceSplitter(Records& run) : run_(run) {}
+
   // Returns false once the end-of-file mark has been seen.
   bool Feed(std::string_view bytes) {
     for (char c : bytes) {
@@ -96,78 +83,94 @@ class PieceSplitter {
   }
 
  private:
+  // Comments and lines without a colon take no slot.
+  void HandleLine(std::string_view line) {
+    line = line.substr(0, line.find('\0'));  // the text of a line ends at a zero byte
+    if (line.empty() || line[0] == ';') return;
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    // Value lines beyond the buffer are read and ignored.
+    if (valueLines_ == kDataBufferSlots) return;
+    uint16_t value = 0;
+    if (ReadLineValue(line.substr(colon), value)) {
+      run_.dataBuffer[valueLines_] = static_cast<int16_t>(value);
+    }
+    ++valueLines_;
+  }
+
+  Records& run_;
+  int valueLines_ = 0;
   char piece_[kPieceLength];
   size_t length_ = 0;
 };
 
-int16_t Next() {
-  return dataBuffer[bufferPos++];
+int16_t Next(Records& run) {
+  return run.dataBuffer[run.bufferPos++];
 }
 
 }  // namespace
 
-int ReadFile(pc::dos::Handle cfg) {
-  valueLineCount = 0;
-  PieceSplitter splitter;
+korv::Status ReadFile(pc::dos::Handle cfg, Records& run) {
+  PieceSplitter splitter(run);
   char chunk[512];
   for (;;) {
     uint32_t got = 0;
     if (int status = pc::dos::Read(cfg, chunk, sizeof chunk, got); status != pc::dos::kOk) {
-      return status;
+      return korv::Error{"the INI file cannot be read (DOS error " + std::to_string(status) + ")",
+                         status};
     }
     if (got == 0 || !splitter.Feed(std::string_view(chunk, got))) break;
   }
   splitter.Flush();
-  return 0;
+  return {};
 }
 
-void ReadIniText(std::string_view text) {
-  valueLineCount = 0;
-  PieceSplitter splitter;
+void ReadIniText(std::string_view text, Records& run) {
+  PieceSplitter splitter(run);
   splitter.Feed(text);
   splitter.Flush();
 }
 
-void ReadOldSyncReg() {
-  bufferPos = 0;
-  OldSyncParams& r = initOldSyncReg;
-  r.activeBorder.o.x = Next();
-  r.activeBorder.o.y = Next();
-  r.activeBorder.c.x = Next();
-  r.activeBorder.c.y = Next();
-  r.horiPreshift = Next();
-  r.modeReg = Next();
-  r.horiPhase = Next();
+void ReadOldSyncReg(Records& run) {
+  run.bufferPos = 0;
+  OldSyncParams& r = run.oldSync;
+  r.activeBorder.o.x = Next(run);
+  r.activeBorder.o.y = Next(run);
+  r.activeBorder.c.x = Next(run);
+  r.activeBorder.c.y = Next(run);
+  r.horiPreshift = Next(run);
+  r.modeReg = Next(run);
+  r.horiPhase = Next(run);
 }
 
-void ReadGenlockReg() {
-  initGenlockReg.refTotal = Next();
-  initGenlockReg.fldDetector = Next();
-  initGenlockReg.vertPerloadMode = Next();
+void ReadGenlockReg(Records& run) {
+  run.genlock.refTotal = Next(run);
+  run.genlock.fldDetector = Next(run);
+  run.genlock.vertPerloadMode = Next(run);
 }
 
-void ReadNewSyncReg() {
-  NewSyncParams& r = initNewSyncReg;
-  r.vertTotal = Next();
-  r.horiTotal = Next();
-  r.vertSyncWidth = Next();
-  r.horiSyncWidth = Next();
-  r.horiPhase = Next();
-  r.vertBlankEnd = Next();
-  r.horiBlankStart = Next();
-  r.horiBlankEnd = Next();
-  r.vertActiveStart = Next();
-  r.vertActiveEnd = Next();
-  r.horiActiveStart = Next();
-  r.horiActiveEnd = Next();
-  r.burstGateStart = Next();
-  r.burstGateWidth = Next();
-  r.syncControl1 = Next();
-  r.syncControl2 = Next();
+void ReadNewSyncReg(Records& run) {
+  NewSyncParams& r = run.newSync;
+  r.vertTotal = Next(run);
+  r.horiTotal = Next(run);
+  r.vertSyncWidth = Next(run);
+  r.horiSyncWidth = Next(run);
+  r.horiPhase = Next(run);
+  r.vertBlankEnd = Next(run);
+  r.horiBlankStart = Next(run);
+  r.horiBlankEnd = Next(run);
+  r.vertActiveStart = Next(run);
+  r.vertActiveEnd = Next(run);
+  r.horiActiveStart = Next(run);
+  r.horiActiveEnd = Next(run);
+  r.burstGateStart = Next(run);
+  r.burstGateWidth = Next(run);
+  r.syncControl1 = Next(run);
+  r.syncControl2 = Next(run);
 }
 
-void ReadMixerReg() {
-  MixerParams& r = initMixerReg;
+void ReadMixerReg(Records& run) {
+  MixerParams& r = run.mixer;
   for (int16_t* field :
        {&r.mixerBORD0,    &r.mixerBORD1,    &r.mixerBORD2,    &r.mixerBORD3,    &r.mixerMIXON,
         &r.mixerCONT,     &r.mixerRGB,      &r.mixerLEV1,     &r.mixerHUE,      &r.mixerSAT,
@@ -180,12 +183,12 @@ void ReadMixerReg() {
         &r.mixerREDSRC,   &r.mixerLVINV,    &r.mixerOVZ,      &r.mixerOVF,      &r.mixerBC,
         &r.mixer1024,     &r.mixerVXP,      &r.mixerOVLS2,    &r.mixerVOS,      &r.mixerMIXLOCK,
         &r.mixerCAPTPIPE, &r.mixerADIF,     &r.mixerCOMP0,    &r.mixerCOMP1,    &r.mixerCOMP2}) {
-    *field = Next();
+    *field = Next(run);
   }
 }
 
-void ReadNewVidinfo() {
-  VidParams& r = initVidinfo;
+void ReadNewVidinfo(Records& run) {
+  VidParams& r = run.video;
   // The file's order, which puts vidINVODD before vidINVODDL and has no
   // value for vidHIDREG.
   for (int16_t* field :
@@ -193,47 +196,47 @@ void ReadNewVidinfo() {
         &r.vidIWS,      &r.vidBYCAP, &r.vidNINT,  &r.vidINVODD,   &r.vidINVODDL, &r.vidCKM,
         &r.vidMS16,     &r.vidORIG,  &r.vidDALE,  &r.vidTOP,      &r.vidBOT,     &r.vidNewVSTRT,
         &r.vidBITC,     &r.vidNTAP,  &r.vidMCS16, &r.vidMADR,     &r.vidMAP,     &r.vidMEM816}) {
-    *field = Next();
+    *field = Next(run);
   }
-  memoryConfig = static_cast<int16_t>(r.vidPERM / 256 * 32);
+  run.memoryConfig = static_cast<int16_t>(r.vidPERM / 256 * 32);
   if (r.vidMADR == 0) {
     // The 4 KB block of the memory window, counted from segment 0x8000.
-    r.vidMADR = static_cast<int16_t>(static_cast<uint16_t>(plyxaPlusInfo.memLoc + 0x8000) >> 12);
+    r.vidMADR = static_cast<int16_t>(static_cast<uint16_t>(run.board.memLoc + 0x8000) >> 12);
   }
 }
 
-void ReadBTInfo() {
-  BrookTreeParams& r = initBrookTree;
-  r.btWRMODE = Next();
-  r.btCOLOR = Next();
-  r.btMASK = Next();
-  r.btRDMODE = Next();
-  r.btOVWRMODE = Next();
-  r.btOVREG = Next();
-  r.btCMDREG = static_cast<int16_t>(Next() & 0xF0);  // the command register's upper bits
+void ReadBTInfo(Records& run) {
+  RamdacParams& r = run.ramdac;
+  r.btWRMODE = Next(run);
+  r.btCOLOR = Next(run);
+  r.btMASK = Next(run);
+  r.btRDMODE = Next(run);
+  r.btOVWRMODE = Next(run);
+  r.btOVREG = Next(run);
+  r.btCMDREG = static_cast<int16_t>(Next(run) & 0xF0);  // the command register's upper bits
   for (int bit = 0; bit < 4; ++bit)
-    r.btCMDREG = static_cast<int16_t>(r.btCMDREG | (Next() & 1) << bit);
-  r.btOVRDMODE = Next();
+    r.btCMDREG = static_cast<int16_t>(r.btCMDREG | (Next(run) & 1) << bit);
+  r.btOVRDMODE = Next(run);
 }
 
-void ReadVGAPlyxaMode() {
-  plyxaVGAMode[0] = Next();
-  plyxaVGAMode[1] = Next();
+void ReadVGAPlyxaMode(Records& run) {
+  run.vgaMode[0] = Next(run);
+  run.vgaMode[1] = Next(run);
 }
 
-void ReadDac5Data() {
-  Dac5data[0] = Next();
+void ReadDac5Data(Records& run) {
+  run.dac5[0] = Next(run);
 }
 
-void DistributeIniValues() {
-  ReadOldSyncReg();
-  ReadGenlockReg();
-  ReadNewSyncReg();
-  ReadMixerReg();
-  ReadNewVidinfo();
-  ReadBTInfo();
-  ReadVGAPlyxaMode();
-  ReadDac5Data();
+void DistributeIniValues(Records& run) {
+  ReadOldSyncReg(run);
+  ReadGenlockReg(run);
+  ReadNewSyncReg(run);
+  ReadMixerReg(run);
+  ReadNewVidinfo(run);
+  ReadBTInfo(run);
+  ReadVGAPlyxaMode(run);
+  ReadDac5Data(run);
 }
 
 }  // namespace korv::veldorin

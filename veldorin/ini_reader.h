@@ -6,29 +6,32 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/base/expected.h"
 #include "pc/dos/dos.h"
+#include "veldorin/records.h"
 
 namespace korv::veldorin {
 
-// Reads every line of the open file `cfg` into dataBuffer. Returns 0, or the
-// DOS error number of a failed read (the values are then not to be used).
-int ReadFile(pc::dos::Handle cfg);
+// Reads every line of the open file `cfg` into the run's dataBuffer. A failed
+// read is an error carrying its DOS error number (the values are then not to
+// be used).
+korv::Status ReadFile(pc::dos::Handle cfg, Records& run);
 
 // The same reading from bytes already in memory (DOS text-mode bytes).
-void ReadIniText(std::string_view text);
+void ReadIniText(std::string_view text, Records& run);
 
 // The distributors, in this order: each moves the next values of dataBuffer
 // into its record; ReadOldSyncReg starts again at slot 0.
-void ReadOldSyncReg();
-void ReadGenlockReg();
-void ReadNewSyncReg();
-void ReadMixerReg();
-void ReadNewVidinfo();
-void ReadBTInfo();
-void ReadVGAPlyxaMode();
-void ReadDac5Data();
+void ReadOldSyncReg(Records& run);
+void ReadGenlockReg(Records& run);
+void ReadNewSyncReg(Records& run);
+void ReadMixerReg(Records& run);
+void ReadNewVidinfo(Records& run);
+void ReadBTInfo(Records& run);
+void ReadVGAPlyxaMode(Records& run);
+void ReadDac5Data(Records& run);
 
 // Every distributor in that order: the records as the file fills them.
-void DistributeIniValues();
+void DistributeIniValues(Records& run);
 
 }  // namespace korv::veldorin

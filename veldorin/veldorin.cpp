@@ -26,7 +26,7 @@ void Print(const char* text) {
   pc::dos::ConsoleWrite(text);
 }
 void PrintMessage(MessageSlot slot) {
-  Print(errorMessage[slot]);
+  Print(kMessages[slot]);
 }
 
 constexpr char kHelp[] =
@@ -36,21 +36,23 @@ constexpr char kHelp[] =
     "Exit status: 0 done, 1 the INI file cannot be read, 2 board not found,\n"
     "4 the INI file does not suit the board's memory.\n";
 
-// Reads the INI file into the records; false when it cannot be opened or read.
-bool ReadIniFile(const char* initFile) {
+// Reads the INI file into the records. A file that cannot be opened or read
+// is the incorrect-syntax error.
+korv::Status ReadIniFile(const char* initFile, Records& run) {
+  const korv::Error incorrectSyntax{kMessages[kIncorrectSyntax], kExitIncorrectSyntax};
   pc::dos::Handle cfg = -1;
-  if (pc::dos::Open(initFile, pc::dos::Access::kRead, cfg) != pc::dos::kOk) return false;
-  int status = ReadFile(cfg);
+  if (pc::dos::Open(initFile, pc::dos::Access::kRead, cfg) != pc::dos::kOk) return incorrectSyntax;
+  korv::Status read = ReadFile(cfg, run);
   pc::dos::Close(cfg);
-  if (status != 0) return false;
-  DistributeIniValues();
-  return true;
+  if (!read) return incorrectSyntax;
+  DistributeIniValues(run);
+  return {};
 }
 
 }  // namespace
 
-int16_t CheckMemoryConfiguration(int16_t vidPERM) {
-  int16_t lowBits = indirRegPE & 7;  // code -1 has low bits 7
+korv::Status CheckMemoryConfiguration(int16_t vidPERM, int16_t memoryCode) {
+  int16_t lowBits = memoryCode & 7;  // code -1 has low bits 7
   MessageSlot rerun = kRerunWithT16;
   int16_t status = 0;
   if (vidPERM == 1 && lowBits < 1) {
@@ -60,18 +62,15 @@ int16_t CheckMemoryConfiguration(int16_t vidPERM) {
     status = 2;
   } else if (vidPERM == 3 && lowBits < 5) {
     status = 2;
-  } else if (vidPERM == 3 && indirRegPE < 13) {
+  } else if (vidPERM == 3 && memoryCode < 13) {
     rerun = kRerunWithT16OrT24;
     status = 3;
   }
-  if (status != 0) {
-    PrintMessage(kIniNotCompatible);
-    PrintMessage(rerun);
-  }
-  return status;
+  if (status == 0) return {};
+  return korv::Error{std::string(kMessages[kIniNotCompatible]) + kMessages[rerun], status};
 }
 
-void SetEnvironmentVar(const char* initFile) {
+void SetEnvironmentVar(const char* initFile, int16_t memoryCode) {
   struct Memory {
     int16_t code;
     int rows;
@@ -85,7 +84,7 @@ void SetEnvironmentVar(const char* initFile) {
   };
   const Memory* memory = nullptr;
   for (const Memory& m : kMemories) {
-    if (m.code == indirRegPE) memory = &m;
+    if (m.code == memoryCode) memory = &m;
   }
   if (memory == nullptr) {
     PrintMessage(kNonStandardMemory);
@@ -104,36 +103,40 @@ void SetEnvironmentVar(const char* initFile) {
   Print("      The second line is the PLYXA+ memory configuration in bytes.\n");
 }
 
-int LoadInitParam(const char* initFile) {
-  if (!ReadIniFile(initFile)) {
-    PrintMessage(kIncorrectSyntax);
-    return kExitIncorrectSyntax;
+int LoadInitParam(Records& run, const char* initFile) {
+  if (korv::Status read = ReadIniFile(initFile, run); !read) {
+    Print(read.GetError().text.c_str());
+    return read.GetError().code;
   }
-  SetOldINAE();
+  Registers board(run.board.ioBase);
+  board.SetOldINAE();
   int exitCode = kExitDone;
-  if (GetInitParamFromEEPROM() != 0) {
-    PrintMessage(kBoardNotFound);
-    exitCode = kExitBoardNotFound;
+  if (korv::Status found = GetInitParamFromEEPROM(board, run); !found) {
+    Print(found.GetError().text.c_str());
+    exitCode = found.GetError().code;
   } else {
-    InitDirectRegisters();
-    SetOldSyncRegisters();
-    SetGenlockRegisters();
-    SetNewSynRegisters();
-    SetMixerRegisters();
-    int16_t memoryStatus = SetNewVidRegisters();  // a warning does not stop the sequence
-    SetAnalogDAC();
-    SetBrookTreeRegister();
-    SetVGAOrPlyxaMode();
-    SetDac5Data();
-    SetUnderScanMode();
-    if (memoryStatus == 0) {
+    board.InitDirectRegisters();
+    SetOldSyncRegisters(board, run.oldSync);
+    SetGenlockRegisters(board, run.genlock);
+    SetNewSynRegisters(board, run.newSync);
+    SetMixerRegisters(board, run.mixer);
+    SetNewVidRegisters(board, run);
+    // A warning is shown at once and does not stop the sequence.
+    korv::Status memory = CheckMemoryConfiguration(run.video.vidPERM, run.memoryCode);
+    if (!memory) Print(memory.GetError().text.c_str());
+    SetAnalogDAC(board, run.eeprom);
+    SetBrookTreeRegister(board, run.ramdac);
+    SetVGAOrPlyxaMode(board, run);
+    SetDac5Data(board, run);
+    board.SetUnderScanMode();
+    if (memory) {
       Print("PLYXA+ Initialization : done\n");
-      if (modAutoexecFlag != 0) SetEnvironmentVar(initFile);
+      if (run.printAdvice) SetEnvironmentVar(initFile, run.memoryCode);
     } else {
       exitCode = kExitMemoryMismatch;
     }
   }
-  SetINAE(0);
+  board.Set(kINAE, 0);
   return exitCode;
 }
 
@@ -143,10 +146,10 @@ int VeldorinMain(int argc, const char* const argv[]) {
     return kExitDone;
   }
   if (argc > 1) pc::dos::ProgramInputs({argv[1]});
-  ResetRecords();
+  Records run{};  // the records of this run, all zero
   char line[96];
   Print("Veldorin Version 3.0\n");
-  BoardConfig& board = plyxaPlusInfo;
+  BoardConfig& board = run.board;
   if (PlyxaJumpers(board.ioBase, board.memLoc) == 1) {
     snprintf(line, sizeof line, "ioBase : 0x%X  memorySeg : 0x%X\n", board.ioBase, board.memLoc);
   } else {
@@ -156,9 +159,8 @@ int VeldorinMain(int argc, const char* const argv[]) {
              board.ioBase, board.memLoc);
   }
   Print(line);
-  modAutoexecFlag = 1;
-  if (argc > 2 && strcasecmp(argv[2], "n") == 0) modAutoexecFlag = 0;
-  return LoadInitParam(argc > 1 ? argv[1] : "");
+  run.printAdvice = !(argc > 2 && strcasecmp(argv[2], "n") == 0);
+  return LoadInitParam(run, argc > 1 ? argv[1] : "");
 }
 
 }  // namespace korv::veldorin

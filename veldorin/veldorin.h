@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "common/base/expected.h"
+#include "veldorin/records.h"
+
 namespace korv::veldorin {
 
 // Exit codes of a run (3 is the stand-in PC's own: its machine could not be
@@ -19,17 +22,18 @@ enum ExitCode : int {
 // LoadInitParam. Returns the exit code.
 int VeldorinMain(int argc, const char* const argv[]);
 
-// Everything after the start-up lines: reads the INI file, checks the board
-// and programs it. Returns the exit code.
-int LoadInitParam(const char* initFile);
+// Everything after the start-up lines: reads the INI file into the run's
+// records, checks the board and programs it. Returns the exit code.
+int LoadInitParam(Records& run, const char* initFile);
 
-// The last step of SetNewVidRegisters: compares the INI file's vidPERM with
-// the board's memory-configuration code, prints the warning when they do
-// not suit each other and returns 0, or the warning's status 1 to 3.
-int16_t CheckMemoryConfiguration(int16_t vidPERM);
+// The last step of the video registers' programming: compares the INI
+// file's vidPERM with the board's memory-configuration code. When they do
+// not suit each other, the error is the warning's text, with its status 1
+// to 3.
+korv::Status CheckMemoryConfiguration(int16_t vidPERM, int16_t memoryCode);
 
 // The AUTOEXEC.BAT advice after a successful run without N: the lines to
 // add, with the PLYXA+ variable naming the board's memory in bytes.
-void SetEnvironmentVar(const char* initFile);
+void SetEnvironmentVar(const char* initFile, int16_t memoryCode);
 
 }  // namespace korv::veldorin

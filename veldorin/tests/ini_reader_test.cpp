@@ -16,10 +16,12 @@ namespace {
 
 // The slots a text fills, up to the sentinel line "end: 999" that follows it.
 std::vector<int16_t> SlotsBeforeSentinel(const std::string& text) {
-  ResetRecords();
-  ReadIniText(text + "end: 999\n");
+  Records run{};
+  ReadIniText(text + "end: 999\n", run);
   std::vector<int16_t> slots;
-  for (int i = 0; i < kDataBufferSlots && dataBuffer[i] != 999; ++i) slots.push_back(dataBuffer[i]);
+  for (int i = 0; i < kDataBufferSlots && run.dataBuffer[i] != 999; ++i) {
+    slots.push_back(run.dataBuffer[i]);
+  }
   return slots;
 }
 
@@ -62,87 +64,89 @@ TEST(IniReader, LineSyntax) {
 }
 
 TEST(IniReader, LastLineWithoutALineEnd) {
-  ResetRecords();
-  ReadIniText("A : 1\nB : 4");
-  EXPECT_EQ(dataBuffer[1], 4);
+  Records run{};
+  ReadIniText("A : 1\nB : 4", run);
+  EXPECT_EQ(run.dataBuffer[1], 4);
 }
 
 TEST(IniReader, EndOfFileMarkEndsTheText) {
-  ResetRecords();
+  Records run{};
   ReadIniText(
       "A : 1\n\x1A"
-      "B : 2\n");
-  EXPECT_EQ(dataBuffer[0], 1);
-  EXPECT_EQ(dataBuffer[1], 0);
+      "B : 2\n",
+      run);
+  EXPECT_EQ(run.dataBuffer[0], 1);
+  EXPECT_EQ(run.dataBuffer[1], 0);
 }
 
 TEST(IniReader, ZeroByteEndsTheLinesText) {
-  ResetRecords();
-  ReadIniText(std::string("A : 1\nB\0: 2\nC : 3\n", 18));
-  EXPECT_EQ(dataBuffer[0], 1);
-  EXPECT_EQ(dataBuffer[1], 3);
+  Records run{};
+  ReadIniText(std::string("A : 1\nB\0: 2\nC : 3\n", 18), run);
+  EXPECT_EQ(run.dataBuffer[0], 1);
+  EXPECT_EQ(run.dataBuffer[1], 3);
 }
 
 TEST(IniReader, StoresAtMost150ValuesAndKeepsTheFirst) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "v : " + std::to_string(i + 1) + "\n";
-  ResetRecords();
-  ReadIniText(text);
-  for (int i = 0; i < kDataBufferSlots; ++i) ASSERT_EQ(dataBuffer[i], i + 1) << i;
+  Records run{};
+  ReadIniText(text, run);
+  for (int i = 0; i < kDataBufferSlots; ++i) ASSERT_EQ(run.dataBuffer[i], i + 1) << i;
 }
 
 class Distributors : public ::testing::Test {
  protected:
   void Read(const fixtures::IniFile& ini, uint16_t memLoc = 0xA000) {
-    ResetRecords();
-    plyxaPlusInfo.memLoc = memLoc;
-    ReadIniText(ini.Text());
-    DistributeIniValues();
+    run = {};
+    run.board.memLoc = memLoc;
+    ReadIniText(ini.Text(), run);
+    DistributeIniValues(run);
   }
+  Records run{};
 };
 
 TEST_F(Distributors, FillEveryRecordInFileOrder) {
   Read(fixtures::IniFile());
-  EXPECT_EQ(initOldSyncReg.activeBorder.o.x, 300);
-  EXPECT_EQ(initOldSyncReg.activeBorder.c.y, 4);
-  EXPECT_EQ(initOldSyncReg.horiPhase, 7);
-  EXPECT_EQ(initGenlockReg.refTotal, 0x1FF);
-  EXPECT_EQ(initGenlockReg.fldDetector, 2);
-  EXPECT_EQ(initGenlockReg.vertPerloadMode, 1);
-  EXPECT_EQ(initNewSyncReg.vertTotal, 0x0A0D);
-  EXPECT_EQ(initNewSyncReg.syncControl2, 0x00E5);
-  EXPECT_EQ(initMixerReg.mixerCM0, 1);
-  EXPECT_EQ(initMixerReg.mixerCM2, 1);
-  EXPECT_EQ(initMixerReg.mixerRECAPT, 1);
-  EXPECT_EQ(initMixerReg.mixerBC, 0x1F);
-  EXPECT_EQ(initMixerReg.mixerVOS, 2);
-  EXPECT_EQ(initMixerReg.mixerCOMP2, 0x33);
-  EXPECT_EQ(initVidinfo.vidOldVSTRT, 0x12);
-  EXPECT_EQ(initVidinfo.vidPERM, 3);
-  EXPECT_EQ(initVidinfo.vidHIDREG, 0);  // takes no value
-  EXPECT_EQ(initVidinfo.vidINVODD, 0);  // comes before vidINVODDL in the file
-  EXPECT_EQ(initVidinfo.vidINVODDL, 1);
-  EXPECT_EQ(initVidinfo.vidMEM816, 1);
-  EXPECT_EQ(initBrookTree.btWRMODE, 1);
-  EXPECT_EQ(initBrookTree.btCMDREG, 0x4D);  // 0x4C AND 0xF0, then bits 1, 0, 1, 1
-  EXPECT_EQ(initBrookTree.btOVRDMODE, 8);
-  EXPECT_EQ(plyxaVGAMode[0], 2);
-  EXPECT_EQ(plyxaVGAMode[1], 0);
-  EXPECT_EQ(Dac5data[0], 1);
-  EXPECT_EQ(bufferPos, 120);
+  EXPECT_EQ(run.oldSync.activeBorder.o.x, 300);
+  EXPECT_EQ(run.oldSync.activeBorder.c.y, 4);
+  EXPECT_EQ(run.oldSync.horiPhase, 7);
+  EXPECT_EQ(run.genlock.refTotal, 0x1FF);
+  EXPECT_EQ(run.genlock.fldDetector, 2);
+  EXPECT_EQ(run.genlock.vertPerloadMode, 1);
+  EXPECT_EQ(run.newSync.vertTotal, 0x0A0D);
+  EXPECT_EQ(run.newSync.syncControl2, 0x00E5);
+  EXPECT_EQ(run.mixer.mixerCM0, 1);
+  EXPECT_EQ(run.mixer.mixerCM2, 1);
+  EXPECT_EQ(run.mixer.mixerRECAPT, 1);
+  EXPECT_EQ(run.mixer.mixerBC, 0x1F);
+  EXPECT_EQ(run.mixer.mixerVOS, 2);
+  EXPECT_EQ(run.mixer.mixerCOMP2, 0x33);
+  EXPECT_EQ(run.video.vidOldVSTRT, 0x12);
+  EXPECT_EQ(run.video.vidPERM, 3);
+  EXPECT_EQ(run.video.vidHIDREG, 0);  // takes no value
+  EXPECT_EQ(run.video.vidINVODD, 0);  // comes before vidINVODDL in the file
+  EXPECT_EQ(run.video.vidINVODDL, 1);
+  EXPECT_EQ(run.video.vidMEM816, 1);
+  EXPECT_EQ(run.ramdac.btWRMODE, 1);
+  EXPECT_EQ(run.ramdac.btCMDREG, 0x4D);  // 0x4C AND 0xF0, then bits 1, 0, 1, 1
+  EXPECT_EQ(run.ramdac.btOVRDMODE, 8);
+  EXPECT_EQ(run.vgaMode[0], 2);
+  EXPECT_EQ(run.vgaMode[1], 0);
+  EXPECT_EQ(run.dac5[0], 1);
+  EXPECT_EQ(run.bufferPos, 120);
 }
 
 TEST_F(Distributors, CommandRegisterBitsTakeBitZeroOnly) {
   fixtures::IniFile ini;
   ini.Set("CMDREG", "0x3F").Set("CMD0", "2").Set("CMD1", "3").Set("CMD2", "0x10").Set("CMD3", "1");
   Read(ini);
-  EXPECT_EQ(initBrookTree.btCMDREG, 0x3A);
+  EXPECT_EQ(run.ramdac.btCMDREG, 0x3A);
 }
 
 TEST_F(Distributors, A119LineFileLeavesDac5Off) {
   Read(fixtures::IniFile().Truncate(119));
-  EXPECT_EQ(plyxaVGAMode[0], 2);
-  EXPECT_EQ(Dac5data[0], 0);
+  EXPECT_EQ(run.vgaMode[0], 2);
+  EXPECT_EQ(run.dac5[0], 0);
 }
 
 TEST_F(Distributors, MemoryConfigFromPerm) {
@@ -150,7 +154,7 @@ TEST_F(Distributors, MemoryConfigFromPerm) {
       {"0", 0}, {"2", 0}, {"3", 0}, {"0x0100", 32}, {"0x0300", 96}, {"-256", -32}, {"-255", 0}};
   for (const auto& [perm, memoryConfigValue] : cases) {
     Read(fixtures::IniFile().Set("PERM", perm));
-    EXPECT_EQ(memoryConfig, memoryConfigValue) << perm;
+    EXPECT_EQ(run.memoryConfig, memoryConfigValue) << perm;
   }
 }
 
@@ -159,10 +163,10 @@ TEST_F(Distributors, MadrFromTheMemorySegmentWhenZero) {
       {0x8000, 0}, {0xA000, 2}, {0xD000, 5}, {0xF000, 7}, {0x0000, 8}};
   for (const auto& [memLoc, madr] : cases) {
     Read(fixtures::IniFile(), memLoc);
-    EXPECT_EQ(initVidinfo.vidMADR, madr) << memLoc;
+    EXPECT_EQ(run.video.vidMADR, madr) << memLoc;
   }
   Read(fixtures::IniFile().Set("MADR", "9"), 0xA000);
-  EXPECT_EQ(initVidinfo.vidMADR, 9);
+  EXPECT_EQ(run.video.vidMADR, 9);
 }
 
 TEST(IniReaderFile, ReadsThroughTheDosLayer) {
@@ -170,13 +174,13 @@ TEST(IniReaderFile, ReadsThroughTheDosLayer) {
   std::ofstream(path, std::ios::binary) << fixtures::IniFile().Text() << std::string(3000, ';');
   pc::dos::Handle cfg = -1;
   ASSERT_EQ(pc::dos::Open(path.string(), pc::dos::Access::kRead, cfg), pc::dos::kOk);
-  ResetRecords();
-  EXPECT_EQ(ReadFile(cfg), 0);
+  Records run{};
+  EXPECT_TRUE(ReadFile(cfg, run).HasValue());
   pc::dos::Close(cfg);
   std::filesystem::remove(path);
-  EXPECT_EQ(dataBuffer[0], 300);
-  EXPECT_EQ(dataBuffer[119], 1);
-  EXPECT_EQ(dataBuffer[120], 0);
+  EXPECT_EQ(run.dataBuffer[0], 300);
+  EXPECT_EQ(run.dataBuffer[119], 1);
+  EXPECT_EQ(run.dataBuffer[120], 0);
 }
 
 }  // namespace

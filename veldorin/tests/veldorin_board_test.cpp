@@ -29,14 +29,16 @@ class OnBoard : public fixtures::BoardTest {
   void Begin(bool trace = false) {
     AddBoard();
     if (trace) TraceTo("trace.txt");
-    ResetRecords();
-    plyxaPlusInfo.ioBase = 0x220;
-    SetOldINAE();
+    run = {};
+    board.SetOldINAE();
   }
   std::string Trace() {
     pc::ports::Close();
     return ReadText(dir_ / "trace.txt");
   }
+
+  Records run{};
+  Registers board{0x220};
 };
 
 // The registers of these tests that are word registers: old sync, genlock
@@ -45,97 +47,100 @@ bool IsWordRegister(int16_t reg) {
   return reg < 0x14 || reg == 0x20 || reg == 0x23 || (reg >= 0x40 && reg <= 0x53);
 }
 
-int ReadRegister(int16_t reg) {
-  return IsWordRegister(reg) ? static_cast<uint16_t>(ReadWordIndirectReg(reg))
-                             : ReadByteIndirectReg(reg);
+int ReadRegister(Registers& board, int16_t reg) {
+  return IsWordRegister(reg) ? static_cast<uint16_t>(board.ReadWordIndirectReg(reg))
+                             : board.ReadByteIndirectReg(reg);
 }
 
 struct RegisterCase {
   const char* what;
-  std::function<void()> act;
+  std::function<void(Registers&)> act;
   int16_t reg;
   int expected;
 };
 
 TEST_F(OnBoard, FieldSettersMergeMaskAndSpill) {
   const RegisterCase cases[] = {
-      {"PERM 3", [] { SetPERM(3); }, 0x90, 0x0B},
-      {"PERM 4 stores 1", [] { SetPERM(4); }, 0x90, 0x09},
-      {"PERM 0x0101 stores 1", [] { SetPERM(0x0101); }, 0x90, 0x09},
-      {"PERM -1 stores 1", [] { SetPERM(-1); }, 0x90, 0x09},
-      {"BTY 1", [] { SetBTY(1); }, 0x90, 0x0C},
-      {"BTY 2 lands on INAE", [] { SetBTY(2); }, 0x90, 0x08},
-      {"PGSEL 2 lands on ARBCLK", [] { SetPGSEL(2); }, 0x90, 0x28},
-      {"INTREN", [] { SetINTREN(1); }, 0x90, 0x88},
-      {"SCAN2 2 lands on INVODD", [] { SetSCAN2(2); }, 0x84, 0x02},
-      {"T03 0x1F spills into bit 7", [] { SetT03(0x1F); }, 0x84, 0xF8},
-      {"Reg84 keeps the low 4 bits", [] { SetReg84(0xFF); }, 0x84, 0x0F},
+      {"PERM 3", [](Registers& b) { b.Set(kPERM, PermOrOne(3)); }, 0x90, 0x0B},
+      {"PERM 4 stores 1", [](Registers& b) { b.Set(kPERM, PermOrOne(4)); }, 0x90, 0x09},
+      {"PERM 0x0101 stores 1", [](Registers& b) { b.Set(kPERM, PermOrOne(0x0101)); }, 0x90, 0x09},
+      {"PERM -1 stores 1", [](Registers& b) { b.Set(kPERM, PermOrOne(-1)); }, 0x90, 0x09},
+      {"BTY 1", [](Registers& b) { b.Set(kBTY, 1); }, 0x90, 0x0C},
+      {"BTY 2 lands on INAE", [](Registers& b) { b.Set(kBTY, 2); }, 0x90, 0x08},
+      {"PGSEL 2 lands on ARBCLK", [](Registers& b) { b.Set(kPGSEL, 2); }, 0x90, 0x28},
+      {"INTREN", [](Registers& b) { b.Set(kINTREN, 1); }, 0x90, 0x88},
+      {"SCAN2 2 lands on INVODD", [](Registers& b) { b.Set(kSCAN2, 2); }, 0x84, 0x02},
+      {"T03 0x1F spills into bit 7", [](Registers& b) { b.Set(kT03, 0x1F); }, 0x84, 0xF8},
+      {"Reg84 keeps the low 4 bits", [](Registers& b) { b.Set(kReg84, 0xFF); }, 0x84, 0x0F},
       {"MADR 0x1F in bits 1-4",
-       [] {
-         SetMCS16(1);
-         SetMADR(0x1F);
+       [](Registers& b) {
+         b.Set(kMCS16, 1);
+         b.Set(kMADR, 0x1F);
        },
        0xA1, 0x1F},
-      {"MAP masked", [] { SetMAP(7); }, 0xA1, 0x60},
-      {"816", [] { Set816(3); }, 0xA1, 0x80},
-      {"RWS masked", [] { SetRWS(7); }, 0x91, 0x03},
-      {"IWS keeps RWS", [] { SetRWS(1), SetIWS(2); }, 0x91, 0x21},
-      {"BYCAP", [] { SetBYCAP(0x15); }, 0x92, 0x05},
-      {"HidReg of code -1", [] { SetHidReg(-1); }, 0x98, 0x0F},
-      {"old sync HAS unmasked", [] { SetOldSyncHAS(300); }, 0x00, 300},
-      {"old sync MR 6", [] { SetOldSyncMR(6); }, 0x14, 0x02},
-      {"VT in 11 bits", [] { SetNewSyncVT(0x0A0D); }, 0x40, 0x020D},
+      {"MAP masked", [](Registers& b) { b.Set(kMAP, 7); }, 0xA1, 0x60},
+      {"816", [](Registers& b) { b.Set(k816, 3); }, 0xA1, 0x80},
+      {"RWS masked", [](Registers& b) { b.Set(kRWS, 7); }, 0x91, 0x03},
+      {"IWS keeps RWS", [](Registers& b) { b.Set(kRWS, 1), b.Set(kIWS, 2); }, 0x91, 0x21},
+      {"BYCAP", [](Registers& b) { b.Set(kBYCAP, 0x15); }, 0x92, 0x05},
+      {"HidReg of code -1", [](Registers& b) { b.Set(kHidReg, -1); }, 0x98, 0x0F},
+      {"old sync HAS unmasked", [](Registers& b) { b.Set(kOldSyncHAS, 300); }, 0x00, 300},
+      {"old sync MR 6", [](Registers& b) { b.Set(kOldSyncMR, 6); }, 0x14, 0x02},
+      {"VT in 11 bits", [](Registers& b) { b.Set(kNewSyncVT, 0x0A0D); }, 0x40, 0x020D},
       {"VS keeps the high byte",
-       [] {
-         WriteWordIndirectReg(0x42, -1);
-         SetNewSyncVS(0x1F3);
+       [](Registers& b) {
+         b.WriteWordIndirectReg(0x42, -1);
+         b.Set(kNewSyncVS, 0x1F3);
        },
        0x42, 0xFF03},
       {"HS keeps the low byte",
-       [] {
-         WriteWordIndirectReg(0x42, -1);
-         SetNewSyncHS(0x7F);
+       [](Registers& b) {
+         b.WriteWordIndirectReg(0x42, -1);
+         b.Set(kNewSyncHS, 0x7F);
        },
        0x42, 0x3FFF},
-      {"VS then HS", [] { SetNewSyncVS(0x1F3), SetNewSyncHS(0x7F); }, 0x42, 0x3F03},
+      {"VS then HS", [](Registers& b) { b.Set(kNewSyncVS, 0x1F3), b.Set(kNewSyncHS, 0x7F); }, 0x42,
+       0x3F03},
       {"BGHS clears bit 7",
-       [] {
-         WriteWordIndirectReg(0x4B, -1);
-         SetNewSyncBGHS(0xFF);
+       [](Registers& b) {
+         b.WriteWordIndirectReg(0x4B, -1);
+         b.Set(kNewSyncBGHS, 0xFF);
        },
        0x4B, 0xFF7F},
       {"SDEL keeps the other fields",
-       [] {
-         SetNewSyncSGC1(0x0300);
-         SetNewSyncSDEL(0x1A);
+       [](Registers& b) {
+         b.Set(kNewSyncSGC1, 0x0300);
+         b.Set(kNewSyncSDEL, 0x1A);
        },
        0x4C, 0x030A},
-      {"genlock RT unmasked", [] { SetGenlockRT(0x1FF); }, 0x20, 0x01FF},
-      {"genlock VPM and FD", [] { SetGenlockFD(7), SetGenlockVPM(1); }, 0x21, 0x07},
-      {"genlock flag VPR", [] { SetGenlockVPR(1); }, 0x23, 0x0100},
-      {"CM 5", [] { SetMixerCM(5); }, 0xE8, 0x50},
+      {"genlock RT unmasked", [](Registers& b) { b.Set(kGenlockRT, 0x1FF); }, 0x20, 0x01FF},
+      {"genlock VPM and FD", [](Registers& b) { b.Set(kGenlockFD, 7), b.Set(kGenlockVPM, 1); },
+       0x21, 0x07},
+      {"genlock flag VPR", [](Registers& b) { b.Set(kGenlockVPR, 1); }, 0x23, 0x0100},
+      {"CM 5", [](Registers& b) { b.Set(kMixerCM, 5); }, 0xE8, 0x50},
       {"CM keeps its neighbours",
-       [] {
-         WriteByteIndirectReg(0xE8, 0xFF);
-         SetMixerCM(0);
+       [](Registers& b) {
+         b.WriteByteIndirectReg(0xE8, 0xFF);
+         b.Set(kMixerCM, 0);
        },
        0xE8, 0x8F},
-      {"ASH 1 sets bit 6", [] { SetMixerASH(1); }, 0xE9, 0x40},
+      {"ASH 1 sets bit 6", [](Registers& b) { b.Set(kMixerASH, 1); }, 0xE9, 0x40},
       {"ASH 0 clears bit 6",
-       [] {
-         WriteByteIndirectReg(0xE9, 0xFF);
-         SetMixerASH(0);
+       [](Registers& b) {
+         b.WriteByteIndirectReg(0xE9, 0xFF);
+         b.Set(kMixerASH, 0);
        },
        0xE9, 0xBF},
-      {"ASH 2 leaves bit 7 alone", [] { SetMixerASH(2); }, 0xE9, 0x00},
-      {"BC cut to 4 bits", [] { SetMixerBC(0x1F); }, 0xEF, 0x0F},
-      {"BORD0 mixer register unscaled", [] { SetMixerBORD0(0x123); }, 0xE0, 0x23},
-      {"DAC load enable", [] { SetMixerDACENABLE(3); }, 0xDE, 0x08},
+      {"ASH 2 leaves bit 7 alone", [](Registers& b) { b.Set(kMixerASH, 2); }, 0xE9, 0x00},
+      {"BC cut to 4 bits", [](Registers& b) { b.Set(kMixerBC, 0x1F); }, 0xEF, 0x0F},
+      {"BORD0 mixer register unscaled", [](Registers& b) { b.Set(kMixerBORD0, 0x123); }, 0xE0,
+       0x23},
+      {"DAC load enable", [](Registers& b) { b.Set(kMixerDACENABLE, 3); }, 0xDE, 0x08},
   };
   for (const RegisterCase& c : cases) {
     Begin();
-    c.act();
-    EXPECT_EQ(ReadRegister(c.reg), c.expected) << c.what;
+    c.act(board);
+    EXPECT_EQ(ReadRegister(board, c.reg), c.expected) << c.what;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -143,41 +148,41 @@ TEST_F(OnBoard, FieldSettersMergeMaskAndSpill) {
 
 TEST_F(OnBoard, GettersReturnTheirFieldOnly) {
   Begin();
-  SetOldSyncHAS(300);
-  EXPECT_EQ(GetOldSyncHAS(), 300 & 0x1F);
-  SetNewSyncSGC1(0x03FF);
-  EXPECT_EQ(GetNewSyncSDEL(), 0x0F);
-  EXPECT_EQ(GetNewSyncBDEL(), 0x0F);
-  EXPECT_EQ(GetNewSyncNRRQ(), 1);
-  SetGenlockRT(0x1FF);
-  EXPECT_EQ(GetGenlockRT(), 0x7F);
-  SetMixerCONT(0x3F);
-  EXPECT_EQ(GetMixerCONT(), 0x1F);
-  EXPECT_EQ(GetCont(), 0x1F);  // the direct field reads the mixer register
-  SetPERM(2);
-  EXPECT_EQ(GetPERM(), 2);
-  EXPECT_EQ(GetINAE(), 1);
+  board.Set(kOldSyncHAS, 300);
+  EXPECT_EQ(board.Get(kOldSyncHAS), 300 & 0x1F);
+  board.Set(kNewSyncSGC1, 0x03FF);
+  EXPECT_EQ(board.Get(kNewSyncSDEL), 0x0F);
+  EXPECT_EQ(board.Get(kNewSyncBDEL), 0x0F);
+  EXPECT_EQ(board.Get(kNewSyncNRRQ), 1);
+  board.Set(kGenlockRT, 0x1FF);
+  EXPECT_EQ(board.Get(kGenlockRT), 0x7F);
+  board.Set(kMixerCONT, 0x3F);
+  EXPECT_EQ(board.Get(kMixerCONT), 0x1F);
+  EXPECT_EQ(board.Get(kCONT), 0x1F);  // the direct field reads the mixer register
+  board.Set(kPERM, PermOrOne(2));
+  EXPECT_EQ(board.Get(kPERM), 2);
+  EXPECT_EQ(board.Get(kINAE), 1);
 }
 
 TEST_F(OnBoard, DirectPortSetters) {
   Begin();
-  SetBORD0(17);
-  SetBORD1(1);
-  SetOldVSTRT(0x1234);
-  SetMixerSAT(5);  // the hue/saturation port merges with its mixer register
-  SetHUE(3);
-  SetMOD(1);
-  EXPECT_EQ(GetMOD(), 1);
-  SetMOD(0);
-  SetGRAB(1);
-  EXPECT_EQ(GetGRAB(), 1);
-  SetMS(1);
-  EXPECT_EQ(GetMS(), 1);
-  SetGRAB(0);
-  EXPECT_EQ(GetGRAB(), 0);
-  EXPECT_EQ(GetMS(), 1);
-  SetMS(0);
-  EXPECT_EQ(GetMS(), 0);
+  board.Set(kBORD0, 17);
+  board.Set(kBORD1, 1);
+  board.Set(kOldVSTRT, 0x1234);
+  board.Set(kMixerSAT, 5);  // the hue/saturation port merges with its mixer register
+  board.Set(kHUE, 3);
+  board.Set(kMOD, 1);
+  EXPECT_EQ(board.Get(kMOD), 1);
+  board.Set(kMOD, 0);
+  board.Set(kGRAB, 1);
+  EXPECT_EQ(board.Get(kGRAB), 1);
+  board.Set(kMS, 1);
+  EXPECT_EQ(board.Get(kMS), 1);
+  board.Set(kGRAB, 0);
+  EXPECT_EQ(board.Get(kGRAB), 0);
+  EXPECT_EQ(board.Get(kMS), 1);
+  board.Set(kMS, 0);
+  EXPECT_EQ(board.Get(kMS), 0);
   auto direct = JsonArray(Dump(), "direct");
   ASSERT_EQ(direct.size(), 16u);
   EXPECT_EQ(direct[0], 255);
@@ -188,10 +193,10 @@ TEST_F(OnBoard, DirectPortSetters) {
 
 TEST_F(OnBoard, InitDirectRegistersZeroesTheSixteenPortsInOrder) {
   Begin(/*trace=*/true);
-  SetMOD(1);
-  SetBORD2(3);
-  InitDirectRegisters();
-  EXPECT_EQ(GetMOD(), 0);
+  board.Set(kMOD, 1);
+  board.Set(kBORD2, 3);
+  board.InitDirectRegisters();
+  EXPECT_EQ(board.Get(kMOD), 0);
   std::string trace = Trace();
   std::string writes = trace.substr(trace.find("out 0x0220"));
   std::string expected;
@@ -206,8 +211,8 @@ TEST_F(OnBoard, InitDirectRegistersZeroesTheSixteenPortsInOrder) {
 
 TEST_F(OnBoard, WordAccessOrder) {
   Begin(/*trace=*/true);
-  WriteWordIndirectReg(0x80, 0x1234);
-  EXPECT_EQ(ReadWordIndirectReg(0x80), 0x1234);
+  board.WriteWordIndirectReg(0x80, 0x1234);
+  EXPECT_EQ(board.ReadWordIndirectReg(0x80), 0x1234);
   std::string trace = Trace();
   std::string tail = trace.substr(trace.rfind("out 0x0621 b 0x80\nout 0x0E22"));
   EXPECT_EQ(tail.substr(0, 54), "out 0x0621 b 0x80\nout 0x0E22 b 0x34\nout 0x0E23 b 0x12\n");
@@ -253,18 +258,18 @@ std::vector<std::vector<int>> BusMessages(const std::string& trace) {
 TEST_F(OnBoard, AnalogDacsAndPllFromTheEeprom) {
   Begin(/*trace=*/true);
   for (int i = 0; i < 8; ++i) {
-    initEEPROM.eepromDac1[i] = static_cast<int16_t>(0x20 + i);
-    initEEPROM.eepromDac2[i] = static_cast<int16_t>(0x30 + i);
+    run.eeprom.dac1[i] = static_cast<int16_t>(0x20 + i);
+    run.eeprom.dac2[i] = static_cast<int16_t>(0x30 + i);
   }
-  initEEPROM.eepromDac1[3] = 0x25;
+  run.eeprom.dac1[3] = 0x25;
   const int16_t pll[4] = {0x41, 0x23, 0x05, 0x67};
-  std::copy(pll, pll + 4, initEEPROM.eepromPLL);
-  initBrookTree.btCMDREG = 0x4D;
-  plyxaVGAMode[0] = 2;
-  SetAnalogDAC();
-  SetBrookTreeRegister();
-  SetVGAOrPlyxaMode();
-  SetDac5Data();
+  std::copy(pll, pll + 4, run.eeprom.pll);
+  run.ramdac.btCMDREG = 0x4D;
+  run.vgaMode[0] = 2;
+  SetAnalogDAC(board, run.eeprom);
+  SetBrookTreeRegister(board, run.ramdac);
+  SetVGAOrPlyxaMode(board, run);
+  SetDac5Data(board, run);
   auto messages = BusMessages(Trace());
   ASSERT_GE(messages.size(), 19u);
   // Address, instruction and value, each acknowledged with the data line low.
@@ -298,7 +303,7 @@ TEST_F(OnBoard, EepromSignatureAndMemoryCode) {
     const char* what;
     std::vector<uint8_t> image;
     int status;
-    int code;  // indirRegPE afterwards; 99: left as it was
+    int code;  // run.memoryCode afterwards; 99: left as it was
   };
   const std::string signature = "HALVERTONE PLYXA+";
   const Case cases[] = {
@@ -315,29 +320,27 @@ TEST_F(OnBoard, EepromSignatureAndMemoryCode) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     AddBoardWithEeprom(c.image);
-    ResetRecords();
-    plyxaPlusInfo.ioBase = 0x220;
-    indirRegPE = 99;
-    SetOldINAE();
-    EXPECT_EQ(GetInitParamFromEEPROM(), c.status) << c.what;
-    EXPECT_EQ(indirRegPE, c.code) << c.what;
-    EXPECT_EQ(initEEPROM.eepromDac1[3], 0x25) << c.what;
-    EXPECT_EQ(initEEPROM.eepromPLL[3], 0x67) << c.what;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(initEEPROM.eepromDateMan)), "03/14/95");
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(initEEPROM.eepromInitials), 3), "KRV");
+    run = {};
+    run.memoryCode = 99;
+    board.SetOldINAE();
+    EXPECT_EQ(GetInitParamFromEEPROM(board, run).HasValue() ? 0 : -1, c.status) << c.what;
+    EXPECT_EQ(run.memoryCode, c.code) << c.what;
+    EXPECT_EQ(run.eeprom.dac1[3], 0x25) << c.what;
+    EXPECT_EQ(run.eeprom.pll[3], 0x67) << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(run.eeprom.dateMan)), "03/14/95");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(run.eeprom.initials), 3), "KRV");
   }
 }
 
 TEST_F(OnBoard, NoBoardReadsAsAnAbsentSignature) {
   AddBoard();
-  ResetRecords();
-  plyxaPlusInfo.ioBase = 0x300;  // nothing decodes these ports: the data line stays high
-  indirRegPE = 99;
-  SetOldINAE();
-  EXPECT_EQ(GetInitParamFromEEPROM(), -1);
-  EXPECT_EQ(indirRegPE, 99);
-  EXPECT_EQ(initEEPROM.eepromHeader[0], 0xFF);
-  EXPECT_EQ(initEEPROM.eepromPE[1], 0xFF);
+  Registers elsewhere(0x300);  // nothing decodes these ports: the data line stays high
+  run.memoryCode = 99;
+  elsewhere.SetOldINAE();
+  EXPECT_EQ(GetInitParamFromEEPROM(elsewhere, run).HasValue() ? 0 : -1, -1);
+  EXPECT_EQ(run.memoryCode, 99);
+  EXPECT_EQ(run.eeprom.header[0], 0xFF);
+  EXPECT_EQ(run.eeprom.pe[1], 0xFF);
 }
 
 TEST(DecodePE, CodesByExactWord) {
@@ -346,8 +349,7 @@ TEST(DecodePE, CodesByExactWord) {
       {0x0FFF, 7},  {0x40AA, 10}, {0xC0FF, 11}, {0xAAAA, 14}, {0xFFFF, 15},
       {0x0000, -1}, {0x00AB, -1}, {0x4AAA, -1}, {0xFFFE, -1}};
   for (const auto& [word, code] : cases) {
-    DecodePE(word);
-    EXPECT_EQ(indirRegPE, code) << word;
+    EXPECT_EQ(DecodePE(word), code) << word;
   }
 }
 
