@@ -116,6 +116,10 @@ void Registers::Set(const Field& field, int16_t value) {
   }
 }
 
+void Registers::Set(std::initializer_list<Assignment> assignments) {
+  for (const Assignment& assignment : assignments) Set(assignment.field, assignment.value);
+}
+
 void Registers::SetOldINAE() {
   WritePort(kControlPort, ReadPort(kHueSatPort) & ~kControlMOD);
   WritePort(kIndexPort, kRegister90);
@@ -147,30 +151,32 @@ int16_t PermOrOne(int16_t value) {
 
 void SetNewVidRegisters(Registers& board, const Records& run) {
   const VidParams& v = run.video;
-  board.Set(kOldVSTRT, v.vidOldVSTRT);
-  board.Set(kPERM, PermOrOne(v.vidPERM));
-  board.Set(kBTY, v.vidBTY);
-  board.Set(kPGSEL, v.vidOLDPGSEL);
-  board.Set(kMemoryConfig, run.memoryConfig);
-  board.Set(kRWS, v.vidRWS);
-  board.Set(kWWS, v.vidWWS);
-  board.Set(kIWS, v.vidIWS);
-  board.Set(kBYCAP, v.vidBYCAP);
-  board.Set(kHidReg, run.memoryCode);  // the board's own code, not a value of the file
-  board.Set(kSCAN2, v.vidNINT);
-  board.Set(kINVODD, v.vidINVODD);
-  board.Set(kINVODDL, v.vidINVODDL);
-  board.Set(kReg85, static_cast<int16_t>((v.vidDALE & 1) * 64 + (v.vidORIG & 1) * 32 +
-                                         (v.vidMS16 & 1) * 16 + (v.vidCKM & 3)));
-  board.Set(kTOP, v.vidTOP);
-  board.Set(kBOT, v.vidBOT);
-  board.Set(kVSTRT, v.vidNewVSTRT);
-  board.Set(kBITC, v.vidBITC);
-  board.Set(kTAP, v.vidNTAP);
-  board.Set(kMCS16, v.vidMCS16);
-  board.Set(kMADR, v.vidMADR);
-  board.Set(kMAP, v.vidMAP);
-  board.Set(k816, v.vidMEM816);
+  board.Set({
+      {kOldVSTRT, v.vidOldVSTRT},
+      {kPERM, PermOrOne(v.vidPERM)},
+      {kBTY, v.vidBTY},
+      {kPGSEL, v.vidOLDPGSEL},
+      {kMemoryConfig, run.memoryConfig},
+      {kRWS, v.vidRWS},
+      {kWWS, v.vidWWS},
+      {kIWS, v.vidIWS},
+      {kBYCAP, v.vidBYCAP},
+      {kHidReg, run.memoryCode},  // the board's own code, not a value of the file
+      {kSCAN2, v.vidNINT},
+      {kINVODD, v.vidINVODD},
+      {kINVODDL, v.vidINVODDL},
+      {kReg85, static_cast<int16_t>((v.vidDALE & 1) * 64 + (v.vidORIG & 1) * 32 +
+                                    (v.vidMS16 & 1) * 16 + (v.vidCKM & 3))},
+      {kTOP, v.vidTOP},
+      {kBOT, v.vidBOT},
+      {kVSTRT, v.vidNewVSTRT},
+      {kBITC, v.vidBITC},
+      {kTAP, v.vidNTAP},
+      {kMCS16, v.vidMCS16},
+      {kMADR, v.vidMADR},
+      {kMAP, v.vidMAP},
+      {k816, v.vidMEM816},
+  });
 }
 
 }  // namespace korv::veldorin

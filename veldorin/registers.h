@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "veldorin/records.h"
 
@@ -111,6 +112,13 @@ class Registers {
 
   int16_t Get(const Field& field);
   void Set(const Field& field, int16_t value);  // not for a read-only field
+
+  // A record's values onto their fields, in the order given.
+  struct Assignment {
+    const Field& field;
+    int16_t value;
+  };
+  void Set(std::initializer_list<Assignment> assignments);
 
   // The indirect interface through the legacy port path (MOD on), and the
   // reset of the sixteen direct ports.
