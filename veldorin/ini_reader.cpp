@@ -1,6 +1,7 @@
 #include "veldorin/ini_reader.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "veldorin/records.h"
@@ -108,6 +109,11 @@ int16_t Next(Records& run) {
   return run.dataBuffer[run.bufferPos++];
 }
 
+// The next values, one each, into `fields` in the order given.
+void Take(Records& run, std::initializer_list<int16_t*> fields) {
+  for (int16_t* field : fields) *field = Next(run);
+}
+
 }  // namespace
 
 korv::Status ReadFile(pc::dos::Handle cfg, Records& run) {
@@ -134,44 +140,26 @@ void ReadIniText(std::string_view text, Records& run) {
 void ReadOldSyncReg(Records& run) {
   run.bufferPos = 0;
   OldSyncParams& r = run.oldSync;
-  r.activeBorder.o.x = Next(run);
-  r.activeBorder.o.y = Next(run);
-  r.activeBorder.c.x = Next(run);
-  r.activeBorder.c.y = Next(run);
-  r.horiPreshift = Next(run);
-  r.modeReg = Next(run);
-  r.horiPhase = Next(run);
+  Take(run, {&r.activeBorder.o.x, &r.activeBorder.o.y, &r.activeBorder.c.x, &r.activeBorder.c.y,
+             &r.horiPreshift, &r.modeReg, &r.horiPhase});
 }
 
 void ReadGenlockReg(Records& run) {
-  run.genlock.refTotal = Next(run);
-  run.genlock.fldDetector = Next(run);
-  run.genlock.vertPerloadMode = Next(run);
+  GenlockParams& r = run.genlock;
+  Take(run, {&r.refTotal, &r.fldDetector, &r.vertPerloadMode});
 }
 
 void ReadNewSyncReg(Records& run) {
   NewSyncParams& r = run.newSync;
-  r.vertTotal = Next(run);
-  r.horiTotal = Next(run);
-  r.vertSyncWidth = Next(run);
-  r.horiSyncWidth = Next(run);
-  r.horiPhase = Next(run);
-  r.vertBlankEnd = Next(run);
-  r.horiBlankStart = Next(run);
-  r.horiBlankEnd = Next(run);
-  r.vertActiveStart = Next(run);
-  r.vertActiveEnd = Next(run);
-  r.horiActiveStart = Next(run);
-  r.horiActiveEnd = Next(run);
-  r.burstGateStart = Next(run);
-  r.burstGateWidth = Next(run);
-  r.syncControl1 = Next(run);
-  r.syncControl2 = Next(run);
+  Take(run, {&r.vertTotal, &r.horiTotal, &r.vertSyncWidth, &r.horiSyncWidth, &r.horiPhase,
+             &r.vertBlankEnd, &r.horiBlankStart, &r.horiBlankEnd, &r.vertActiveStart,
+             &r.vertActiveEnd, &r.horiActiveStart, &r.horiActiveEnd, &r.burstGateStart,
+             &r.burstGateWidth, &r.syncControl1, &r.syncControl2});
 }
 
 void ReadMixerReg(Records& run) {
   MixerParams& r = run.mixer;
-  for (int16_t* field :
+  Take(run,
        {&r.mixerBORD0,    &r.mixerBORD1,    &r.mixerBORD2,    &r.mixerBORD3,    &r.mixerMIXON,
         &r.mixerCONT,     &r.mixerRGB,      &r.mixerLEV1,     &r.mixerHUE,      &r.mixerSAT,
         &r.mixerLEV2,     &r.mixerSVHS,     &r.mixerDM,       &r.mixerDBS,      &r.mixerCM0,
@@ -182,22 +170,18 @@ void ReadMixerReg(Records& run) {
         &r.mixerZEROB,    &r.mixerZEROR,    &r.mixerCOVLZERO, &r.mixerRSHFT,    &r.mixerNOTB,
         &r.mixerREDSRC,   &r.mixerLVINV,    &r.mixerOVZ,      &r.mixerOVF,      &r.mixerBC,
         &r.mixer1024,     &r.mixerVXP,      &r.mixerOVLS2,    &r.mixerVOS,      &r.mixerMIXLOCK,
-        &r.mixerCAPTPIPE, &r.mixerADIF,     &r.mixerCOMP0,    &r.mixerCOMP1,    &r.mixerCOMP2}) {
-    *field = Next(run);
-  }
+        &r.mixerCAPTPIPE, &r.mixerADIF,     &r.mixerCOMP0,    &r.mixerCOMP1,    &r.mixerCOMP2});
 }
 
 void ReadNewVidinfo(Records& run) {
   VidParams& r = run.video;
   // The file's order, which puts vidINVODD before vidINVODDL and has no
   // value for vidHIDREG.
-  for (int16_t* field :
+  Take(run,
        {&r.vidOldVSTRT, &r.vidPERM,  &r.vidBTY,   &r.vidOLDPGSEL, &r.vidRWS,     &r.vidWWS,
         &r.vidIWS,      &r.vidBYCAP, &r.vidNINT,  &r.vidINVODD,   &r.vidINVODDL, &r.vidCKM,
         &r.vidMS16,     &r.vidORIG,  &r.vidDALE,  &r.vidTOP,      &r.vidBOT,     &r.vidNewVSTRT,
-        &r.vidBITC,     &r.vidNTAP,  &r.vidMCS16, &r.vidMADR,     &r.vidMAP,     &r.vidMEM816}) {
-    *field = Next(run);
-  }
+        &r.vidBITC,     &r.vidNTAP,  &r.vidMCS16, &r.vidMADR,     &r.vidMAP,     &r.vidMEM816});
   run.memoryConfig = static_cast<int16_t>(r.vidPERM / 256 * 32);
   if (r.vidMADR == 0) {
     // The 4 KB block of the memory window, counted from segment 0x8000.
@@ -207,12 +191,7 @@ void ReadNewVidinfo(Records& run) {
 
 void ReadBTInfo(Records& run) {
   RamdacParams& r = run.ramdac;
-  r.btWRMODE = Next(run);
-  r.btCOLOR = Next(run);
-  r.btMASK = Next(run);
-  r.btRDMODE = Next(run);
-  r.btOVWRMODE = Next(run);
-  r.btOVREG = Next(run);
+  Take(run, {&r.btWRMODE, &r.btCOLOR, &r.btMASK, &r.btRDMODE, &r.btOVWRMODE, &r.btOVREG});
   r.btCMDREG = static_cast<int16_t>(Next(run) & 0xF0);  // the command register's upper bits
   for (int bit = 0; bit < 4; ++bit)
     r.btCMDREG = static_cast<int16_t>(r.btCMDREG | (Next(run) & 1) << bit);
@@ -220,8 +199,7 @@ void ReadBTInfo(Records& run) {
 }
 
 void ReadVGAPlyxaMode(Records& run) {
-  run.vgaMode[0] = Next(run);
-  run.vgaMode[1] = Next(run);
+  Take(run, {&run.vgaMode[0], &run.vgaMode[1]});
 }
 
 void ReadDac5Data(Records& run) {
