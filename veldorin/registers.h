@@ -78,22 +78,29 @@ struct Field {
   Update update;
 };
 
+// A row whose bits do not lie within its register does not compile.
+constexpr Field Checked(Field field) {
+  const int bits = field.source.kind == Location::kWordRegister ? 16 : 8;
+  if (field.width == 0 || field.shift + field.width > bits) throw "field outside its register";
+  return field;
+}
+
 // A field of one indirect register, read and written in the same place.
 constexpr Field ByteField(const char* name, uint16_t index, uint8_t shift, uint8_t width,
                           Update update = Update::kMerge) {
-  return {name, ByteRegister(index), ByteRegister(index), shift, width, update};
+  return Checked({name, ByteRegister(index), ByteRegister(index), shift, width, update});
 }
 constexpr Field WordField(const char* name, uint16_t index, uint8_t shift, uint8_t width,
                           Update update = Update::kMerge) {
-  return {name, WordRegister(index), WordRegister(index), shift, width, update};
+  return Checked({name, WordRegister(index), WordRegister(index), shift, width, update});
 }
 // A field of a direct port, whose current value may be read elsewhere.
 constexpr Field DirectField(const char* name, Location target, Location source, uint8_t shift,
                             uint8_t width, Update update) {
-  return {name, target, source, shift, width, update};
+  return Checked({name, target, source, shift, width, update});
 }
 constexpr Field ReadOnlyField(const char* name, Location source, uint8_t shift, uint8_t width) {
-  return {name, {Location::kNone, 0}, source, shift, width, Update::kReadOnly};
+  return Checked({name, {Location::kNone, 0}, source, shift, width, Update::kReadOnly});
 }
 
 // The board at one ioBase: port and indirect register access, and every
