@@ -19,12 +19,13 @@ inline constexpr int16_t kSwitchOn = 63;  // channel value of a switch that is o
 inline constexpr const Field& kMixerDACCLK = kEEPRMCLK;
 inline constexpr const Field& kMixerDACDATA = kEEPRMDATA;
 
-void SetBrookTreeRegister(Registers& board, const RamdacParams& ramdac);  // the eight registers
-void SetBTCommandReg(Registers& board, int16_t value);                    // register 0xDE alone
+// The RAMDAC's eight registers, and its command register 0xDE alone.
+void SetBrookTreeRegister(Registers& board, const RamdacParams& ramdac);
+void SetBTCommandReg(Registers& board, int16_t value);
 
 void StartDac(Registers& board);
-void SendDACData(Registers& board,
-                 int16_t value);  // eight bits, most significant first, then SendACK
+// Eight bits, most significant first, then SendACK.
+void SendDACData(Registers& board, int16_t value);
 void SendACK(Registers& board);
 void StopDac(Registers& board);
 
