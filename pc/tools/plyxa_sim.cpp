@@ -2,10 +2,10 @@
 // the machine named by PC_MACHINE, or without it of the default machines of
 // both families.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/png_writer.h"
 #include "pc/boards/eeprom.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/plyxa.h"
@@ -372,16 +373,18 @@ int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
 }
 
 int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
-  std::vector<uint8_t> rgb = board.RenderRgb();
+  const std::vector<uint8_t> rgb = board.RenderRgb();
   return WriteOutput(path, "picture", [&](FILE* file, std::string& problem) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = pc::boards::kPlyxaFrameSide;
-    image.height = pc::boards::kPlyxaFrameSide;
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) return true;
-    problem = image.message;
-    return false;
+    constexpr size_t kRowBytes = size_t(pc::boards::kPlyxaFrameSide) * 3;
+    const uint8_t* next = rgb.data();
+    const korv::Status written = korv::WritePng(file, pc::boards::kPlyxaFrameSide,
+                                                pc::boards::kPlyxaFrameSide, [&](uint8_t* row) {
+                                                  std::copy(next, next + kRowBytes, row);
+                                                  next += kRowBytes;
+                                                  return korv::Status{};
+                                                });
+    if (!written) problem = written.GetError().text;
+    return written.HasValue();
   });
 }
 
