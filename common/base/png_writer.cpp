@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 
 namespace korv {
 namespace {
@@ -39,6 +40,15 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, uint32_t width,
 }
 
 }  // namespace
+
+PngRowSource RowsOf(const uint8_t* rgb, uint32_t width) {
+  const size_t rowBytes = size_t(width) * 3;
+  return [rgb, rowBytes](uint8_t* row) mutable {
+    std::memcpy(row, rgb, rowBytes);
+    rgb += rowBytes;
+    return Status{};
+  };
+}
 
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,
                 const PngText& text) {

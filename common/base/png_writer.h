@@ -21,6 +21,9 @@ using PngText = std::vector<std::pair<std::string, std::string>>;
 // blue); an error stops the writing and is handed back as it is.
 using PngRowSource = std::function<Status(uint8_t* rgb)>;
 
+// The rows of a picture held whole in memory, `width` pixels a row.
+PngRowSource RowsOf(const uint8_t* rgb, uint32_t width);
+
 // Writes the whole PNG to `file`, which stays open. A failure of libpng is
 // the error "PNG: " and libpng's message; a full disk and the like show in
 // `file`'s error state, left for the caller to report.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace pc::gx {
@@ -20,16 +19,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     close(fd);
     return false;
   }
-  const size_t rowBytes = size_t(width) * 3;
-  const uint8_t* next = rgb.data();
-  bool written = korv::WritePng(
-                     file, uint32_t(width), uint32_t(height),
-                     [&](uint8_t* row) {
-                       std::copy(next, next + rowBytes, row);
-                       next += rowBytes;
-                       return korv::Status{};
-                     },
-                     text)
+  bool written = korv::WritePng(file, uint32_t(width), uint32_t(height),
+                                korv::RowsOf(rgb.data(), uint32_t(width)), text)
                      .HasValue();
   written = std::fflush(file) == 0 && written && !std::ferror(file);
   return std::fclose(file) == 0 && written;

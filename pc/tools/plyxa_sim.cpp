@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -375,14 +374,9 @@ int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
 int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
   const std::vector<uint8_t> rgb = board.RenderRgb();
   return WriteOutput(path, "picture", [&](FILE* file, std::string& problem) {
-    constexpr size_t kRowBytes = size_t(pc::boards::kPlyxaFrameSide) * 3;
-    const uint8_t* next = rgb.data();
-    const korv::Status written = korv::WritePng(file, pc::boards::kPlyxaFrameSide,
-                                                pc::boards::kPlyxaFrameSide, [&](uint8_t* row) {
-                                                  std::copy(next, next + kRowBytes, row);
-                                                  next += kRowBytes;
-                                                  return korv::Status{};
-                                                });
+    const korv::Status written =
+        korv::WritePng(file, pc::boards::kPlyxaFrameSide, pc::boards::kPlyxaFrameSide,
+                       korv::RowsOf(rgb.data(), pc::boards::kPlyxaFrameSide));
     if (!written) problem = written.GetError().text;
     return written.HasValue();
   });

@@ -72,6 +72,20 @@ TEST(PngWriterTest, RowsComeBackAsHandedInWithTheText) {
   EXPECT_EQ(back.text, (PngText{{"display", "18"}, {"graphics", "on"}}));
 }
 
+TEST(PngWriterTest, APictureHeldWholeGoesOutRowByRow) {
+  constexpr uint32_t kWidth = 3, kHeight = 4;
+  std::vector<uint8_t> picture(kWidth * kHeight * 3);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(WritePng(file, kWidth, kHeight, RowsOf(picture.data(), kWidth)));
+  ReadBack back;
+  ASSERT_TRUE(Read(file, back));
+  std::fclose(file);
+  EXPECT_EQ(back.rgb, picture);
+  EXPECT_TRUE(back.text.empty());
+}
+
 TEST(PngWriterTest, TheSourcesErrorAndLibpngsOwnAreHandedBack) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
