@@ -12,10 +12,10 @@
 
 #include "6rntool/command_line.h"
 #include "6rntool/png_reader.h"
-#include "6rntool/png_writer.h"
 #include "6rntool/six_rn_file.h"
 #include "6rntool/terminal_ui.h"
 #include "6rntool/tga_reader.h"
+#include "common/base/png_writer.h"
 #include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -314,23 +314,6 @@ int Decode(const Command& c) {
   return finished;
 }
 
-class SixRnRows : public PngRowSource {
- public:
-  explicit SixRnRows(SixRnFile& file) : file_(file) {}
-  bool NextRow(uint8_t* rgb, std::string& error) override {
-    error = file_.ReadLine(rgb);
-    if (error.empty()) return true;
-    error = "changed while it was read: " + error;
-    failed_ = true;
-    return false;
-  }
-  bool failed() const { return failed_; }
-
- private:
-  SixRnFile& file_;
-  bool failed_ = false;
-};
-
 std::string WriteFailure(int cause) {
   if (cause == ENOSPC || cause == EDQUOT) return "cannot be written: disk full";
   return "cannot be written" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause)));
@@ -367,16 +350,23 @@ int Png(const Command& c) {
     Complain(output, WriteFailure(errno));
     return kRefused;
   }
-  SixRnRows rows(file);
+  bool rowsFailed = false;
   errno = 0;
-  bool written = WritePng(out, facts.width, facts.height, rows, error);
+  const korv::Status png =
+      korv::WritePng(out, facts.width, facts.height, [&](uint8_t* rgb) -> korv::Status {
+        const std::string fault = file.ReadLine(rgb);
+        if (fault.empty()) return {};
+        rowsFailed = true;
+        return korv::Error{"changed while it was read: " + fault};
+      });
+  bool written = png.HasValue();
   int cause = errno;
   if (std::fclose(out) != 0 && written) {
     written = false;
     cause = errno;
   }
   if (!written) {
-    Complain(rows.failed() ? input : output, rows.failed() ? error : WriteFailure(cause));
+    Complain(rowsFailed ? input : output, rowsFailed ? png.GetError().text : WriteFailure(cause));
     return kRefused;
   }
   if (!pending.Commit(error)) {

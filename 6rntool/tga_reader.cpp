@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "imgconv/conv/tga.h"
 
 namespace sixrntool {
 namespace {
-
-constexpr uint8_t kTopFirst = 0x20;     // descriptor: the first row stored is the top one
-constexpr uint8_t kRightToLeft = 0x10;  // descriptor: pixels stored right to left
 
 std::string Number(uint64_t n) {
   return std::to_string(n);
@@ -29,9 +27,9 @@ void Widen16(const uint8_t* raw, uint8_t* bgr) {
 
 }  // namespace
 
-bool ConverterReadsTga(const uint8_t (&header)[18]) {
-  return header[1] == 0 && header[2] == 2 && (header[16] == 24 || header[16] == 32) &&
-         (header[17] & (kTopFirst | kRightToLeft)) == 0;
+bool ConverterReadsTga(const uint8_t (&bytes)[korv::tga::kHeaderSize]) {
+  const korv::tga::Header header = korv::tga::DecodeHeader(bytes);
+  return imgconv::tga::IsConvertible(header) && !header.TopFirst() && !header.RightToLeft();
 }
 
 TgaReader::~TgaReader() {
@@ -46,26 +44,28 @@ bool TgaReader::Open(const std::string& hostPath, std::string& error) {
     return false;
   }
   fileSize_ = uint64_t(info.st_size);
-  uint8_t h[18];
-  if (std::fread(h, 1, sizeof h, file_) != sizeof h) {
+  uint8_t bytes[korv::tga::kHeaderSize];
+  if (std::fread(bytes, 1, sizeof bytes, file_) != sizeof bytes) {
     error = "neither a TGA nor a PNG file (shorter than a TGA header)";
     return false;
   }
-  const uint8_t mapType = h[1], type = h[2];
-  const uint32_t mapLength = korv::ReadLe16(h + 5), mapDepth = h[7];
-  width_ = korv::ReadLe16(h + 12);
-  height_ = korv::ReadLe16(h + 14);
-  depth_ = h[16];
-  topFirst_ = (h[17] & kTopFirst) != 0;
-  rightToLeft_ = (h[17] & kRightToLeft) != 0;
-  kind_ = type & 7;
-  runLength_ = (type & 8) != 0;
-  if ((type & ~8) < 1 || (type & ~8) > 3 || mapType > 1) {
+  const korv::tga::Header h = korv::tga::DecodeHeader(bytes);
+  const uint8_t mapType = h.colourMapType, type = h.imageType;
+  const uint32_t mapLength = h.colourMapLength, mapDepth = h.colourMapEntryBits;
+  width_ = h.width;
+  height_ = h.height;
+  depth_ = h.pixelDepth;
+  topFirst_ = h.TopFirst();
+  rightToLeft_ = h.RightToLeft();
+  kind_ = h.Kind();
+  runLength_ = h.RunLength();
+  if ((type & ~korv::tga::kRunLength) < korv::tga::kColourMapped ||
+      (type & ~korv::tga::kRunLength) > korv::tga::kGrey || mapType > 1) {
     error = "TGA image type " + Number(type) + " is not read (types 1, 2, 3, 9, 10, 11 are)";
     return false;
   }
-  const bool depthKnown = kind_ == 1 ? depth_ == 8 || depth_ == 16
-                          : kind_ == 2
+  const bool depthKnown = kind_ == korv::tga::kColourMapped ? depth_ == 8 || depth_ == 16
+                          : kind_ == korv::tga::kTrueColour
                               ? depth_ == 15 || depth_ == 16 || depth_ == 24 || depth_ == 32
                               : depth_ == 8 || depth_ == 16;  // grey, maybe with alpha
   if (!depthKnown) {
@@ -73,27 +73,26 @@ bool TgaReader::Open(const std::string& hostPath, std::string& error) {
             " bits a pixel is not read";
     return false;
   }
-  pixelBytes_ = (depth_ + 7) / 8;
-  const uint32_t mapEntryBytes = (mapDepth + 7) / 8;
+  pixelBytes_ = h.PixelBytes();
+  const uint32_t mapEntryBytes = h.ColourMapEntryBytes();
   if (mapType == 1 && mapLength > 0 && mapDepth != 15 && mapDepth != 16 && mapDepth != 24 &&
       mapDepth != 32) {
     error = "TGA colour map of " + Number(mapDepth) + " bits an entry is not read";
     return false;
   }
-  if (kind_ == 1 && (mapType != 1 || mapLength == 0)) {
+  if (kind_ == korv::tga::kColourMapped && (mapType != 1 || mapLength == 0)) {
     error = "colour-mapped TGA without a colour map";
     return false;
   }
-  const uint64_t mapStart = 18 + uint64_t(h[0]);
-  dataStart_ = mapStart + (mapType == 1 ? uint64_t(mapLength) * mapEntryBytes : 0);
+  dataStart_ = h.PixelDataStart();
   if (dataStart_ > fileSize_) {
     error = "File shorter than its header says";
     return false;
   }
-  if (kind_ == 1) {
-    mapFirst_ = korv::ReadLe16(h + 3);
+  if (kind_ == korv::tga::kColourMapped) {
+    mapFirst_ = h.colourMapFirst;
     std::vector<uint8_t> entries(size_t(mapLength) * mapEntryBytes);
-    if (fseeko(file_, off_t(mapStart), SEEK_SET) != 0 ||
+    if (fseeko(file_, off_t(h.ColourMapStart()), SEEK_SET) != 0 ||
         std::fread(entries.data(), 1, entries.size(), file_) != entries.size()) {
       error = "cannot be read: the colour map";
       return false;
@@ -111,7 +110,7 @@ bool TgaReader::Open(const std::string& hostPath, std::string& error) {
   raw_.resize(size_t(width_) * pixelBytes_);
   if (runLength_) {
     if (!Index(error)) return false;
-  } else if (dataStart_ + uint64_t(width_) * height_ * pixelBytes_ > fileSize_) {
+  } else if (h.UncompressedEnd() > fileSize_) {
     error = "File shorter than its header says";
     return false;
   }
@@ -164,14 +163,14 @@ bool TgaReader::Index(std::string& error) {
 bool TgaReader::ToBgr(const uint8_t* raw, uint8_t* bgr) {
   for (uint32_t x = 0; x < width_; ++x, raw += pixelBytes_) {
     uint8_t* out = bgr + 3 * (rightToLeft_ ? width_ - 1 - x : x);
-    if (kind_ == 1) {
+    if (kind_ == korv::tga::kColourMapped) {
       const uint32_t index = depth_ == 8 ? raw[0] : korv::ReadLe16(raw);
       if (index < mapFirst_ || index - mapFirst_ >= map_.size() / 3) {
         error_ = "colour index " + Number(index) + " is not in the colour map";
         return false;
       }
       std::memcpy(out, &map_[3 * (index - mapFirst_)], 3);
-    } else if (kind_ == 3) {
+    } else if (kind_ == korv::tga::kGrey) {
       out[0] = out[1] = out[2] = raw[0];
     } else if (pixelBytes_ == 2) {
       Widen16(raw, out);

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "6rntool/picture_stream.h"
+#include "common/base/tga_header.h"
 
 namespace sixrntool {
 
 // True for what imgconv's encoders read themselves, byte for byte: an
 // uncompressed 24- or 32-bit true-colour TGA without a colour map, stored
 // bottom row first, left to right.
-bool ConverterReadsTga(const uint8_t (&header)[18]);
+bool ConverterReadsTga(const uint8_t (&header)[korv::tga::kHeaderSize]);
 
 class TgaReader : public PictureStream {
  public:
@@ -53,7 +54,7 @@ class TgaReader : public PictureStream {
   uint16_t width_ = 0, height_ = 0;
   uint32_t pixelBytes_ = 0;
   uint32_t depth_ = 0;
-  uint8_t kind_ = 0;  // 1 colour-mapped, 2 true-colour, 3 grey
+  uint8_t kind_ = 0;  // korv::tga::kColourMapped, kTrueColour or kGrey
   bool runLength_ = false;
   bool topFirst_ = false, rightToLeft_ = false;
   uint64_t dataStart_ = 0;

@@ -119,46 +119,32 @@ void RleReadPixels(RleState& rle, uint8_t* destination, int count) {
 
 }  // namespace
 
-TgaHeader DecodeTgaHeader(const uint8_t* b) {
-  return TgaHeader{b[0],
-                   b[1],
-                   b[2],
-                   korv::ReadLe16(b + 3),
-                   korv::ReadLe16(b + 5),
-                   b[7],
-                   korv::ReadLe16(b + 8),
-                   korv::ReadLe16(b + 10),
-                   korv::ReadLe16(b + 12),
-                   korv::ReadLe16(b + 14),
-                   b[16],
-                   b[17]};
-}
-
 std::string TgaFileName(std::string_view name) {
   std::string file(name);
   if (file.find('.') == std::string::npos) file += ".tga";
   return file;
 }
 
-int ReadTgaHeader(std::string_view name, pc::dos::Handle& file, TgaHeader& header) {
+int ReadTgaHeader(std::string_view name, pc::dos::Handle& file, korv::tga::Header& header) {
   int status = pc::dos::Open(TgaFileName(name), pc::dos::Access::kRead, file);
   if (status != pc::dos::kOk) return status;
-  uint8_t bytes[kTgaHeaderSize];
+  uint8_t bytes[korv::tga::kHeaderSize];
   uint32_t got = 0;
-  if (pc::dos::Read(file, bytes, kTgaHeaderSize, got) != pc::dos::kOk || got != kTgaHeaderSize) {
+  if (pc::dos::Read(file, bytes, korv::tga::kHeaderSize, got) != pc::dos::kOk ||
+      got != korv::tga::kHeaderSize) {
     pc::dos::Close(file);
     return kTgaFormatError;
   }
-  header = DecodeTgaHeader(bytes);
+  header = korv::tga::DecodeHeader(bytes);
   return pc::dos::kOk;
 }
 
-bool CheckTgaHeader(const TgaHeader& header) {
-  if (header.colorMapType > 1) return false;
+bool CheckTgaHeader(const korv::tga::Header& header) {
+  if (header.colourMapType > 1) return false;
   switch (header.imageType) {
     case 1:
     case 9:
-      if (header.colorMapType != 1 || header.pixelDepth != 8) return false;
+      if (header.colourMapType != 1 || header.pixelDepth != 8) return false;
       break;
     case 2:
     case 3:
@@ -263,7 +249,7 @@ void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
 
 int LoadTga(std::string_view name, int x, int y, int page) {
   pc::dos::Handle file;
-  TgaHeader h;
+  korv::tga::Header h;
   int status = ReadTgaHeader(name, file, h);
   if (status == kTgaFormatError) return kTgaFormatError;
   if (status != pc::dos::kOk) return kTgaNotFound;
@@ -271,25 +257,25 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   if (!CheckTgaHeader(h)) return kTgaFormatError;
 
   const int board = PlyxaParameters.BytesPerPixel == 3 ? 4 : PlyxaParameters.BytesPerPixel;
-  const int filePixel = (h.pixelDepth + 7) / 8;
+  const int filePixel = int(h.PixelBytes());
   if (x == -1 || y == -1) x = h.xOrigin, y = h.yOrigin;
   Skip(file, h.idLength);
 
-  bool mapped = h.imageType == 1 || h.imageType == 9;
+  bool mapped = h.Kind() == korv::tga::kColourMapped;
   Buffer map;
   if (mapped && !(map = Allocate(kColorMapBytes))) return kTgaNoMemory;
 
   // Entries at index 256 and above can never be selected by an 8-bit index:
   // they are skipped, as is the whole map of an image that does not use it.
   int entrySize = 0, mapEnd = 0;
-  if (h.colorMapType == 1 && h.colorMapLength > 0) {
-    entrySize = (h.colorMapEntryBits + 7) / 8;
-    uint32_t total = uint32_t(entrySize) * h.colorMapLength;
+  if (h.colourMapType == 1 && h.colourMapLength > 0) {
+    entrySize = int(h.ColourMapEntryBytes());
+    uint32_t total = uint32_t(entrySize) * h.colourMapLength;
     if (mapped) {
       if (entrySize < 1 || entrySize > 4) return kTgaFormatError;
-      mapEnd = std::min(h.colorMapFirst + h.colorMapLength, kColorMapEntries);
-      uint32_t kept = uint32_t(std::max(mapEnd - h.colorMapFirst, 0)) * entrySize;
-      if (kept > 0) ReadOrZero(file, map.get() + entrySize * h.colorMapFirst, kept);
+      mapEnd = std::min(h.colourMapFirst + h.colourMapLength, kColorMapEntries);
+      uint32_t kept = uint32_t(std::max(mapEnd - h.colourMapFirst, 0)) * entrySize;
+      if (kept > 0) ReadOrZero(file, map.get() + entrySize * h.colourMapFirst, kept);
       Skip(file, total - kept);
     } else {
       Skip(file, total);
@@ -302,8 +288,8 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   if (mapped && M8Registers.Present) {
     // The M8 board looks indices up itself: load the map into its tables.
     ConvertPixels(map.get(), mapEnd, entrySize, 4);
-    if (h.colorMapFirst < mapEnd) {
-      LoadColorMap(map.get() + 4 * h.colorMapFirst, M8Registers.OutMap, h.colorMapFirst,
+    if (h.colourMapFirst < mapEnd) {
+      LoadColorMap(map.get() + 4 * h.colourMapFirst, M8Registers.OutMap, h.colourMapFirst,
                    mapEnd - 1);
     }
     map.reset();
@@ -319,7 +305,7 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   if (rowBytes > kLargestChunk) return kTgaNoMemory;
   if (rowBytes == 0 || h.height == 0) return kTgaOk;
 
-  const bool encoded = h.imageType >= 9;
+  const bool encoded = h.RunLength();
   Buffer chunk;
   uint32_t chunkSize = rowBytes;
   RleState rle{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/tga_header.h"
 #include "pc/dos/dos.h"
 
 namespace tgashow {
@@ -17,32 +18,14 @@ inline constexpr int kTgaNotFound = -1;
 inline constexpr int kTgaFormatError = -2;
 inline constexpr int kTgaNoMemory = -3;
 
-struct TgaHeader {
-  uint8_t idLength;
-  uint8_t colorMapType;
-  uint8_t imageType;
-  uint16_t colorMapFirst;
-  uint16_t colorMapLength;
-  uint8_t colorMapEntryBits;
-  uint16_t xOrigin;
-  uint16_t yOrigin;
-  uint16_t width;
-  uint16_t height;
-  uint8_t pixelDepth;
-  uint8_t descriptor;
-};
-
-inline constexpr int kTgaHeaderSize = 18;
-
-// The 18 header bytes in file order, little-endian.
-TgaHeader DecodeTgaHeader(const uint8_t* bytes);
 // The file with ".tga" added when the name holds no '.'.
 std::string TgaFileName(std::string_view name);
 // Opens the file and reads its header: pc::dos::kOk, a DOS error from
 // opening (nothing stays open), or kTgaFormatError for a file shorter than
 // a header (closed again).
-int ReadTgaHeader(std::string_view name, pc::dos::Handle& file, TgaHeader& header);
-bool CheckTgaHeader(const TgaHeader& header);
+int ReadTgaHeader(std::string_view name, pc::dos::Handle& file, korv::tga::Header& header);
+// The image types and pixel sizes the loader shows.
+bool CheckTgaHeader(const korv::tga::Header& header);
 
 int ConvertPixels(uint8_t* buffer, int count, int from, int to);
 void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size);

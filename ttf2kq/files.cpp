@@ -72,6 +72,10 @@ void Say(std::string_view text) {
   if (!files.silent) pc::dos::ConsoleWrite(text);
 }
 
+korv::Error FixedError(int code) {
+  return korv::Error{FixedMessage(code), code};
+}
+
 void ErrorExit(int code, std::string_view message) {
   Say(message);
   if (files.inputOpen) pc::dos::Close(files.input);
@@ -81,83 +85,92 @@ void ErrorExit(int code, std::string_view message) {
   pc::dos::Terminate(code);
 }
 
-void ErrorExit(int code) {
-  ErrorExit(code, FixedMessage(code));
+void ErrorExit(const korv::Error& error) {
+  ErrorExit(error.code, error.text);
 }
 
-void OpenInput(const std::string& name) {
+korv::Status OpenInput(const std::string& name) {
   if (pc::dos::Open(name, pc::dos::Access::kRead, files.input) != pc::dos::kOk) {
-    ErrorExit(kInputNotOpened, "Error opening input file: " + name + "\n");
+    return korv::Error{"Error opening input file: " + name + "\n", kInputNotOpened};
   }
   files.inputOpen = true;
   uint32_t size = 0;
-  if (pc::dos::FileSize(files.input, size) != pc::dos::kOk) ErrorExit(kReadError);
+  if (pc::dos::FileSize(files.input, size) != pc::dos::kOk) return FixedError(kReadError);
   files.inputBytes.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-  if (!files.inputBytes) ErrorExit(kFailedMalloc);
+  if (!files.inputBytes) return FixedError(kFailedMalloc);
   uint32_t got = 0;
   if (pc::dos::Read(files.input, files.inputBytes.get(), size, got) != pc::dos::kOk ||
       got != size) {
-    ErrorExit(kReadError);
+    return FixedError(kReadError);
   }
   files.inputSize = size;
+  return {};
 }
 
-void CreateOutput(const std::string& name) {
+korv::Status CreateOutput(const std::string& name) {
   std::string hostPath, problem;
   if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
       pendingOutput.Begin("ttf2kq", hostPath, problem)) {
     files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
-  if (files.output < 0) ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
+  if (files.output < 0) {
+    return korv::Error{"Error opening output file: " + name + "\n", kOutputNotCreated};
+  }
   files.outputCreated = true;
+  return {};
 }
 
-void CloseFiles() {
+korv::Status CloseFiles() {
   if (files.inputOpen) pc::dos::Close(files.input);
   files.inputOpen = false;
   // Closing is the last chance for the system to report lost data.
   if (files.outputCreated) {
     files.outputCreated = false;
     std::string problem;
-    if (close(files.output) != 0 || !pendingOutput.Commit(problem)) {
-      ErrorExit(kWriteError);
-    }
+    if (close(files.output) != 0 || !pendingOutput.Commit(problem)) return FixedError(kWriteError);
   }
   ForgetFiles();
+  return {};
 }
 
 uint64_t InputSize() {
   return files.inputSize;
 }
 
-const uint8_t* ReadInput(uint64_t position, uint64_t count, uint64_t limit) {
-  if (position > kLargestSeek) ErrorExit(kInputSeekError);
+korv::Expected<const uint8_t*> ReadInput(uint64_t position, uint64_t count, uint64_t limit) {
+  if (position > kLargestSeek) return FixedError(kInputSeekError);
   uint64_t end = limit < files.inputSize ? limit : files.inputSize;
-  if (position > end || count > end - position) ErrorExit(kReadError);
+  if (position > end || count > end - position) return FixedError(kReadError);
   return files.inputBytes.get() + position;
 }
 
-uint16_t ReadInput16(uint64_t position, uint64_t limit) {
-  return korv::ReadBe16(ReadInput(position, 2, limit));
+korv::Expected<uint16_t> ReadInput16(uint64_t position, uint64_t limit) {
+  korv::Expected<const uint8_t*> bytes = ReadInput(position, 2, limit);
+  if (!bytes) return bytes.GetError();
+  return korv::ReadBe16(*bytes);
 }
 
-uint32_t ReadInput32(uint64_t position, uint64_t limit) {
-  return korv::ReadBe32(ReadInput(position, 4, limit));
+korv::Expected<uint32_t> ReadInput32(uint64_t position, uint64_t limit) {
+  korv::Expected<const uint8_t*> bytes = ReadInput(position, 4, limit);
+  if (!bytes) return bytes.GetError();
+  return korv::ReadBe32(*bytes);
 }
 
-void WriteOutput(const void* bytes, size_t count) {
+korv::Status WriteOutput(const void* bytes, size_t count) {
   const auto* at = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
     const ssize_t put = write(files.output, at, count);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ErrorExit(kWriteError);
+    if (put <= 0) return FixedError(kWriteError);
     at += put;
     count -= size_t(put);
   }
+  return {};
 }
 
-void SeekOutput(uint32_t position) {
-  if (lseek(files.output, off_t(position), SEEK_SET) < 0) ErrorExit(kOutputSeekError);
+korv::Status SeekOutput(uint32_t position) {
+  if (lseek(files.output, off_t(position), SEEK_SET) < 0) return FixedError(kOutputSeekError);
+  return {};
 }
 
 }  // namespace ttf2kq

@@ -1,13 +1,15 @@
 // The TrueType tables ttf2kq needs: the table directory, head, cmap, loca,
 // hhea and hmtx, and where each glyph's outline lies in glyf. Every read
-// stays inside its table and the file; a fault ends the program through the
-// error exits of files.h.
+// stays inside its table and the file; a fault is returned as the error the
+// program ends with (its message and exit code, as files.h gives them).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "common/base/expected.h"
 
 namespace ttf2kq {
 
@@ -32,15 +34,16 @@ struct FontTables {
   std::vector<uint16_t> advanceWidths;  // glyphs 0 to highestGlyph
 };
 
-// The directory entry of `tag`; the missing-table exit with `missingCode`
+// The directory entry of `tag`; the missing-table error with `missingCode`
 // when the font has none.
-TableEntry LookUpTable(const FontTables& font, const char* tag, int missingCode);
+korv::Expected<TableEntry> LookUpTable(const FontTables& font, const char* tag, int missingCode);
 
-// Offset table, head, cmap, loca, hhea and hmtx, in that order.
-void ReadFontTables(FontTables& font);
+// Offset table, head, cmap, loca, hhea and hmtx, in that order; the first
+// fault stops the reading.
+korv::Status ReadFontTables(FontTables& font);
 
 // The glyf bytes of `glyph`'s outline, cut at the end of glyf and of the
 // file; empty for a glyph without outline (its offset equals the next).
-std::span<const uint8_t> GlyphData(const FontTables& font, uint16_t glyph);
+korv::Expected<std::span<const uint8_t>> GlyphData(const FontTables& font, uint16_t glyph);
 
 }  // namespace ttf2kq

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 
+#include "common/base/expected.h"
 #include "pc/dos/dos.h"
 #include "ttf2kq/files.h"
 #include "ttf2kq/glyph.h"
@@ -54,43 +56,60 @@ struct Conversion {
 // The outline of a glyph that has one; a composite glyph gets the space's
 // outline and advance instead, and a blank record when the space cannot
 // give one either.
-std::vector<uint8_t> ConvertCharacter(Conversion& run, int characterIndex) {
+korv::Expected<std::vector<uint8_t>> ConvertCharacter(Conversion& run, int characterIndex) {
   uint16_t glyph = run.font.characterMap[static_cast<unsigned char>(kCharacterSet[characterIndex])];
+  korv::Expected<std::span<const uint8_t>> data = GlyphData(run.font, glyph);
+  if (!data) return data.GetError();
   GlyphOutline outline;
-  int status = ConvertGlyph(GlyphData(run.font, glyph), outline);
+  int status = ConvertGlyph(*data, outline);
   if (status == kCompositeGlyph) {
     ++run.replacedGlyphs;
     glyph = run.font.characterMap[kSpace];
-    status = ConvertGlyph(GlyphData(run.font, glyph), outline);
+    data = GlyphData(run.font, glyph);
+    if (!data) return data.GetError();
+    status = ConvertGlyph(*data, outline);
     if (status == kCompositeGlyph) status = ConvertGlyph({}, outline);
   }
-  if (status != kSuccess) ErrorExit(status);
+  if (status != kSuccess) return FixedError(status);
   return BuildOutlineRecord(static_cast<uint16_t>(kFirstCharacterNumber + characterIndex),
                             run.font.advanceWidths[glyph], outline);
 }
 
-void WriteKqFont(Conversion& run, const std::string& outputName) {
+korv::Status WriteKqFont(Conversion& run, const std::string& outputName) {
   std::vector<uint8_t> header = BuildHeader(outputName);
-  WriteOutput(header.data(), header.size());
+  if (korv::Status done = WriteOutput(header.data(), header.size()); !done) return done;
   std::vector<uint8_t> zeros(kHeaderZeroBytes, 0);
-  WriteOutput(zeros.data(), zeros.size());
+  if (korv::Status done = WriteOutput(zeros.data(), zeros.size()); !done) return done;
 
   uint32_t position = kFirstRecordOffset;
   for (int i = 0; i < kCharacterCount; ++i) {
-    SeekOutput(kDirectoryOffset + kDirectoryEntrySize * i);
+    if (korv::Status done = SeekOutput(kDirectoryOffset + kDirectoryEntrySize * i); !done) {
+      return done;
+    }
     auto entry = BuildDirectoryEntry(i, position);
-    WriteOutput(entry.data(), entry.size());
-    SeekOutput(position);
-    std::vector<uint8_t> record = ConvertCharacter(run, i);
-    WriteOutput(record.data(), record.size());
-    position += static_cast<uint32_t>(record.size());
+    if (korv::Status done = WriteOutput(entry.data(), entry.size()); !done) return done;
+    if (korv::Status done = SeekOutput(position); !done) return done;
+    korv::Expected<std::vector<uint8_t>> record = ConvertCharacter(run, i);
+    if (!record) return record.GetError();
+    if (korv::Status done = WriteOutput(record->data(), record->size()); !done) return done;
+    position += static_cast<uint32_t>(record->size());
   }
 
-  SeekOutput(kEndOfDataOffset);
+  if (korv::Status done = SeekOutput(kEndOfDataOffset); !done) return done;
   PositionCode end = EncodePosition(position);
   uint8_t code[4] = {uint8_t(end.page), uint8_t(end.page >> 8), uint8_t(end.word),
                      uint8_t(end.word >> 8)};
-  WriteOutput(code, sizeof code);
+  return WriteOutput(code, sizeof code);
+}
+
+// The whole conversion, from opening the font to putting the KQ file in
+// place; the first failure stops it.
+korv::Status Convert(Conversion& run, const std::string& inputName, const std::string& outputName) {
+  if (korv::Status done = OpenInput(inputName); !done) return done;
+  if (korv::Status done = CreateOutput(outputName); !done) return done;
+  if (korv::Status done = ReadFontTables(run.font); !done) return done;
+  if (korv::Status done = WriteKqFont(run, outputName); !done) return done;
+  return CloseFiles();
 }
 
 void Report(const Conversion& run) {
@@ -132,12 +151,8 @@ int Ttf2kqMain(const std::vector<std::string>& words) {
     ErrorExit(kSameName, "Input and Output files must not be same name\n");
   }
 
-  OpenInput(inputName);
-  CreateOutput(outputName);
   Conversion run;
-  ReadFontTables(run.font);
-  WriteKqFont(run, outputName);
-  CloseFiles();
+  if (korv::Status done = Convert(run, inputName, outputName); !done) ErrorExit(done.GetError());
   Report(run);
   return kSuccess;
 }

@@ -113,20 +113,21 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
     }
     pc::dos::Close(input);
   }
-  const tga::Header header = tga::ReadHeader(headerBytes);
+  const korv::tga::Header header = korv::tga::DecodeHeader(headerBytes);
   if (got < tga::kHeaderSize || !tga::IsConvertible(header)) {
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
     return;
   }
-  const uint32_t b = header.depth / 8;
+  const uint32_t b = header.PixelBytes();
   const uint32_t width = header.width, height = header.height;
   ui.ShowStatus(2, StatusText(inputPath, outputPath, header.width, header.height), true);
 
   // Pictures the row buffer, the store or the file positions cannot take
   // are refused before any output exists.
   if (width == 0 || height == 0) return ShowErrorBox(ui, kNoPixels, "", "convert");
-  if (tga::DataEnd(header) > kLargestFile) return ShowErrorBox(ui, kFileTooLarge, "", "convert");
-  if (tga::DataEnd(header) > fileSize) return ShowErrorBox(ui, kFileTooShort, "", "convert");
+  const uint64_t dataEnd = header.UncompressedEnd();
+  if (dataEnd > kLargestFile) return ShowErrorBox(ui, kFileTooLarge, "", "convert");
+  if (dataEnd > fileSize) return ShowErrorBox(ui, kFileTooShort, "", "convert");
   int32_t capacity = 0;
   OpenStore(capacity);
   // A row and its even-length read must fit the row buffer, and a refill
@@ -138,7 +139,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   }
 
   const uint32_t rowLength = b * width;
-  const uint32_t dataStart = tga::kHeaderSize + header.idLength;
+  const uint32_t dataStart = uint32_t(header.PixelDataStart());
   uint32_t remaining = width * height * b;
   OutputFile out;
   out.Create(outputPath);

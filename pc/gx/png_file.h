@@ -4,16 +4,15 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace pc::gx {
+#include "common/base/png_writer.h"
 
-using PngText = std::vector<std::pair<std::string, std::string>>;
+namespace pc::gx {
 
 // Writes width x height pixels of 3 bytes (r, g, b). False when the file
 // cannot be written.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
-              const PngText& text);
+              const korv::PngText& text);
 
 }  // namespace pc::gx

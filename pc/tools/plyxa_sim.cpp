@@ -2,7 +2,6 @@
 // the machine named by PC_MACHINE, or without it of the default machines of
 // both families.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/png_writer.h"
 #include "pc/boards/eeprom.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/plyxa.h"
@@ -372,16 +372,13 @@ int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
 }
 
 int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
-  std::vector<uint8_t> rgb = board.RenderRgb();
+  const std::vector<uint8_t> rgb = board.RenderRgb();
   return WriteOutput(path, "picture", [&](FILE* file, std::string& problem) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = pc::boards::kPlyxaFrameSide;
-    image.height = pc::boards::kPlyxaFrameSide;
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) return true;
-    problem = image.message;
-    return false;
+    const korv::Status written =
+        korv::WritePng(file, pc::boards::kPlyxaFrameSide, pc::boards::kPlyxaFrameSide,
+                       korv::RowsOf(rgb.data(), pc::boards::kPlyxaFrameSide));
+    if (!written) problem = written.GetError().text;
+    return written.HasValue();
   });
 }
 

@@ -77,8 +77,8 @@ TEST(CheckTgaHeaderTest, AcceptedAndRefused) {
       {0, 2, 12, false}, {0, 3, 0, false}, {0, 2, 64, false},
   };
   for (const Case& c : cases) {
-    TgaHeader h{};
-    h.colorMapType = c.mapType, h.imageType = c.imageType, h.pixelDepth = c.depth;
+    korv::tga::Header h;
+    h.colourMapType = c.mapType, h.imageType = c.imageType, h.pixelDepth = c.depth;
     EXPECT_EQ(CheckTgaHeader(h), c.accepted)
         << int(c.mapType) << " " << int(c.imageType) << " " << int(c.depth);
   }
