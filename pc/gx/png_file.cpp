@@ -8,6 +8,16 @@
 
 namespace pc::gx {
 
+namespace {
+
+korv::PngOptions SnapshotOptions(const korv::PngText& text) {
+  korv::PngOptions options;
+  options.text = text;
+  return options;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               const korv::PngText& text) {
   // Without waiting for a reader: a FIFO no one reads fails at once (ENXIO)
@@ -29,7 +39,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
                        next += rowBytes;
                        return korv::Status{};
                      },
-                     text)
+                     SnapshotOptions(text))
                      .HasValue();
   written = std::fflush(file) == 0 && written && !std::ferror(file);
   return std::fclose(file) == 0 && written;
