@@ -9,7 +9,7 @@ const std::string_view kSynopsis =
     "Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"
     "       6rntool decode IN.6rn OUT.tga [--24]\n"
     "       6rntool info FILE.6rn...\n"
-    "       6rntool png IN.6rn OUT.png\n"
+    "       6rntool png IN.6rn OUT.png [--size N]\n"
     "       6rntool --help\n";
 
 const std::string_view kHelpDetails =
@@ -24,7 +24,9 @@ const std::string_view kHelpDetails =
     "          encoded file the record count and whether every line's counts add\n"
     "          up to the width (lines are counted from 0 at the top), and what is\n"
     "          odd: data in front of the first line, runs of count 0\n"
-    "  png     the picture as an 8-bit RGB PNG, top line first\n"
+    "  png     the picture as an 8-bit RGB PNG, top line first; with --size N\n"
+    "          made smaller (each pixel the average of the area it covers) until\n"
+    "          its longer side is at most N pixels, for thumbnails\n"
     "\n"
     "decode and png find the lines as imgconv does, from the end of the data, and\n"
     "convert every file imgconv converts; what is odd is named in a warning.\n"
@@ -52,11 +54,24 @@ constexpr std::array<Verb, 4> kVerbs = {{
     {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png OUT.6rn"},
     {"decode", Action::kDecode, "--24", 2, 2, "IN.6rn OUT.tga"},
     {"info", Action::kInfo, "", 1, SIZE_MAX, "FILE.6rn..."},
-    {"png", Action::kPng, "", 2, 2, "IN.6rn OUT.png"},
+    {"png", Action::kPng, "--size", 2, 2, "IN.6rn OUT.png"},
 }};
 
 bool IsHelp(std::string_view a) {
   return a == "--help" || a == "-h";
+}
+
+// A number of pixels from 1 to 65535, in decimal digits only.
+bool ParsePixels(const std::string& text, uint32_t& pixels) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + uint32_t(c - '0');
+  }
+  if (n == 0 || n > 65535) return false;
+  pixels = n;
+  return true;
 }
 
 }  // namespace
@@ -88,6 +103,12 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Command& comman
     } else if (IsHelp(a)) {
       command = Command{};
       return true;
+    } else if (command.action == Action::kPng && a == "--size") {
+      if (i + 1 == arguments.size() || !ParsePixels(arguments[i + 1], command.size)) {
+        problem = "--size takes a number of pixels from 1 to 65535";
+        return false;
+      }
+      ++i;
     } else if (!verb->option.empty() && a == verb->option) {
       command.plain = command.action == Action::kEncode;
       command.bits24 = command.action == Action::kDecode;

@@ -18,6 +18,7 @@ struct Command {
   std::vector<std::string> files;
   bool plain = false;   // encode: plain instead of encoded 6RN
   bool bits24 = false;  // decode: 24-bit instead of 32-bit TGA
+  uint32_t size = 0;    // png: the longest side at most this many pixels; 0 keeps the size
 };
 
 // The command forms, shown on a usage error; --help adds the details.

@@ -13,7 +13,8 @@
 #include "6rntool/command_line.h"
 #include "6rntool/png_reader.h"
 #include "6rntool/png_writer.h"
-#include "6rntool/six_rn_file.h"
+#include "6rntool/shrunk_rows.h"
+#include "common/six_rn_file.h"
 #include "6rntool/terminal_ui.h"
 #include "6rntool/tga_reader.h"
 #include "common/pending_output.h"
@@ -25,6 +26,11 @@
 
 namespace sixrntool {
 namespace {
+
+using korv::six_rn::ExamineSixRn;
+using korv::six_rn::OdditiesText;
+using korv::six_rn::SixRnFacts;
+using korv::six_rn::SixRnFile;
 
 std::string DosErrorText(int error) {
   switch (error) {
@@ -368,8 +374,14 @@ int Png(const Command& c) {
     return kRefused;
   }
   SixRnRows rows(file);
+  const PictureSize full{facts.width, facts.height};
+  const PictureSize shown = c.size == 0 ? full : FitWithin(full, c.size);
+  ShrunkRows shrunk(rows, full, shown);
+  PngRowSource& source = shown.width == full.width && shown.height == full.height
+                             ? static_cast<PngRowSource&>(rows)
+                             : shrunk;
   errno = 0;
-  bool written = WritePng(out, facts.width, facts.height, rows, error);
+  bool written = WritePng(out, shown.width, shown.height, source, error);
   int cause = errno;
   if (std::fclose(out) != 0 && written) {
     written = false;
