@@ -6,7 +6,7 @@
 namespace sixrntool {
 
 const std::string_view kSynopsis =
-    "Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"
+    "Usage: 6rntool encode IN.tga|IN.png|IN.jpg OUT.6rn [--plain]\n"
     "       6rntool decode IN.6rn OUT.tga [--24]\n"
     "       6rntool info FILE.6rn...\n"
     "       6rntool png IN.6rn OUT.png [--size N]\n"
@@ -15,9 +15,11 @@ const std::string_view kSynopsis =
 const std::string_view kHelpDetails =
     "\n"
     "  encode  a TGA (uncompressed or run-length; true-colour, colour-mapped or grey;\n"
-    "          15 to 32 bits; either origin) or a PNG (any colour type; alpha is\n"
-    "          dropped) into an encoded 6RN (run records), or with --plain into a\n"
-    "          plain one (4 bytes a pixel); line 0 is the picture's top row\n"
+    "          15 to 32 bits; either origin), a PNG (any colour type; alpha is\n"
+    "          dropped) or a JPEG (baseline or progressive; colour, grey or CMYK;\n"
+    "          turned upright by its EXIF orientation) into an encoded 6RN (run\n"
+    "          records), or with --plain into a plain one (4 bytes a pixel);\n"
+    "          line 0 is the picture's top row\n"
     "  decode  a plain or encoded 6RN into a 32-bit TGA (alpha from the 6RN),\n"
     "          or with --24 into a 24-bit one\n"
     "  info    one line a file: width, height, layout and data length; for an\n"
@@ -51,7 +53,7 @@ struct Verb {
 };
 
 constexpr std::array<Verb, 4> kVerbs = {{
-    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png OUT.6rn"},
+    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png|IN.jpg OUT.6rn"},
     {"decode", Action::kDecode, "--24", 2, 2, "IN.6rn OUT.tga"},
     {"info", Action::kInfo, "", 1, SIZE_MAX, "FILE.6rn..."},
     {"png", Action::kPng, "--size", 2, 2, "IN.6rn OUT.png"},

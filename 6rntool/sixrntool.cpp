@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "6rntool/command_line.h"
+#include "6rntool/jpeg_reader.h"
 #include "6rntool/png_reader.h"
 #include "6rntool/png_writer.h"
 #include "6rntool/shrunk_rows.h"
@@ -208,7 +209,7 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
   return kSuccess;
 }
 
-// The reader for a picture the encoders do not read themselves (a PNG, a
+// The reader for a picture the encoders do not read themselves (a PNG, a JPEG, a
 // run-length, colour-mapped, grey, 15/16-bit or top-first TGA), or null
 // with `error` empty for one they read byte for byte.
 std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::string& error) {
@@ -222,6 +223,11 @@ std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::str
     auto png = std::make_unique<PngReader>();
     if (!png->Open(hostPath, error)) return nullptr;
     return png;
+  }
+  if (LooksLikeJpeg(start, got)) {
+    auto jpeg = std::make_unique<JpegReader>();
+    if (!jpeg->Open(hostPath, error)) return nullptr;
+    return jpeg;
   }
   // Short or unreadable files are left to the encoders' own refusals and
   // read errors.
