@@ -3,9 +3,9 @@
 
 A photograph-like picture (smooth gradients of every channel with a grain
 of a few levels) is made with Pillow, encoded to 6RN by 6rntool, and then
-written as PNG by `6rntool png --level L` on 1, 2 and all cores (the
-process pinned with its affinity, the writer using what it may run on)
-and by Pillow's `save(compress_level=L)` of the same pixels. Each is run
+written as PNG by `6rntool png --level L` on 1, 2, 4, 8 and all cores
+(the process pinned with its affinity, the writer using what it may run
+on), and by Pillow's `save(compress_level=L)` of the same pixels. Each is run
 in turn --repeat times and the medians compared: a busy moment of a shared
 machine hits both instead of deciding a ratio. 6rntool is timed as a whole
 process (start-up, reading the 6RN, writing); Pillow's save alone, in
@@ -35,15 +35,19 @@ def photograph(width, height):
 
 
 def timed_process(command, cores):
-    """Seconds and peak resident MB of one run of `command` on `cores`."""
+    """Seconds and peak resident MB of one run of `command` on `cores`. The
+    peak comes from /usr/bin/time, whose own small process starts it: a
+    child forked from this one would count the picture this one holds."""
+    timed = ["/usr/bin/time", "-f", "%M"] if os.access("/usr/bin/time", os.X_OK) else []
     start = time.perf_counter()
-    child = subprocess.Popen(command, preexec_fn=lambda: os.sched_setaffinity(0, cores),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
+    done = subprocess.run(["taskset", "-c", ",".join(map(str, cores))] + timed + command,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit("failed: " + " ".join(command) + ": " + child.stderr.read().decode())
-    return elapsed, usage.ru_maxrss / 1024
+    if done.returncode != 0:
+        sys.exit("failed: " + " ".join(command) + ": " + done.stderr)
+    lines = done.stderr.strip().splitlines()
+    peak = int(lines[-1]) / 1024 if timed and lines and lines[-1].isdigit() else float("nan")
+    return elapsed, peak
 
 
 def main():
@@ -57,12 +61,13 @@ def main():
     width, height = (int(n) for n in args.size.split("x"))
     tool = os.path.join(args.bin, "6rntool")
     every = sorted(os.sched_getaffinity(0))
-    core_sets = [("1 core", every[:1]), ("2 cores", every[:2]), (f"{len(every)} cores", every)]
+    counts = sorted({n for n in (1, 2, 4, 8) if n < len(every)} | {len(every)})
+    core_sets = [(f"{n} core" + ("s" if n > 1 else ""), every[:n]) for n in counts]
 
     with tempfile.TemporaryDirectory(dir=args.dir) as folder:
         picture = photograph(width, height)
         tga = os.path.join(folder, "photo.tga")
-        picture.transpose(Image.FLIP_TOP_BOTTOM).save(tga)  # Pillow's TGA rows are bottom first
+        picture.save(tga)
         six_rn = os.path.join(folder, "photo.6rn")
         subprocess.run([tool, "encode", tga, six_rn], check=True)
         print(f"{width}x{height} photograph-like picture, medians of {args.repeat} runs, "
