@@ -6,25 +6,32 @@
 namespace sixrntool {
 
 const std::string_view kSynopsis =
-    "Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"
+    "Usage: 6rntool encode IN.tga|IN.png|IN.jpg OUT.6rn [--plain]\n"
     "       6rntool decode IN.6rn OUT.tga [--24]\n"
     "       6rntool info FILE.6rn...\n"
-    "       6rntool png IN.6rn OUT.png\n"
+    "       6rntool png IN.6rn OUT.png [--size N] [--level 0..9]\n"
     "       6rntool --help\n";
 
 const std::string_view kHelpDetails =
     "\n"
     "  encode  a TGA (uncompressed or run-length; true-colour, colour-mapped or grey;\n"
-    "          15 to 32 bits; either origin) or a PNG (any colour type; alpha is\n"
-    "          dropped) into an encoded 6RN (run records), or with --plain into a\n"
-    "          plain one (4 bytes a pixel); line 0 is the picture's top row\n"
+    "          15 to 32 bits; either origin), a PNG (any colour type; alpha is\n"
+    "          dropped) or a JPEG (baseline or progressive; colour, grey or CMYK;\n"
+    "          turned upright by its EXIF orientation) into an encoded 6RN (run\n"
+    "          records), or with --plain into a plain one (4 bytes a pixel);\n"
+    "          line 0 is the picture's top row\n"
     "  decode  a plain or encoded 6RN into a 32-bit TGA (alpha from the 6RN),\n"
     "          or with --24 into a 24-bit one\n"
     "  info    one line a file: width, height, layout and data length; for an\n"
     "          encoded file the record count and whether every line's counts add\n"
     "          up to the width (lines are counted from 0 at the top), and what is\n"
     "          odd: data in front of the first line, runs of count 0\n"
-    "  png     the picture as an 8-bit RGB PNG, top line first\n"
+    "  png     the picture as an 8-bit RGB PNG, top line first; with --size N\n"
+    "          made smaller (each pixel the average of the area it covers) until\n"
+    "          its longer side is at most N pixels, for thumbnails; --level is\n"
+    "          zlib's, 1 fastest to 9 smallest (6: about a third smaller than 1,\n"
+    "          at half its speed; 9 a few per cent smaller still, several times\n"
+    "          slower); the picture is compressed on every core\n"
     "\n"
     "decode and png find the lines as imgconv does, from the end of the data, and\n"
     "convert every file imgconv converts; what is odd is named in a warning.\n"
@@ -49,14 +56,27 @@ struct Verb {
 };
 
 constexpr std::array<Verb, 4> kVerbs = {{
-    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png OUT.6rn"},
+    {"encode", Action::kEncode, "--plain", 2, 2, "IN.tga|IN.png|IN.jpg OUT.6rn"},
     {"decode", Action::kDecode, "--24", 2, 2, "IN.6rn OUT.tga"},
     {"info", Action::kInfo, "", 1, SIZE_MAX, "FILE.6rn..."},
-    {"png", Action::kPng, "", 2, 2, "IN.6rn OUT.png"},
+    {"png", Action::kPng, "--size", 2, 2, "IN.6rn OUT.png"},
 }};
 
 bool IsHelp(std::string_view a) {
   return a == "--help" || a == "-h";
+}
+
+// A number of pixels from 1 to 65535, in decimal digits only.
+bool ParsePixels(const std::string& text, uint32_t& pixels) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + uint32_t(c - '0');
+  }
+  if (n == 0 || n > 65535) return false;
+  pixels = n;
+  return true;
 }
 
 }  // namespace
@@ -88,6 +108,20 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Command& comman
     } else if (IsHelp(a)) {
       command = Command{};
       return true;
+    } else if (command.action == Action::kPng && a == "--size") {
+      if (i + 1 == arguments.size() || !ParsePixels(arguments[i + 1], command.size)) {
+        problem = "--size takes a number of pixels from 1 to 65535";
+        return false;
+      }
+      ++i;
+    } else if (command.action == Action::kPng && a == "--level") {
+      const std::string& level = i + 1 < arguments.size() ? arguments[i + 1] : "";
+      if (level.size() != 1 || level[0] < '0' || level[0] > '9') {
+        problem = "--level takes a number from 0 to 9";
+        return false;
+      }
+      command.level = level[0] - '0';
+      ++i;
     } else if (!verb->option.empty() && a == verb->option) {
       command.plain = command.action == Action::kEncode;
       command.bits24 = command.action == Action::kDecode;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base/png_writer.h"
+
 namespace sixrntool {
 
 inline constexpr int kSuccess = 0;
@@ -18,6 +20,8 @@ struct Command {
   std::vector<std::string> files;
   bool plain = false;   // encode: plain instead of encoded 6RN
   bool bits24 = false;  // decode: 24-bit instead of 32-bit TGA
+  uint32_t size = 0;    // png: the longest side at most this many pixels; 0 keeps the size
+  int level = korv::kDefaultPngLevel;  // png: zlib's level, 0 to 9
 };
 
 // The command forms, shown on a usage error; --help adds the details.

@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "6rntool/command_line.h"
+#include "6rntool/jpeg_reader.h"
 #include "6rntool/png_reader.h"
-#include "6rntool/six_rn_file.h"
+#include "6rntool/shrunk_rows.h"
 #include "6rntool/terminal_ui.h"
 #include "6rntool/tga_reader.h"
 #include "common/base/png_writer.h"
+#include "common/six_rn_file.h"
 #include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -25,6 +27,11 @@
 
 namespace sixrntool {
 namespace {
+
+using korv::six_rn::ExamineSixRn;
+using korv::six_rn::OdditiesText;
+using korv::six_rn::SixRnFacts;
+using korv::six_rn::SixRnFile;
 
 std::string DosErrorText(int error) {
   switch (error) {
@@ -202,7 +209,7 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
   return kSuccess;
 }
 
-// The reader for a picture the encoders do not read themselves (a PNG, a
+// The reader for a picture the encoders do not read themselves (a PNG, a JPEG, a
 // run-length, colour-mapped, grey, 15/16-bit or top-first TGA), or null
 // with `error` empty for one they read byte for byte.
 std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::string& error) {
@@ -216,6 +223,11 @@ std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::str
     auto png = std::make_unique<PngReader>();
     if (!png->Open(hostPath, error)) return nullptr;
     return png;
+  }
+  if (LooksLikeJpeg(start, got)) {
+    auto jpeg = std::make_unique<JpegReader>();
+    if (!jpeg->Open(hostPath, error)) return nullptr;
+    return jpeg;
   }
   // Short or unreadable files are left to the encoders' own refusals and
   // read errors.
@@ -351,14 +363,24 @@ int Png(const Command& c) {
     return kRefused;
   }
   bool rowsFailed = false;
+  const korv::PngRowSource lines = [&](uint8_t* rgb) -> korv::Status {
+    const std::string fault = file.ReadLine(rgb);
+    if (fault.empty()) return {};
+    rowsFailed = true;
+    return korv::Error{"changed while it was read: " + fault};
+  };
+  const PictureSize full{facts.width, facts.height};
+  const PictureSize shown = c.size == 0 ? full : FitWithin(full, c.size);
+  ShrunkRows shrunk(lines, full, shown);
+  korv::PngOptions options;
+  options.level = c.level;
   errno = 0;
-  const korv::Status png =
-      korv::WritePng(out, facts.width, facts.height, [&](uint8_t* rgb) -> korv::Status {
-        const std::string fault = file.ReadLine(rgb);
-        if (fault.empty()) return {};
-        rowsFailed = true;
-        return korv::Error{"changed while it was read: " + fault};
-      });
+  const korv::Status png = korv::WritePng(
+      out, shown.width, shown.height,
+      shown.width == full.width && shown.height == full.height
+          ? lines
+          : korv::PngRowSource([&](uint8_t* rgb) { return shrunk.NextRow(rgb); }),
+      options);
   bool written = png.HasValue();
   int cause = errno;
   if (std::fclose(out) != 0 && written) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "6rntool/six_rn_file.h"
+#include "common/six_rn_file.h"
 #include "common/six_rn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data + 5, 1, size - 5, file);
   std::fclose(file);
 
-  sixrntool::SixRnFacts facts;
+  korv::six_rn::SixRnFacts facts;
   std::string error;
-  if (!sixrntool::ExamineSixRn(path, facts, error) || !facts.fault.empty()) return 0;
-  sixrntool::SixRnFile reader;
+  if (!korv::six_rn::ExamineSixRn(path, facts, error) || !facts.fault.empty()) return 0;
+  korv::six_rn::SixRnFile reader;
   if (!reader.Open(path, error) || !reader.Index(error)) return 0;
   std::vector<uint8_t> rgb(size_t(3) * width);
   for (uint32_t y = 0; y < height; ++y) {

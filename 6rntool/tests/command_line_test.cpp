@@ -23,7 +23,7 @@ TEST_F(CommandLineTest, WrongArgumentsExitWithTwo) {
   const Case cases[] = {
       {{}, "6rntool: no command given\n"},
       {{"convert", "a", "b"}, "6rntool: unknown command 'convert'\n"},
-      {{"encode", "a.tga"}, "6rntool: encode takes IN.tga|IN.png OUT.6rn\n"},
+      {{"encode", "a.tga"}, "6rntool: encode takes IN.tga|IN.png|IN.jpg OUT.6rn\n"},
       {{"decode", "a", "b", "c"}, "6rntool: decode takes IN.6rn OUT.tga\n"},
       {{"info"}, "6rntool: info takes FILE.6rn...\n"},
       {{"png", "a.6rn"}, "6rntool: png takes IN.6rn OUT.png\n"},
@@ -36,7 +36,7 @@ TEST_F(CommandLineTest, WrongArgumentsExitWithTwo) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.substr(0, c.problem.size()), c.problem);
-    EXPECT_NE(o.err.find("Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n"),
+    EXPECT_NE(o.err.find("Usage: 6rntool encode IN.tga|IN.png|IN.jpg OUT.6rn [--plain]\n"),
               std::string::npos);
   }
   EXPECT_TRUE(FolderNames(dir).empty());
@@ -48,7 +48,7 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutput) {
     Outcome o = RunTool(dir, arguments);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out.rfind("Usage: 6rntool encode IN.tga|IN.png OUT.6rn [--plain]\n", 0), 0u);
+    EXPECT_EQ(o.out.rfind("Usage: 6rntool encode IN.tga|IN.png|IN.jpg OUT.6rn [--plain]\n", 0), 0u);
     EXPECT_NE(o.out.find("Exit status: 0"), std::string::npos);
   }
 }

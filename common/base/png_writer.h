@@ -1,6 +1,9 @@
 // Writing a picture as an 8-bit RGB PNG, one row at a time: the caller hands
-// in each row as the writer asks for it, so a picture of any size needs the
-// memory of one row.
+// in each row as the writer asks for it. The rows are gathered in strips
+// that are filtered and compressed on every core at once into the one zlib
+// stream a PNG holds (each strip's deflate primed with the 32 KB in front of
+// it and ended on a byte boundary, the checksums combined), so memory is a
+// few strips a core, whatever the picture's size.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +27,23 @@ using PngRowSource = std::function<Status(uint8_t* rgb)>;
 // The rows of a picture held whole in memory, `width` pixels a row.
 PngRowSource RowsOf(const uint8_t* rgb, uint32_t width);
 
-// Writes the whole PNG to `file`, which stays open. A failure of libpng is
-// the error "PNG: " and libpng's message; a full disk and the like show in
-// `file`'s error state, left for the caller to report.
+// zlib's levels: 0 stores, 1 is fastest, 9 smallest. 6, zlib's own default,
+// is what image programs write: at 1 the file is about a tenth larger and
+// written four times as fast, at 9 a few per cent smaller and slower still.
+inline constexpr int kDefaultPngLevel = 6;
+
+struct PngOptions {
+  int level = kDefaultPngLevel;
+  unsigned threads = 0;  // compressing threads; 0: one for each core this process may use
+  PngText text;
+};
+
+// Writes the whole PNG to `file`, which stays open. A full disk and the
+// like show in `file`'s error state, left for the caller to report.
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,
-                const PngText& text = {});
+                const PngOptions& options = {});
+
+// The cores this process may run on.
+unsigned UsableCores();
 
 }  // namespace korv

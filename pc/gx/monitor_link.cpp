@@ -37,12 +37,18 @@ int ConnectTo(const std::string& path) {
   return fd;
 }
 
+// The monitor stands beside the program in the build tree and in the
+// installed suite's private folder (KORV_MONITOR_FROM_BIN, relative to the
+// programs' folder) once installed.
 std::string MonitorBinary() {
   std::vector<char> self(PATH_MAX + 1, '\0');
   ssize_t n = readlink("/proc/self/exe", self.data(), PATH_MAX);
   if (n <= 0) return "";
   std::string path(self.data(), size_t(n));
-  return path.substr(0, path.rfind('/') + 1) + "korv-monitor";
+  std::string folder = path.substr(0, path.rfind('/') + 1);
+  std::string beside = folder + "korv-monitor";
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  return folder + KORV_MONITOR_FROM_BIN "/korv-monitor";
 }
 
 // Starts the monitor detached from this program (its own session, no

@@ -7,6 +7,16 @@
 
 namespace pc::gx {
 
+namespace {
+
+korv::PngOptions SnapshotOptions(const korv::PngText& text) {
+  korv::PngOptions options;
+  options.text = text;
+  return options;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               const korv::PngText& text) {
   // Without waiting for a reader: a FIFO no one reads fails at once (ENXIO)
@@ -20,7 +30,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     return false;
   }
   bool written = korv::WritePng(file, uint32_t(width), uint32_t(height),
-                                korv::RowsOf(rgb.data(), uint32_t(width)), text)
+                                korv::RowsOf(rgb.data(), uint32_t(width)), SnapshotOptions(text))
                      .HasValue();
   written = std::fflush(file) == 0 && written && !std::ferror(file);
   return std::fclose(file) == 0 && written;

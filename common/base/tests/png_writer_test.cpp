@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace korv {
 namespace {
@@ -42,6 +46,14 @@ bool Read(std::FILE* file, ReadBack& out) {
   return true;
 }
 
+PngOptions Options(int level, unsigned threads, PngText text = {}) {
+  PngOptions options;
+  options.level = level;
+  options.threads = threads;
+  options.text = std::move(text);
+  return options;
+}
+
 TEST(PngWriterTest, RowsComeBackAsHandedInWithTheText) {
   constexpr uint32_t kWidth = 5, kHeight = 3;
   std::FILE* file = std::tmpfile();
@@ -54,7 +66,7 @@ TEST(PngWriterTest, RowsComeBackAsHandedInWithTheText) {
                                     ++y;
                                     return Status{};
                                   },
-                                  {{"display", "18"}, {"graphics", "on"}});
+                                  Options(kDefaultPngLevel, 0, {{"display", "18"}, {"graphics", "on"}}));
   ASSERT_TRUE(written) << written.GetError().text;
   EXPECT_EQ(y, kHeight);  // one call a row, no more
   ReadBack back;
@@ -103,6 +115,116 @@ TEST(PngWriterTest, TheSourcesErrorAndLibpngsOwnAreHandedBack) {
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.GetError().text.rfind("PNG: ", 0), 0u) << empty.GetError().text;
   std::fclose(file);
+}
+
+// Bands, gradients and noise: strips that compress unlike each other.
+uint8_t Sample(uint32_t x, uint32_t y, uint32_t c) {
+  if (y % 97 < 30) return uint8_t((y / 97) * 40 + c * 60);
+  if (y % 97 < 60) return uint8_t(x + y * c);
+  uint32_t h = (x * 2654435761u) ^ (y * 40503u) ^ (c * 97u);
+  return uint8_t(h >> 13);
+}
+
+std::vector<uint8_t> WriteToMemory(uint32_t width, uint32_t height, const PngOptions& options) {
+  std::FILE* file = std::tmpfile();
+  uint32_t y = 0;
+  const Status written = WritePng(file, width, height,
+                                  [&](uint8_t* rgb) {
+                                    for (uint32_t x = 0; x < width; ++x)
+                                      for (uint32_t c = 0; c < 3; ++c) rgb[x * 3 + c] = Sample(x, y, c);
+                                    ++y;
+                                    return Status{};
+                                  },
+                                  options);
+  EXPECT_TRUE(written);
+  std::vector<uint8_t> bytes(size_t(std::ftell(file)));
+  std::rewind(file);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  ReadBack back;
+  EXPECT_TRUE(Read(file, back));  // libpng checks every CRC and the zlib checksum
+  std::fclose(file);
+  EXPECT_EQ(back.width, width);
+  EXPECT_EQ(back.height, height);
+  size_t wrong = 0;
+  for (uint32_t row = 0; row < height; ++row)
+    for (uint32_t i = 0; i < width * 3; ++i)
+      wrong += back.rgb[(size_t(row) * width) * 3 + i] != Sample(i / 3, row, i % 3);
+  EXPECT_EQ(wrong, 0u);
+  return bytes;
+}
+
+TEST(PngWriterTest, StripsCompressedOnManyThreadsMakeOneStreamWhateverTheThreads) {
+  // About 2 MB of rows: several strips, each primed with the one before.
+  struct Case {
+    uint32_t width, height;
+  };
+  for (const Case& c : {Case{1000, 700}, Case{7, 20000}, Case{30000, 3}}) {
+    for (int level : {0, 1, 6, 9}) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " +
+                   std::to_string(level));
+      if (level == 9 && c.width == 7) continue;  // slow, and nothing new
+      const std::vector<uint8_t> alone = WriteToMemory(c.width, c.height, Options(level, 1));
+      for (unsigned threads : {2u, 7u}) {
+        EXPECT_EQ(WriteToMemory(c.width, c.height, Options(level, threads)), alone)
+            << threads << " threads";
+      }
+    }
+  }
+}
+
+// The zlib stream of a PNG: its IDAT chunks' data, joined.
+std::vector<uint8_t> ZlibStream(const std::vector<uint8_t>& png) {
+  std::vector<uint8_t> stream;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 |
+                          size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+      stream.insert(stream.end(), &png[at + 8], &png[at + 8] + length);
+    }
+    at += 12 + length;
+  }
+  return stream;
+}
+
+TEST(PngWriterTest, PrimedStripsCompressAsWellAsOneStream) {
+  // Each strip starts with the 32 KB in front of it, so the strips together
+  // are as small as zlib's one stream over the same filtered rows, but for
+  // the few bytes of each strip's end.
+  for (int level : {1, 6}) {
+    const std::vector<uint8_t> stream = ZlibStream(WriteToMemory(1000, 700, Options(level, 4)));
+    std::vector<uint8_t> filtered(size_t(1000 * 3 + 1) * 700);
+    uLongf filteredLength = uLongf(filtered.size());
+    ASSERT_EQ(uncompress(filtered.data(), &filteredLength, stream.data(), uLong(stream.size())), Z_OK);
+    ASSERT_EQ(filteredLength, filtered.size());
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_FILTERED), Z_OK);
+    std::vector<uint8_t> one(deflateBound(&z, uLong(filtered.size())));
+    z.next_in = filtered.data();
+    z.avail_in = uInt(filtered.size());
+    z.next_out = one.data();
+    z.avail_out = uInt(one.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    const double ratio = double(stream.size()) / double(z.total_out);
+    deflateEnd(&z);
+    EXPECT_LT(ratio, 1.005) << "level " << level << ": " << stream.size() << " bytes against " << z.total_out;
+  }
+}
+
+TEST(PngWriterTest, ASourceErrorInAnyStripStopsTheThreads) {
+  std::FILE* file = std::tmpfile();
+  uint32_t rows = 0;
+  const Status stopped = WritePng(
+      file, 800, 2000,
+      [&](uint8_t* rgb) -> Status {
+        std::fill(rgb, rgb + 2400, uint8_t(rows));
+        if (++rows == 1500) return Error{"the data ends in line 1499", 1};
+        return {};
+      },
+      Options(kDefaultPngLevel, 5));
+  std::fclose(file);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(rows, 1500u);
+  EXPECT_EQ(stopped.GetError().text, "the data ends in line 1499");
 }
 
 }  // namespace

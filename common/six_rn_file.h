@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sixrntool {
+namespace korv::six_rn {
 
 // What a 6RN file says about itself, its first defect and what is odd.
 struct SixRnFacts {
@@ -45,6 +45,9 @@ class SixRnFile {
   // cannot be read. Faults of the header, the layout and the data length
   // are in facts().fault.
   bool Open(const std::string& hostPath, std::string& error);
+  // The same for a file already open for reading, which the reader takes
+  // over (and closes); it must be a regular file.
+  bool Open(std::FILE* file, std::string& error);
   const SixRnFacts& facts() const { return facts_; }
 
   // Finds where every line starts (the walk of imgconv's decoder); the
@@ -73,4 +76,4 @@ std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns);
 // Opens and indexes the file: the whole check of `info`.
 bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& error);
 
-}  // namespace sixrntool
+}  // namespace korv::six_rn

@@ -1,4 +1,4 @@
-#include "6rntool/six_rn_file.h"
+#include "common/six_rn_file.h"
 
 #include <sys/stat.h>
 
@@ -9,12 +9,8 @@
 #include "common/byte_order.h"
 #include "common/six_rn.h"
 
-namespace sixrntool {
+namespace korv::six_rn {
 namespace {
-
-using korv::six_rn::kHeaderSize;
-using korv::six_rn::kPlainPixelSize;
-using korv::six_rn::kRecordSize;
 
 constexpr size_t kChunkRecords = 10922;  // about 64 KB read at a time
 
@@ -48,10 +44,10 @@ std::string LayoutFault(const SixRnFacts& f) {
 }  // namespace
 
 bool SixRnFacts::encoded() const {
-  return layout == korv::six_rn::kEncoded;
+  return layout == kEncoded;
 }
 bool SixRnFacts::plain() const {
-  return layout == korv::six_rn::kPlain;
+  return layout == kPlain;
 }
 
 SixRnFile::~SixRnFile() {
@@ -59,9 +55,19 @@ SixRnFile::~SixRnFile() {
 }
 
 bool SixRnFile::Open(const std::string& hostPath, std::string& error) {
-  file_ = std::fopen(hostPath.c_str(), "rb");
+  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return Open(file, error);
+}
+
+bool SixRnFile::Open(std::FILE* file, std::string& error) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = file;
   struct stat info;
-  if (file_ == nullptr || fstat(fileno(file_), &info) != 0) {
+  if (fstat(fileno(file_), &info) != 0) {
     error = std::strerror(errno);
     return false;
   }
@@ -70,6 +76,7 @@ bool SixRnFile::Open(const std::string& hostPath, std::string& error) {
     return false;
   }
   facts_ = SixRnFacts{};
+  std::rewind(file_);
   facts_.fileSize = uint64_t(info.st_size);
   uint8_t header[kHeaderSize];
   const size_t got = std::fread(header, 1, kHeaderSize, file_);
@@ -79,9 +86,9 @@ bool SixRnFile::Open(const std::string& hostPath, std::string& error) {
   }
   facts_.headerComplete = got == kHeaderSize;
   if (facts_.headerComplete) {
-    facts_.width = korv::six_rn::HeaderWidth(header);
-    facts_.height = korv::six_rn::HeaderHeight(header);
-    facts_.layout = korv::six_rn::HeaderLayout(header);
+    facts_.width = HeaderWidth(header);
+    facts_.height = HeaderHeight(header);
+    facts_.layout = HeaderLayout(header);
     facts_.dataLength = facts_.fileSize - kHeaderSize;
     if (facts_.encoded()) facts_.records = facts_.dataLength / kRecordSize;
   }
@@ -160,7 +167,7 @@ std::string SixRnFile::ReadLine(uint8_t* rgb) {
   } else {
     uint32_t filled = 0;
     for (size_t at = 0; at < chunk_.size(); at += kRecordSize) {
-      const korv::six_rn::Record run = korv::six_rn::ReadRecord(&chunk_[at]);
+      const Record run = ReadRecord(&chunk_[at]);
       if (filled + run.count > width) return "line " + Number(line_) + " no longer adds up";
       for (uint32_t x = filled; x < filled + run.count; ++x) {
         rgb[3 * x] = run.red;
@@ -196,4 +203,4 @@ bool ExamineSixRn(const std::string& hostPath, SixRnFacts& facts, std::string& e
   return true;
 }
 
-}  // namespace sixrntool
+}  // namespace korv::six_rn

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch DESTDIR and checks the installed
+# suite against that tree only: the programs and the monitor where the kit
+# looks for it, every manual page rendering cleanly, a 6RN picture under
+# any name recognised by its bytes and opened by the picture loader, the
+# thumbnailer's line, and the Debian package's contents.
+# usage: installed_suite_test.sh BUILD-DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+dest=$scratch/dest
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+root=$dest/usr
+
+for program in imgconv rnview veldorin tgashow dispsetup ttf2kq 6rntool plyxa-sim; do
+  [ -x "$root/bin/$program" ] || fail "$program is not installed"
+  [ -f "$root/share/man/man1/$program.1.gz" ] || fail "$program has no manual page"
+done
+# The kit finds the monitor beside the program or in the suite's folder.
+[ -x "$root/libexec/korv/korv-monitor" ] || fail "korv-monitor is not in libexec/korv"
+"$root/bin/6rntool" --help >/dev/null || fail "the installed 6rntool does not run"
+
+# Every page renders, with no warning from the formatter.
+for page in "$root"/share/man/man*/*.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+  text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+  for section in NAME DESCRIPTION "EXIT STATUS"; do
+    grep -q "^$section" <<<"$text" || fail "$(basename "$page") has no $section section"
+  done
+done
+
+# The MIME type: a 6RN named x.bin is found by its magic, a TGA is not.
+update-mime-database "$root/share/mime" >/dev/null 2>&1
+printf '\x80\xe8\0\0\x02' >"$scratch/x.bin"
+head -c 163 /dev/zero >>"$scratch/x.bin"
+printf '\x0b' >>"$scratch/x.bin"
+head -c 855 /dev/zero >>"$scratch/x.bin"
+printf 'not a picture at all' >"$scratch/y.bin"
+type_of() {
+  XDG_DATA_DIRS=$root/share XDG_DATA_HOME=$scratch/none gio info -a standard::content-type "$1" |
+    sed -n 's/^ *standard::content-type: //p'
+}
+[ "$(type_of "$scratch/x.bin")" = image/x-6rn ] || fail "x.bin is $(type_of "$scratch/x.bin")"
+[ "$(type_of "$scratch/y.bin")" != image/x-6rn ] || fail "a text file was taken for 6RN"
+cp "$scratch/y.bin" "$scratch/PICTURE.6RN"
+[ "$(type_of "$scratch/PICTURE.6RN")" = image/x-6rn ] || fail "*.6RN is not matched by name"
+
+# The picture loader, against the installed tree only: an image viewer's
+# GdkPixbuf sees both layouts as 6rntool png shows them, under any name, and
+# gets an error for damaged files. Its cache is what the install registers.
+probe=$build/bin/pixbuf_probe
+loader=$(find "$dest" -name libpixbufloader-6rn.so)
+[ -n "$loader" ] || fail "the picture loader is not installed"
+[ -f "$root/share/thumbnailers/korv-6rn.thumbnailer" ] || fail "no thumbnailer entry"
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$loader" >"$scratch/loaders.cache"
+installed() {
+  XDG_DATA_DIRS=$root/share XDG_DATA_HOME=$scratch/none GDK_PIXBUF_MODULE_FILE=$scratch/loaders.cache \
+    PATH=$root/bin:$PATH "$@"
+}
+python3 - "$scratch/in.tga" <<'PICTURE'
+import struct, sys
+width, height = 97, 61
+header = bytearray(18)
+header[2] = 2
+header[12:16] = struct.pack("<HH", width, height)
+header[16] = 24
+pixels = bytearray()
+for y in range(height):
+    for x in range(width):
+        pixels += bytes(((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256))
+open(sys.argv[1], "wb").write(bytes(header) + bytes(pixels))
+PICTURE
+"$root/bin/6rntool" encode "$scratch/in.tga" "$scratch/encoded.6rn" >/dev/null
+"$root/bin/6rntool" encode "$scratch/in.tga" "$scratch/plain.6rn" --plain >/dev/null
+"$root/bin/6rntool" png "$scratch/encoded.6rn" "$scratch/shown.png" >/dev/null
+"$probe" dump "$scratch/shown.png" >"$scratch/shown.rgb" || fail "libpng's loader cannot read the PNG"
+cp "$scratch/encoded.6rn" "$scratch/picture.bin"
+for picture in encoded.6rn plain.6rn picture.bin; do
+  installed "$probe" dump "$scratch/$picture" >"$scratch/$picture.rgb" ||
+    fail "the loader refused $picture: $(cat "$scratch/$picture.rgb")"
+  cmp -s "$scratch/$picture.rgb" "$scratch/shown.rgb" || fail "the loader shows $picture otherwise"
+done
+head -c 2000 "$scratch/encoded.6rn" >"$scratch/truncated.6rn"
+{ head -c 168 "$scratch/encoded.6rn"; printf '\x0b'; head -c 2000 /dev/zero | tr '\0' '\377'; } >"$scratch/junk.6rn"
+for damaged in truncated.6rn junk.6rn; do
+  installed "$probe" refused "$scratch/$damaged" >"$scratch/refusal" ||
+    fail "the loader took $damaged for a picture"
+  grep -q "6RN picture: " "$scratch/refusal" || fail "$damaged: $(cat "$scratch/refusal")"
+done
+# The thumbnailer entry's own line makes a PNG of the size asked for.
+exec_line=$(sed -n 's/^Exec=//p' "$root/share/thumbnailers/korv-6rn.thumbnailer")
+command=${exec_line//%s/48}
+command=${command//%i/$scratch/encoded.6rn}
+command=${command//%o/$scratch/thumbnail.png}
+installed $command || fail "the thumbnailer line failed: $command"
+size=$("$probe" dump "$scratch/thumbnail.png" | head -n 1 | tr -d '\0')
+[ "${size%% *}" = 48 ] || fail "the thumbnail is $size, not 48 wide"
+
+# The Debian package holds the same tree and declares what it links.
+(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package") \
+  >"$scratch/cpack.log" 2>&1 || fail "cpack: $(cat "$scratch/cpack.log")"
+deb=$(ls "$scratch"/package/korv_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/imgconv ./usr/bin/6rntool ./usr/libexec/korv/korv-monitor \
+            ./usr/share/man/man1/6rntool.1.gz ./usr/share/mime/packages/korv-6rn.xml \
+            ./usr/share/doc/korv/copyright ./usr/share/thumbnailers/korv-6rn.thumbnailer; do
+  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libpng libsdl2 libstdc++; do
+  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library ($depends)"
+done
+if command -v lintian >/dev/null; then
+  errors=$(lintian "$deb" 2>/dev/null | grep '^E:' || true)
+  [ -z "$errors" ] || fail "lintian: $errors"
+fi
+echo "the installed suite is whole"
