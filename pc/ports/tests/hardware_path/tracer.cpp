@@ -63,6 +63,9 @@ struct Tracee {
   bool ioPrivilege = false;  // a granted iopl(3)
   int memoryFd = -1;         // the stand-in for /dev/mem
   std::vector<Window> windows;
+  // The code at each instruction that faulted so far: a program faults at
+  // the same few instructions thousands of times.
+  std::map<uint64_t, std::vector<uint8_t>> code;
   // What the syscall being run was turned into, for its exit stop.
   enum class Pending { kNone, kIopl, kOpenMemory, kMapMemory } pending = Pending::kNone;
   Window pendingWindow;
@@ -81,6 +84,7 @@ class Tracer {
   void OnSyscallStop(pid_t pid);
   void OnSyscallEntry(pid_t pid, Tracee& tracee, user_regs_struct& regs);
   void OnSyscallExit(Tracee& tracee, user_regs_struct& regs);
+  const std::vector<uint8_t>& CodeAt(pid_t pid, Tracee& tracee, uint64_t address);
   // True when the fault was an access the tracer carried out.
   bool OnSegmentationFault(pid_t pid, Tracee& tracee);
   void PortAccess(const PortInstruction& port, user_regs_struct& regs);
@@ -236,11 +240,15 @@ bool Tracer::MemoryAccess(const MemoryInstruction& move, const Window& window, u
   return true;
 }
 
+const std::vector<uint8_t>& Tracer::CodeAt(pid_t pid, Tracee& tracee, uint64_t address) {
+  auto [entry, added] = tracee.code.try_emplace(address);
+  if (added) entry->second = ReadTraceeMemory(pid, address, 16);
+  return entry->second;
+}
+
 bool Tracer::OnSegmentationFault(pid_t pid, Tracee& tracee) {
-  siginfo_t info{};
-  if (ptrace(PTRACE_GETSIGINFO, pid, nullptr, &info) != 0) return false;
   user_regs_struct regs = GetRegisters(pid);
-  const std::vector<uint8_t> code = ReadTraceeMemory(pid, regs.rip, 16);
+  const std::vector<uint8_t>& code = CodeAt(pid, tracee, regs.rip);
   size_t length = 0;
   if (std::optional<PortInstruction> port = DecodePortInstruction(code)) {
     // Without the privilege the processor refuses the instruction.
@@ -248,6 +256,8 @@ bool Tracer::OnSegmentationFault(pid_t pid, Tracee& tracee) {
     PortAccess(*port, regs);
     length = port->length;
   } else {
+    siginfo_t info{};
+    if (ptrace(PTRACE_GETSIGINFO, pid, nullptr, &info) != 0) return false;
     const uint64_t address = reinterpret_cast<uint64_t>(info.si_addr);
     const Window* window = nullptr;
     for (const Window& w : tracee.windows) {
@@ -403,6 +413,7 @@ int Tracer::Run(char** command) {
     } else if (event == PTRACE_EVENT_EXEC) {
       Tracee& tracee = tracees_[pid];
       tracee.windows.clear();
+      tracee.code.clear();
       tracee.memoryFd = -1;
     } else if (event != 0) {
       // another event stop: nothing to do
