@@ -4,6 +4,7 @@
 // frame memory afterwards must be the same. The probe shows every in/out
 // form once, and a refused iopl the message a user sees.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,6 +110,15 @@ std::string WithoutRepeats(const std::string& trace) {
   return result;
 }
 
+// The tracer needs ptrace; a sandbox that forbids it skips these tests
+// with its reason.
+void SkipWithoutPtrace(const fs::path& folder) {
+  const Outcome run = RunIn(folder, "", Tracer("") + " /bin/true");
+  if (run.status == 125 && run.output.find("cannot trace") != std::string::npos) {
+    GTEST_SKIP() << run.output;
+  }
+}
+
 // An uncompressed 24-bit TGA of 8x4 pixels.
 std::string SmallTga() {
   std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 4, 0, 24, 0};
@@ -157,6 +167,7 @@ class HardwarePathRun : public testing::TestWithParam<Case> {
     char pattern[] = "/tmp/korv-hardware-path-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    SkipWithoutPtrace(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -206,5 +217,92 @@ TEST_P(HardwarePathRun, SameAsSimulated) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HardwarePathRun, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+class HardwarePathTracer : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korv-hardware-path-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    SkipWithoutPtrace(dir_);
+    if (IsSkipped()) return;
+    const Outcome added = RunIn(dir_, "", Program("plyxa-sim") + " add plyxa");
+    ASSERT_EQ(added.status, 0) << added.output;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+// Ports 0x80-0x84 and 0x300-0x302 are decoded by no board: reads give all
+// ones, and the registers show how much of rax each width replaces.
+TEST_F(HardwarePathTracer, CarriesOutEveryInOutForm) {
+  const Outcome run = RunIn(dir_, "", Tracer("") + " " + Program("hardware-path-probe"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "inb-dx 0x11223344556677FF\n"
+            "inw-dx 0x112233445566FFFF\n"
+            "inl-dx 0x00000000FFFFFFFF\n"
+            "inb-imm 0x11223344556677FF\n"
+            "inw-imm 0x112233445566FFFF\n"
+            "inl-imm 0x00000000FFFFFFFF\n"
+            "out 0x1122334455667788\n");
+  EXPECT_EQ(ReadText(dir_ / "bus.txt"),
+            "in 0x0300 b 0xFF\n"
+            "in 0x0300 w 0xFFFF\n"
+            "in 0x0300 d 0xFFFFFFFF\n"
+            "in 0x0080 b 0xFF\n"
+            "in 0x0080 w 0xFFFF\n"
+            "in 0x0080 d 0xFFFFFFFF\n"
+            "out 0x0302 b 0x88\n"
+            "out 0x0302 w 0x7788\n"
+            "out 0x0302 d 0x55667788\n"
+            "out 0x0084 b 0x88\n"
+            "out 0x0084 w 0x7788\n"
+            "out 0x0084 d 0x55667788\n");
+}
+
+// As on a PC: without the privilege the first in faults and ends the program.
+TEST_F(HardwarePathTracer, RefusesPortsWithoutThePrivilege) {
+  const Outcome run =
+      RunIn(dir_, "", Tracer("") + " " + Program("hardware-path-probe") + " unprivileged");
+  EXPECT_EQ(run.status, 128 + SIGSEGV) << run.output;
+  EXPECT_EQ(ReadText(dir_ / "bus.txt"), "");
+}
+
+struct RefusalCase {
+  const char* error;
+  std::string cause;  // after "iopl: "
+};
+
+// A kernel or container that refuses iopl: the port layer's message and
+// exit status 3, and nothing reaches the board.
+TEST_F(HardwarePathTracer, RefusedIoplStopsTheProgramWithItsReason) {
+  const std::string rootCause =
+      geteuid() == 0 ? "root here lacks the I/O privilege (CAP_SYS_RAWIO, which a container may "
+                       "withhold, or a kernel lockdown)"
+                     : "run as root";
+  const RefusalCase cases[] = {
+      {"EPERM", std::string(std::strerror(EPERM)) + "; " + rootCause},
+      {"ENOSYS", std::string(std::strerror(ENOSYS)) +
+                     "; this kernel does not offer iopl (CONFIG_X86_IOPL_IOPERM)"},
+  };
+  std::ofstream(dir_ / "P.TGA", std::ios::binary) << SmallTga();
+  const std::string before = RunIn(dir_, "", Program("plyxa-sim") + " dump").output;
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Outcome run = RunIn(dir_, "PC_PORTS=hardware PC_TRACE=trace.txt",
+                              Tracer(std::string("--iopl-error ") + c.error) + " " +
+                                  Program("tgashow") + " P.TGA 3 2 0");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.output, "PC_PORTS=hardware: cannot reach I/O ports (iopl: " + c.cause + ")\n");
+    EXPECT_EQ(ReadText(dir_ / "bus.txt"), "");
+    EXPECT_EQ(RunIn(dir_, "", Program("plyxa-sim") + " dump").output, before);
+  }
+}
 
 }  // namespace

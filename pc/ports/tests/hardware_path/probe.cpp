@@ -1,7 +1,8 @@
 // hardware-path-probe: every form of in and out the tracer must carry out,
 // each with a register full of known bits around it, so that a test sees
 // both what reached the bus and what came back into the register. It asks
-// for the privilege as the port layer does and prints one line per form:
+// for the privilege as the port layer does (unless its argument is
+// `unprivileged`) and prints one line per form:
 //   inb-dx 0x...   the whole rax after the instruction
 #include <sys/io.h>
 
@@ -20,8 +21,9 @@ void Show(const char* form, uint64_t rax) {
 
 }  // namespace
 
-int main() {
-  if (iopl(3) != 0) {
+int main(int argc, char** argv) {
+  const bool privileged = argc < 2 || std::strcmp(argv[1], "unprivileged") != 0;
+  if (privileged && iopl(3) != 0) {
     std::printf("iopl: %s\n", std::strerror(errno));
     return 1;
   }
