@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,22 +43,26 @@ std::string ReadText(const fs::path& path) {
 // A clean environment (nothing of the caller's board set-up leaks in), each
 // run bounded to 20 seconds.
 Outcome RunIn(const fs::path& folder, const std::string& environment, const std::string& command) {
-  const std::string line = "cd " + Quoted(folder.string()) + " && timeout 20 env -i PATH=/usr/bin:/bin HOME=" +
-                           Quoted(folder.string()) + " XDG_STATE_HOME=" +
-                           Quoted(folder.string()) + " PC_SCREEN=headless PC_MACHINE=" +
-                           Quoted((folder / "pc.machine").string()) + " " + environment + " " +
-                           command + " 2>&1";
+  const std::string line =
+      "cd " + Quoted(folder.string()) +
+      " && timeout 20 env -i PATH=/usr/bin:/bin HOME=" + Quoted(folder.string()) +
+      " XDG_STATE_HOME=" + Quoted(folder.string()) +
+      " PC_SCREEN=headless PC_MACHINE=" + Quoted((folder / "pc.machine").string()) + " " +
+      environment + " " + command + " 2>&1";
   Outcome run;
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, got);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
-std::string Program(const std::string& name) { return Quoted(std::string(KORV_BIN) + "/" + name); }
+std::string Program(const std::string& name) {
+  return Quoted(std::string(KORV_BIN) + "/" + name);
+}
 
 std::string Tracer(const std::string& options) {
   return Program("hardware-path-tracer") + " " + options + " --bus-trace bus.txt --";
@@ -74,8 +79,10 @@ void ForEachLine(const std::string& text, const auto& line) {
 }
 
 // The PC_TRACE lines of a simulated run as the bus of a PC sees them from
-// the port layer: real-mode addresses become physical ones, and the window
-// is reached a byte at a time (the boards answer a word as two bytes).
+// the port layer: real-mode addresses become physical ones, the window is
+// reached a byte at a time (the boards answer a word as two bytes), and
+// what lies below it (the board search looks at 0x80000-0x9FFFF too) is
+// system memory the port layer never maps.
 std::string AsPhysicalBytes(const std::string& trace) {
   std::string result;
   ForEachLine(trace, [&](std::string_view line) {
@@ -83,11 +90,13 @@ std::string AsPhysicalBytes(const std::string& trace) {
     char width;
     const std::string text(line);
     if ((!line.starts_with("rd ") && !line.starts_with("wr ")) ||
-        std::sscanf(text.c_str() + 3, "0x%X:0x%X %c 0x%X", &segment, &offset, &width, &value) != 4) {
+        std::sscanf(text.c_str() + 3, "0x%X:0x%X %c 0x%X", &segment, &offset, &width, &value) !=
+            4) {
       result += text + "\n";
       return;
     }
     const unsigned linear = segment * 16 + offset;
+    if (linear < 0xA0000) return;
     for (int i = 0; i < (width == 'w' ? 2 : 1); ++i) {
       char converted[64];
       std::snprintf(converted, sizeof converted, "%.2s 0x%08X b 0x%02X\n", text.c_str(), linear + i,
@@ -117,6 +126,23 @@ void SkipWithoutPtrace(const fs::path& folder) {
   if (run.status == 125 && run.output.find("cannot trace") != std::string::npos) {
     GTEST_SKIP() << run.output;
   }
+}
+
+// Nothing when the two traces are equal, else the first line that differs
+// (a whole trace is far too long to show).
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  size_t at = 0, line = 1;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+    if (actual[at++] == '\n') ++line;
+  }
+  if (at == actual.size() && at == expected.size()) return "";
+  auto lineAt = [&](const std::string& text) {
+    const size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+    const std::string rest = text.substr(from, text.find('\n', from) - from);
+    return from >= text.size() ? std::string("(end)") : "\"" + rest + "\"";
+  };
+  return "line " + std::to_string(line) + ": " + lineAt(actual) + ", expected " + lineAt(expected);
 }
 
 // An uncompressed 24-bit TGA of 8x4 pixels.
@@ -149,9 +175,10 @@ const Case kCases[] = {
     {"VeldorinOnPlyxaPlus", "plyxa-plus", "veldorin", "T24.INI N", "", false},
     {"VeldorinOnPlyxa", "plyxa", "veldorin", "T24.INI N", "", false},
     {"TgashowOnPlyxa", "plyxa", "tgashow", "P.TGA 3 2 0", "", false},
-    // Found by the search, with the window at its far end and a set-up file.
-    {"TgashowOnPlyxa16AtD000", "plyxa --io 0x300 --memory 0xD000 --depth 16",
-     "tgashow", "P.TGA 100 40 0", "", false},
+    // Found by the search after five other segments, two of them below the
+    // window.
+    {"TgashowOnPlyxa16AtE000", "plyxa --io 0x2A0 --memory 0xE000 --depth 16", "tgashow",
+     "P.TGA 100 40 0", "", false},
     {"TgashowOnPlyxaPlus", "plyxa-plus", "tgashow", "P.TGA 3 2 0", "", false},
     {"DispsetupOnPlyxa", "plyxa", "dispsetup", "M2", "PLYXA=37 'DISPLAYCFG=DH720 DV578'", false},
     // No raster counter answers: it gives up after a second.
@@ -159,7 +186,9 @@ const Case kCases[] = {
      true},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HardwarePathRun : public testing::TestWithParam<Case> {
  protected:
@@ -183,13 +212,14 @@ class HardwarePathRun : public testing::TestWithParam<Case> {
     EXPECT_EQ(added.status, 0) << added.output;
     return folder;
   }
-  // What the boards hold: registers as JSON, and frame memory where the
-  // board has one to give.
-  std::string Boards(const fs::path& folder) {
-    const Outcome dump = RunIn(folder, "", Program("plyxa-sim") + " dump");
+  // The boards' registers as plyxa-sim dump shows them.
+  std::string Registers(const fs::path& folder) {
+    return RunIn(folder, "", Program("plyxa-sim") + " dump").output;
+  }
+  // Frame memory where the board has one to give (else what plyxa-sim said).
+  std::string Frame(const fs::path& folder) {
     const Outcome frame = RunIn(folder, "", Program("plyxa-sim") + " frame frame.bin");
-    return dump.output + "\nframe: " + std::to_string(frame.status) + " " + frame.output + " " +
-           ReadText(folder / "frame.bin");
+    return frame.status != 0 ? frame.output : ReadText(folder / "frame.bin");
   }
 
   fs::path dir_;
@@ -201,18 +231,28 @@ TEST_P(HardwarePathRun, SameAsSimulated) {
   const std::string environment = std::string(c.environment) + " PC_TRACE=trace.txt ";
   const std::string command = Program(c.program) + " " + c.arguments;
   const Outcome simulated = RunIn(sim, environment + "PC_PORTS=sim", command);
-  const Outcome traced = RunIn(hardware, environment + "PC_PORTS=hardware", Tracer("") + " " + command);
+  const Outcome traced =
+      RunIn(hardware, environment + "PC_PORTS=hardware", Tracer("") + " " + command);
 
   const std::string simTrace = ReadText(sim / "trace.txt");
   ASSERT_FALSE(simTrace.empty()) << simulated.output;
   EXPECT_EQ(traced.status, simulated.status) << traced.output;
   EXPECT_EQ(traced.output, simulated.output);
-  auto seen = [&](const std::string& trace) { return c.pollsTheClock ? WithoutRepeats(trace) : trace; };
+  auto seen = [&](const std::string& trace) {
+    return c.pollsTheClock ? WithoutRepeats(trace) : trace;
+  };
   // What the program asked of its port layer, with the values it got back.
-  EXPECT_EQ(seen(ReadText(hardware / "trace.txt")), seen(simTrace));
+  EXPECT_EQ(FirstDifference(seen(ReadText(hardware / "trace.txt")), seen(simTrace)), "");
   // What reached the bus from the port layer's instructions.
-  EXPECT_EQ(seen(ReadText(hardware / "bus.txt")), seen(AsPhysicalBytes(simTrace)));
-  EXPECT_EQ(Boards(hardware), Boards(sim));
+  EXPECT_EQ(FirstDifference(seen(ReadText(hardware / "bus.txt")), seen(AsPhysicalBytes(simTrace))),
+            "");
+  EXPECT_EQ(FirstDifference(Registers(hardware), Registers(sim)), "");
+  const std::string simFrame = Frame(sim), hardwareFrame = Frame(hardware);
+  const auto differing =
+      std::mismatch(hardwareFrame.begin(), hardwareFrame.end(), simFrame.begin(), simFrame.end());
+  EXPECT_TRUE(hardwareFrame == simFrame)
+      << "frame memory differs from byte " << differing.first - hardwareFrame.begin() << " of "
+      << simFrame.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HardwarePathRun, testing::ValuesIn(kCases),
@@ -295,9 +335,9 @@ TEST_F(HardwarePathTracer, RefusedIoplStopsTheProgramWithItsReason) {
   const std::string before = RunIn(dir_, "", Program("plyxa-sim") + " dump").output;
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.error);
-    const Outcome run = RunIn(dir_, "PC_PORTS=hardware PC_TRACE=trace.txt",
-                              Tracer(std::string("--iopl-error ") + c.error) + " " +
-                                  Program("tgashow") + " P.TGA 3 2 0");
+    const Outcome run = RunIn(
+        dir_, "PC_PORTS=hardware PC_TRACE=trace.txt",
+        Tracer(std::string("--iopl-error ") + c.error) + " " + Program("tgashow") + " P.TGA 3 2 0");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.output, "PC_PORTS=hardware: cannot reach I/O ports (iopl: " + c.cause + ")\n");
     EXPECT_EQ(ReadText(dir_ / "bus.txt"), "");

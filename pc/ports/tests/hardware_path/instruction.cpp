@@ -7,8 +7,15 @@ constexpr uint8_t kOperandSize = 0x66;
 
 bool IsLegacyPrefix(uint8_t byte) {
   switch (byte) {
-    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:  // segments
-    case 0x66: case 0x67: case 0xF0:
+    case 0x26:
+    case 0x2E:
+    case 0x36:
+    case 0x3E:
+    case 0x64:
+    case 0x65:  // segments
+    case 0x66:
+    case 0x67:
+    case 0xF0:
       return true;
     default:
       return false;
@@ -45,11 +52,17 @@ std::optional<PortInstruction> DecodePortInstruction(std::span<const uint8_t> co
   const uint8_t opcode = code[at++];
   PortInstruction port;
   switch (opcode) {
-    case 0xE4: case 0xE5: case 0xE6: case 0xE7:
+    case 0xE4:
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
       if (at >= code.size()) return std::nullopt;
       port.immediatePort = code[at++];
       break;
-    case 0xEC: case 0xED: case 0xEE: case 0xEF:
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
       break;
     default:
       return std::nullopt;
@@ -82,10 +95,12 @@ std::optional<MemoryInstruction> DecodeMemoryInstruction(std::span<const uint8_t
     move.widen = opcode < 0xBE ? MemoryInstruction::Widen::kZero : MemoryInstruction::Widen::kSign;
   } else {
     switch (opcode) {
-      case 0x88: case 0x8A:
+      case 0x88:
+      case 0x8A:
         move.memoryWidth = move.registerWidth = 1;
         break;
-      case 0x89: case 0x8B:
+      case 0x89:
+      case 0x8B:
         move.memoryWidth = move.registerWidth = fullWidth;
         break;
       case 0xC6:
@@ -110,8 +125,8 @@ std::optional<MemoryInstruction> DecodeMemoryInstruction(std::span<const uint8_t
   if (move.kind == MemoryInstruction::Kind::kStoreImmediate && (modrm & 0x38) != 0) {
     return std::nullopt;
   }
-  const bool byteRegister = move.kind == MemoryInstruction::Kind::kLoad ? move.registerWidth == 1
-                                                                        : move.memoryWidth == 1;
+  const bool byteRegister =
+      move.kind == MemoryInstruction::Kind::kLoad ? move.registerWidth == 1 : move.memoryWidth == 1;
   move.highByte = byteRegister && rex == 0 && move.reg >= 4 && move.reg <= 7;
   at += *operand;
   if (at + immediateBytes > code.size()) return std::nullopt;

@@ -13,10 +13,10 @@
 namespace pc::ports::hardware_path {
 
 struct PortInstruction {
-  bool input = false;  // in (else out)
-  int width = 1;       // bytes: 1, 2 or 4 (al, ax, eax)
+  bool input = false;                    // in (else out)
+  int width = 1;                         // bytes: 1, 2 or 4 (al, ax, eax)
   std::optional<uint8_t> immediatePort;  // none: the port is in dx
-  size_t length = 0;   // bytes of the instruction, prefixes included
+  size_t length = 0;                     // bytes of the instruction, prefixes included
 };
 
 // A move between a register (or an immediate) and memory. Loads of fewer

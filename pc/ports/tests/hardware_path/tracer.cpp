@@ -135,22 +135,38 @@ std::string ReadTraceeString(pid_t pid, uint64_t address, size_t limit) {
 // The register `reg` (0-15 in ModRM order) of `regs`.
 unsigned long long& Register(user_regs_struct& regs, int reg) {
   switch (reg) {
-    case 0: return regs.rax;
-    case 1: return regs.rcx;
-    case 2: return regs.rdx;
-    case 3: return regs.rbx;
-    case 4: return regs.rsp;
-    case 5: return regs.rbp;
-    case 6: return regs.rsi;
-    case 7: return regs.rdi;
-    case 8: return regs.r8;
-    case 9: return regs.r9;
-    case 10: return regs.r10;
-    case 11: return regs.r11;
-    case 12: return regs.r12;
-    case 13: return regs.r13;
-    case 14: return regs.r14;
-    default: return regs.r15;
+    case 0:
+      return regs.rax;
+    case 1:
+      return regs.rcx;
+    case 2:
+      return regs.rdx;
+    case 3:
+      return regs.rbx;
+    case 4:
+      return regs.rsp;
+    case 5:
+      return regs.rbp;
+    case 6:
+      return regs.rsi;
+    case 7:
+      return regs.rdi;
+    case 8:
+      return regs.r8;
+    case 9:
+      return regs.r9;
+    case 10:
+      return regs.r10;
+    case 11:
+      return regs.r11;
+    case 12:
+      return regs.r12;
+    case 13:
+      return regs.r13;
+    case 14:
+      return regs.r14;
+    default:
+      return regs.r15;
   }
 }
 
@@ -186,7 +202,7 @@ void Tracer::PortAccess(const PortInstruction& port, user_regs_struct& regs) {
     WriteRegister(regs.rax, port.width, value);
     std::fprintf(trace_, "in 0x%04X %c 0x%0*X\n", number, width, digits, value);
   } else {
-    const uint32_t value = uint32_t(regs.rax) & (port.width == 4 ? 0xFFFFFFFFu
+    const uint32_t value = uint32_t(regs.rax) & (port.width == 4   ? 0xFFFFFFFFu
                                                  : port.width == 2 ? 0xFFFFu
                                                                    : 0xFFu);
     if (port.width == 1) {
@@ -220,8 +236,7 @@ bool Tracer::MemoryAccess(const MemoryInstruction& move, const Window& window, u
       value |= uint64_t(ReadBoardMemory(physical + i)) << (8 * i);
     }
     const int bits = 8 * move.memoryWidth;
-    if (move.widen == MemoryInstruction::Widen::kSign && bits < 64 &&
-        (value >> (bits - 1)) != 0) {
+    if (move.widen == MemoryInstruction::Widen::kSign && bits < 64 && (value >> (bits - 1)) != 0) {
       value |= ~uint64_t(0) << bits;
     }
     if (move.highByte) {
@@ -236,7 +251,8 @@ bool Tracer::MemoryAccess(const MemoryInstruction& move, const Window& window, u
   if (move.kind == MemoryInstruction::Kind::kStore) {
     value = move.highByte ? Register(regs, move.reg - 4) >> 8 : Register(regs, move.reg);
   }
-  for (int i = 0; i < move.memoryWidth; ++i) WriteBoardMemory(physical + i, uint8_t(value >> (8 * i)));
+  for (int i = 0; i < move.memoryWidth; ++i)
+    WriteBoardMemory(physical + i, uint8_t(value >> (8 * i)));
   return true;
 }
 
@@ -268,8 +284,8 @@ bool Tracer::OnSegmentationFault(pid_t pid, Tracee& tracee) {
     if (!move) {
       std::string bytes;
       for (uint8_t b : code) bytes += " " + std::to_string(b);
-      Fail("an instruction the tracer cannot carry out reaches the memory window (bytes" +
-           bytes + ")");
+      Fail("an instruction the tracer cannot carry out reaches the memory window (bytes" + bytes +
+           ")");
     }
     if (!MemoryAccess(*move, *window, address, regs)) return false;
     length = move->length;
@@ -389,7 +405,8 @@ int Tracer::Run(char** command) {
       break;
     }
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
-      if (pid == child) exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      if (pid == child)
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       tracees_.erase(pid);
       continue;
     }
