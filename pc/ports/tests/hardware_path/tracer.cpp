@@ -17,6 +17,8 @@
 // the PC_TRACE format, memory by physical address and byte:
 //   out 0x0A21 b 0x3F / in 0x0A22 w 0x12FF / in 0x0220 d 0x...  (doubleword)
 //   wr 0x000A0010 b 0x3F / rd 0x000A0011 b 0xFF
+// --family names the default machine used when PC_MACHINE is not set (as
+// the program would pick it with PC_PORTS=sim).
 // Exit status: the program's, 128 + N when signal N ended it, 125 when the
 // tracer itself failed (the reason on standard error).
 #include <fcntl.h>
@@ -193,6 +195,8 @@ void Tracer::PortAccess(const PortInstruction& port, user_regs_struct& regs) {
   const uint16_t number = port.immediatePort ? *port.immediatePort : uint16_t(regs.rdx);
   const char width = port.width == 1 ? 'b' : port.width == 2 ? 'w' : 'd';
   const int digits = port.width * 2;
+  // The boards are 16 bits wide: a doubleword reaches them as two words,
+  // as the PC's bus splits it.
   Backend& boards = Boards();
   if (port.input) {
     uint32_t value = port.width == 1   ? boards.InByte(number)
@@ -283,7 +287,11 @@ bool Tracer::OnSegmentationFault(pid_t pid, Tracee& tracee) {
     std::optional<MemoryInstruction> move = DecodeMemoryInstruction(code);
     if (!move) {
       std::string bytes;
-      for (uint8_t b : code) bytes += " " + std::to_string(b);
+      for (uint8_t b : code) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        bytes += hex;
+      }
       Fail("an instruction the tracer cannot carry out reaches the memory window (bytes" + bytes +
            ")");
     }
