@@ -140,7 +140,7 @@ int LoadInitParam(const char* initFile) {
 int VeldorinMain(int argc, const char* const argv[]) {
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
     Print(kHelp);
-    return kExitDone;
+    return pc::dos::ConsoleDelivered("veldorin") ? kExitDone : pc::dos::kLostOutputStatus;
   }
   if (argc > 1) pc::dos::ProgramInputs({argv[1]});
   ResetRecords();
