@@ -23,7 +23,7 @@ struct RunFiles {
   std::unique_ptr<uint8_t[]> inputBytes;
   uint64_t inputSize = 0;
   bool outputCreated = false;
-  int output = -1;  // host descriptor: the file aside has a host name only
+  int output = -1;  // host descriptor: the file aside may have no name at all
 };
 
 RunFiles files;
@@ -106,7 +106,7 @@ void CreateOutput(const std::string& name) {
   std::string hostPath, problem;
   if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
       pendingOutput.Begin("ttf2kq", hostPath, problem)) {
-    files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    files.output = fcntl(pendingOutput.descriptor(), F_DUPFD_CLOEXEC, 0);
   }
   if (files.output < 0) ErrorExit(kOutputNotCreated, "Error opening output file: " + name + "\n");
   files.outputCreated = true;

@@ -104,8 +104,9 @@ TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
 }
 
-// A file aside left by a run that was killed goes with the next run in its
-// folder; one of a live process, another program's or not of that form stays.
+// A file aside left by a run that was killed goes with the next run that
+// needs a named file aside in its folder; one of a live process, another
+// program's or not of that form stays.
 TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
   pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -118,7 +119,7 @@ TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
   }
   PendingOutput output;
   std::string error;
-  ASSERT_TRUE(output.Begin("tool", At("out"), error)) << error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
   output.Discard();
   const std::vector<std::string> kept = {".other-1-0", ".tool-" + std::to_string(gone) + "-", live,
                                          ".tool-x-0"};
