@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <new>
 
@@ -103,6 +104,9 @@ void OpenInput(const std::string& name) {
 }
 
 void CreateOutput(const std::string& name) {
+  // A pipe or FIFO whose reader goes away makes a failed write, reported
+  // as one, rather than the end of the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string hostPath, problem;
   if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
       pendingOutput.Begin("ttf2kq", hostPath, problem)) {
