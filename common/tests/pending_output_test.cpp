@@ -1,5 +1,6 @@
 #include "common/pending_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -87,6 +88,23 @@ TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
 
   EXPECT_FALSE(output.Begin("tool", dir, error));
   EXPECT_EQ(error, "is a folder");
+}
+
+// A link to an open file that no folder holds any more (a deleted file
+// seen through /proc) leaves no name to put the new file under.
+TEST_F(PendingOutputTest, ALinkToAFileWithoutANameIsRefused) {
+  Put(At("gone"), "old");
+  const int fd = open(At("gone").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(At("gone").c_str()), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), At("link"));
+  PendingOutput output;
+  std::string error;
+  EXPECT_FALSE(output.Begin("tool", At("link"), error));
+  EXPECT_EQ(error, "leads to an open file that no folder holds; name a file or a pipe");
+  EXPECT_TRUE(fs::is_symlink(At("link")));
+  EXPECT_EQ(Names(), std::vector<std::string>{"link"});
+  close(fd);
 }
 
 // Where the file aside needs a name, it has one the next run recognises.
