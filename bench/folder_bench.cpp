@@ -65,8 +65,8 @@ void WriteTga(const fs::path& path) {
   bytes[14] = 64;
   bytes[16] = 24;
   for (size_t i = 18; i < bytes.size(); ++i) bytes[i] = uint8_t((i / 48) * 37);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace

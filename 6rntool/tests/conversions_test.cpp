@@ -346,16 +346,18 @@ TEST_F(ConversionsTest, FileNamesAreHostPathsExactlyAsGiven) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "6rntool: SUB/new.6rn: cannot be created: No such file or directory\n");
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"encode", "in.tga", "out.6rn/"}, {"encode", "in.tga/", "out.6rn"},
-        {"png", "expected.6rn", "Sub/"}, {"info", "expected.6rn/"}}) {
+       {std::vector<std::string>{"encode", "in.tga", "out.6rn/"},
+        {"encode", "in.tga/", "out.6rn"},
+        {"png", "expected.6rn", "Sub/"},
+        {"info", "expected.6rn/"}}) {
     SCOPED_TRACE(arguments[1] + " " + arguments.back());
     o = RunTool(dir, arguments, drive);
     EXPECT_EQ(o.status, 1);
     const std::string& named = arguments[1].back() == '/' ? arguments[1] : arguments[2];
     EXPECT_EQ(o.err, "6rntool: " + named + ": ends in '/': name a file, not a folder\n");
   }
-  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"Sub", "expected.6rn", "in.tga",
-                                                        "result.tga"}));
+  EXPECT_EQ(FolderNames(dir),
+            (std::vector<std::string>{"Sub", "expected.6rn", "in.tga", "result.tga"}));
   EXPECT_TRUE(FolderNames(At("Sub")).empty());
 
   o = RunTool(dir, {"decode", "expected.6rn", "Result.tga", "--24"}, drive);

@@ -341,15 +341,23 @@ TEST_F(InputsTest, PaletteIndexesBeyondThePaletteAreRefused) {
   const std::vector<png_color> four = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
   const Picture expected{5, 1, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}, {255, 0, 0}}};
   // Two bits a pixel: 0 1 2 3 0.
-  WritePngFile(At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 2,
-               [](uint32_t) { return Bytes{0x1B, 0x00}; }, four);
+  WritePngFile(
+      At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 2,
+      [](uint32_t) {
+        return Bytes{0x1B, 0x00};
+      },
+      four);
   const auto twin = Twin(expected);
   EXPECT_EQ(Encoded("in.png"), twin);
   for (bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced ? "interlaced" : "row by row");
     // Four bits a pixel: 0 1 2 9 0.
-    WritePngFile(At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 4,
-                 [](uint32_t) { return Bytes{0x01, 0x29, 0x00}; }, four, {}, interlaced);
+    WritePngFile(
+        At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 4,
+        [](uint32_t) {
+          return Bytes{0x01, 0x29, 0x00};
+        },
+        four, {}, interlaced);
     Outcome o = RunTool(dir, {"encode", "in.png", "out.6rn"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "6rntool: in.png: PNG: colour index 9 is not in the palette of 4 colours\n");

@@ -11,13 +11,14 @@ namespace korv::testing {
 namespace {
 
 TEST(HelpOutputTest, AFullStandardOutputIsStatusOne) {
-  for (const char* program :
-       {"imgconv", "rnview", "veldorin", "tgashow", "dispsetup", "ttf2kq", "6rntool", "plyxa-sim"}) {
+  for (const char* program : {"imgconv", "rnview", "veldorin", "tgashow", "dispsetup", "ttf2kq",
+                              "6rntool", "plyxa-sim"}) {
     SCOPED_TRACE(program);
     const CommandLineRun run = RunCommandLine(std::string(kBounded) + KORV_BIN "/" + program +
                                               " --help </dev/null 2>&1 >/dev/full");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, std::string(program) + ": standard output: cannot be written: disk full\n");
+    EXPECT_EQ(run.output,
+              std::string(program) + ": standard output: cannot be written: disk full\n");
   }
 }
 

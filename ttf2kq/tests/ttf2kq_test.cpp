@@ -310,8 +310,7 @@ TEST_F(Ttf2kqRun, AFifoWhoseReaderQuitsEndsWithAWriteOrSeekError) {
     const korv::testing::CommandLineRun result = korv::testing::RunCommandLine(
         "cd '" + folder_.path() + "' && (head -c1 out.fnt >/dev/null &); " +
         korv::testing::kBounded + "'" KORV_BIN "/ttf2kq' good.ttf out.fnt -s");
-    EXPECT_TRUE(result.status == kWriteError || result.status == kOutputSeekError)
-        << result.status;
+    EXPECT_TRUE(result.status == kWriteError || result.status == kOutputSeekError) << result.status;
   }
   EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"good.ttf", "out.fnt"}));
 }
