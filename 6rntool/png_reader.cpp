@@ -27,12 +27,20 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // Nothing with a destructor lives in these frames: libpng leaves them by
 // longjmp.
+// A palette picture is read as one index a byte, which DecodeRow looks up
+// itself: libpng would make an index beyond the palette black.
 bool ReadHeader(png_structp png, png_infop info, std::FILE* file, bool& interlaced) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_set_user_limits(png, kLargestSide, kLargestSide);
   png_read_info(png, info);
-  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, transparency to alpha
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+    png_set_packing(png);
+    interlaced = png_set_interlace_handling(png) > 1;
+    png_read_update_info(png, info);
+    return true;
+  }
+  png_set_expand(png);  // grey below 8 bits to 8, transparency to alpha
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_strip_alpha(png);
@@ -83,12 +91,24 @@ bool PngReader::Open(const std::string& hostPath, std::string& error) {
   }
   width_ = png_get_image_width(png_, info_);
   const uint32_t height = png_get_image_height(png_, info_);
-  if (png_get_rowbytes(png_, info_) != size_t(width_) * 3) {
+  if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png_, info_, &entries, &count) == 0 || count <= 0) {
+      error = "PNG: a palette picture without a palette";
+      return false;
+    }
+    palette_.assign(entries, entries + count);
+    rowBytes_ = width_;
+  } else {
+    rowBytes_ = size_t(width_) * 3;
+  }
+  if (png_get_rowbytes(png_, info_) != rowBytes_) {
     error = "PNG: unexpected row layout";
     return false;
   }
   if (interlaced_) {
-    if (uint64_t(width_) * 3 * height > kLargestInterlaced) {
+    if (uint64_t(rowBytes_) * height > kLargestInterlaced) {
       error = "interlaced PNG of more than 256 MB; save it without interlacing";
       return false;
     }
@@ -96,13 +116,13 @@ bool PngReader::Open(const std::string& hostPath, std::string& error) {
     // promising more than the file can hold.
     struct stat info;
     if (fstat(fileno(file_), &info) != 0 ||
-        uint64_t(width_) * 3 * height > uint64_t(info.st_size) * kMostPictureAByte) {
+        uint64_t(rowBytes_) * height > uint64_t(info.st_size) * kMostPictureAByte) {
       error = "PNG: the file is too short for the picture its header promises";
       return false;
     }
-    whole_.resize(size_t(width_) * 3 * height);
+    whole_.resize(rowBytes_ * height);
     std::vector<uint8_t*> rows(height);
-    for (uint32_t y = 0; y < height; ++y) rows[y] = whole_.data() + size_t(width_) * 3 * y;
+    for (uint32_t y = 0; y < height; ++y) rows[y] = whole_.data() + rowBytes_ * y;
     if (!ReadWhole(png_, rows.data())) {
       error = "PNG: " + libpngMessage_;
       return false;
@@ -113,13 +133,29 @@ bool PngReader::Open(const std::string& hostPath, std::string& error) {
 }
 
 bool PngReader::DecodeRow(uint32_t y, uint8_t* bgr) {
+  // An index row is read into the end of the row's own memory and widened
+  // from the front, which never overtakes it.
+  uint8_t* row = palette_.empty() ? bgr : bgr + size_t(width_) * 2;
   if (interlaced_) {
-    std::memcpy(bgr, whole_.data() + size_t(width_) * 3 * y, size_t(width_) * 3);
-    return true;
+    std::memcpy(row, whole_.data() + rowBytes_ * y, rowBytes_);
+  } else if (!ReadRow(png_, row)) {
+    error_ = "PNG: " + libpngMessage_;
+    return false;
   }
-  if (ReadRow(png_, bgr)) return true;
-  error_ = "PNG: " + libpngMessage_;
-  return false;
+  if (palette_.empty()) return true;
+  for (uint32_t x = 0; x < width_; ++x) {
+    const uint8_t index = row[x];
+    if (index >= palette_.size()) {
+      error_ = "PNG: colour index " + std::to_string(index) + " is not in the palette of " +
+               std::to_string(palette_.size()) + " colours";
+      return false;
+    }
+    const png_color& c = palette_[index];
+    bgr[3 * x] = c.blue;
+    bgr[3 * x + 1] = c.green;
+    bgr[3 * x + 2] = c.red;
+  }
+  return true;
 }
 
 }  // namespace sixrntool

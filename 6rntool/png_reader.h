@@ -1,8 +1,9 @@
 // PNG files of any colour type and bit depth, read through libpng's row
 // interface from the top row down: a palette, grey or 16-bit channels
 // become 8-bit blue, green, red, and alpha is dropped as the encoders drop
-// a TGA's alpha. Interlaced files are the one kind read whole, since their
-// rows are complete only after the last pass.
+// a TGA's alpha; a palette index beyond the palette is refused.
+// Interlaced files are the one kind read whole, since their rows are
+// complete only after the last pass.
 #pragma once
 
 #include <png.h>
@@ -38,7 +39,9 @@ class PngReader : public PictureStream {
   png_infop info_ = nullptr;
   uint32_t width_ = 0;
   bool interlaced_ = false;
-  std::vector<uint8_t> whole_;  // an interlaced picture, 3 bytes a pixel
+  size_t rowBytes_ = 0;             // 3 bytes a pixel, or 1 (an index)
+  std::vector<png_color> palette_;  // empty but for a palette picture
+  std::vector<uint8_t> whole_;      // an interlaced picture, as its rows are read
   std::string libpngMessage_;
 };
 

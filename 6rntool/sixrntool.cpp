@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -34,18 +35,13 @@ using korv::six_rn::SixRnFacts;
 using korv::six_rn::SixRnFile;
 
 std::string DosErrorText(int error) {
-  switch (error) {
-    case pc::dos::kFileNotFound:
-      return "file not found";
-    case pc::dos::kPathNotFound:
-      return "path not found";
-    case pc::dos::kAccessDenied:
-      return "access denied";
-    case pc::dos::kInvalidDrive:
-      return "invalid drive (not in PC_DRIVES)";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
+  if (error == pc::dos::kAccessDenied) return "access denied";
+  return "DOS error " + std::to_string(error);
+}
+
+std::string WriteFailure(int cause) {
+  if (cause == ENOSPC || cause == EDQUOT) return "cannot be written: disk full";
+  return "cannot be written" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause)));
 }
 
 // The converters hold paths of at most 255 characters and would cut a
@@ -56,86 +52,104 @@ bool FitsConverter(const std::string& path) {
   return false;
 }
 
-// The host file of an input the user named, which must be a readable file.
-bool FindInput(const std::string& dosPath, std::string& hostPath) {
-  int error = pc::dos::HostPath(dosPath, hostPath);
-  // A FIFO would hang the open, a device never end: only files are read.
-  struct stat info;
-  if (error == pc::dos::kOk && stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISDIR(info.st_mode)) {
-    Complain(dosPath, "not a regular file");
-    return false;
-  }
-  pc::dos::Handle handle = 0;
-  if (error == pc::dos::kOk) error = pc::dos::Open(dosPath, pc::dos::Access::kRead, handle);
-  if (error == pc::dos::kOk) pc::dos::Close(handle);
-  if (error == pc::dos::kOk) return true;
-  Complain(dosPath, DosErrorText(error));
+// File names are host paths, taken exactly as given; one ending in '/'
+// names a folder, whatever the part before it is.
+bool NamesAFile(const std::string& path) {
+  if (path.empty() || path.back() != '/') return true;
+  Complain(path, "ends in '/': name a file, not a folder");
   return false;
 }
 
-bool ReachableAsDosPath(const std::string& hostPath) {
-  std::string back;
-  return pc::dos::HostPath(hostPath, back) == pc::dos::kOk && back == hostPath;
+// Why `path` could not be opened, in the words the tool has always used.
+std::string OpenFailure(int cause, const std::string& path) {
+  switch (cause) {
+    case ENOENT: {
+      const size_t slash = path.rfind('/');
+      struct stat folder;
+      const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+      const bool inFolder = slash == std::string::npos ||
+                            (stat(parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode));
+      return inFolder ? "file not found" : "path not found";
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return "path not found";
+    case EACCES:
+    case EPERM:
+      return "access denied";
+    default:
+      return std::strerror(cause);
+  }
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+// A descriptor the tool opened, closed with it.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  void Take(int fd) { fd_ = fd; }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens an input the user named, which must be a readable file: a FIFO
+// would hold the reads up, a device never end.
+bool OpenInput(const std::string& path, Descriptor& input) {
+  if (!NamesAFile(path)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    Complain(path, OpenFailure(errno, path));
+    return false;
+  }
+  input.Take(fd);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    Complain(path, "access denied");
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Complain(path, "not a regular file");
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return true;
 }
 
-std::string DosFolderOf(const std::string& dosPath) {
-  const size_t end = dosPath.find_last_of("\\/:");
-  return end == std::string::npos ? "" : dosPath.substr(0, end + 1);
-}
-
-// Resolves the input and output of a conversion and starts the output
-// aside. `converterOutput` receives the DOS path the converters write to.
-// Returns kSuccess or the exit status.
-int Prepare(const std::string& input, const std::string& output, std::string& inputHost,
-            korv::PendingOutput& pending, std::string& converterOutput) {
+// Opens the input and starts the output of a conversion, which is never
+// the input by another name (a hard or symbolic link): that is refused
+// before anything is created. Returns kSuccess or kRefused.
+int Prepare(const std::string& input, const std::string& output, Descriptor& inputFile,
+            korv::PendingOutput& pending) {
   if (!FitsConverter(input) || !FitsConverter(output)) return kRefused;
-  if (!FindInput(input, inputHost)) return kRefused;
-  std::string outputHost;
-  if (int error = pc::dos::HostPath(output, outputHost); error != pc::dos::kOk) {
-    Complain(output, DosErrorText(error));
+  if (!OpenInput(input, inputFile) || !NamesAFile(output)) return kRefused;
+  struct stat in, out;
+  if (fstat(inputFile.get(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    Complain(output, "is the input file as well; name another output");
     return kRefused;
   }
-  if (SameFile(inputHost, outputHost)) {
-    Complain(output, "is the input file as well; name another output");
-    return kUsageError;
-  }
   std::string error;
-  if (!pending.Begin("6rntool", outputHost, error)) {
+  if (!pending.Begin("6rntool", output, error)) {
     Complain(output, error);
     return kRefused;
   }
-  // With the working directory on a mapped drive, a host path given to the
-  // DOS layer is taken from the drive's root: then the file aside gets a
-  // name in the output's own DOS folder (a device keeps its own name).
-  converterOutput = pending.writtenPath();
-  if (!ReachableAsDosPath(converterOutput)) {
-    if (pending.direct()) {
-      converterOutput = output;
-    } else if (!pending.Begin("6rntool", outputHost, error, false)) {
-      Complain(output, error);
-      return kRefused;
-    } else {
-      const std::string& aside = pending.writtenPath();
-      converterOutput = DosFolderOf(output) + aside.substr(aside.rfind('/') + 1);
-      std::string back;
-      if (pc::dos::HostPath(converterOutput, back) != pc::dos::kOk || back != aside) {
-        Complain(output, "its folder cannot be reached by a DOS path (PC_DRIVES)");
-        return kRefused;
-      }
-    }
-  }
-  if (converterOutput.size() > imgconv::LongPath::kCapacity) {
-    Complain(output, "path too long for the temporary file beside it");
-    return kRefused;
-  }
   return kSuccess;
+}
+
+// What was printed on standard output reached it; otherwise the run fails
+// with a message on standard error.
+int Delivered(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  Complain("standard output", WriteFailure(errno));
+  return kRefused;
 }
 
 // The store failure screen waits for a key and clears the terminal, which
@@ -212,48 +226,48 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
 // The reader for a picture the encoders do not read themselves (a PNG, a JPEG, a
 // run-length, colour-mapped, grey, 15/16-bit or top-first TGA), or null
 // with `error` empty for one they read byte for byte.
-std::unique_ptr<PictureStream> OpenPicture(const std::string& hostPath, std::string& error) {
+std::unique_ptr<PictureStream> OpenPicture(const std::string& path, std::string& error) {
   uint8_t start[18] = {};
   size_t got = 0;
-  if (std::FILE* file = std::fopen(hostPath.c_str(), "rb")) {
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
     got = std::fread(start, 1, sizeof start, file);
     std::fclose(file);
   }
   if (LooksLikePng(start, got)) {
     auto png = std::make_unique<PngReader>();
-    if (!png->Open(hostPath, error)) return nullptr;
+    if (!png->Open(path, error)) return nullptr;
     return png;
   }
   if (LooksLikeJpeg(start, got)) {
     auto jpeg = std::make_unique<JpegReader>();
-    if (!jpeg->Open(hostPath, error)) return nullptr;
+    if (!jpeg->Open(path, error)) return nullptr;
     return jpeg;
   }
   // Short or unreadable files are left to the encoders' own refusals and
   // read errors.
   if (got < sizeof start || ConverterReadsTga(start)) return nullptr;
   auto tga = std::make_unique<TgaReader>();
-  if (!tga->Open(hostPath, error)) return nullptr;
+  if (!tga->Open(path, error)) return nullptr;
   return tga;
 }
 
 int Encode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost, written;  // `written`: the DOS path the converter writes to
+  Descriptor inputFile;
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
-    return status;
-  }
+  if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   std::string error;
-  std::unique_ptr<PictureStream> picture = OpenPicture(inputHost, error);
+  std::unique_ptr<PictureStream> picture = OpenPicture(input, error);
   if (!error.empty()) {
     Complain(input, error);
     return kRefused;
   }
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, written, output);
-  const imgconv::LongPath from(input), to(written);
+  TerminalUi ui(input);
+  const imgconv::LongPath from(input), to(output);
+  const pc::dos::HostFileLoan inputLoan(input, inputFile.get());
+  const pc::dos::HostFileLoan outputLoan(output, pending.descriptor());
   const int status = RunConverter(
       input, output,
       [&] {
@@ -274,10 +288,10 @@ int Encode(const Command& c) {
 // layout: an empty TGA) or finds only after writing most of it (plain data
 // too short, encoded data with fewer records than lines) is refused from
 // the header and the file size, before any output is written.
-bool PlausibleSixRn(const std::string& dosPath, SixRnFile& file, const std::string& hostPath) {
+bool PlausibleSixRn(const std::string& path, SixRnFile& file) {
   std::string error;
-  if (!file.Open(hostPath, error)) {
-    Complain(dosPath, error);
+  if (!file.Open(path, error)) {
+    Complain(path, error);
     return false;
   }
   const SixRnFacts& f = file.facts();
@@ -287,7 +301,7 @@ bool PlausibleSixRn(const std::string& dosPath, SixRnFile& file, const std::stri
         std::to_string(f.records) + " records cannot make " + std::to_string(f.height) + " lines";
   }
   if (fault.empty()) return true;
-  Complain(dosPath, "malformed: " + fault);
+  Complain(path, "malformed: " + fault);
   return false;
 }
 
@@ -298,14 +312,12 @@ void WarnOddities(const std::string& dosPath, const std::string& oddities) {
 int Decode(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost, written;  // `written`: the DOS path the converter writes to
+  Descriptor inputFile;
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending, written); status != kSuccess) {
-    return status;
-  }
+  if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   {
     SixRnFile file;
-    if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
+    if (!PlausibleSixRn(input, file)) return kRefused;
     // DOS file positions end at 4 GB: a larger TGA could never be finished.
     const uint64_t tgaSize =
         18 + uint64_t(file.facts().width) * file.facts().height * (c.bits24 ? 3 : 4);
@@ -316,9 +328,11 @@ int Decode(const Command& c) {
     }
   }
   if (!StoreAvailable()) return kRefused;
-  TerminalUi ui(input, written, output);
+  TerminalUi ui(input);
+  const pc::dos::HostFileLoan inputLoan(input, inputFile.get());
+  const pc::dos::HostFileLoan outputLoan(output, pending.descriptor());
   const int status = RunConverter(input, output, [&] {
-    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(written), !c.bits24, ui);
+    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(output), !c.bits24, ui);
   });
   if (status != kSuccess) return status;
   const int finished = Finish(ui, pending, output);
@@ -326,21 +340,14 @@ int Decode(const Command& c) {
   return finished;
 }
 
-std::string WriteFailure(int cause) {
-  if (cause == ENOSPC || cause == EDQUOT) return "cannot be written: disk full";
-  return "cannot be written" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause)));
-}
-
 int Png(const Command& c) {
   const std::string& input = c.files[0];
   const std::string& output = c.files[1];
-  std::string inputHost, unused;  // png writes the file aside itself
+  Descriptor inputFile;
   korv::PendingOutput pending;
-  if (int status = Prepare(input, output, inputHost, pending, unused); status != kSuccess) {
-    return status;
-  }
+  if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   SixRnFile file;
-  if (!PlausibleSixRn(input, file, inputHost)) return kRefused;
+  if (!PlausibleSixRn(input, file)) return kRefused;
   if (file.facts().width == 0 || file.facts().height == 0) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
@@ -357,9 +364,11 @@ int Png(const Command& c) {
     Complain(input, "malformed: " + facts.fault);
     return kRefused;
   }
-  std::FILE* out = std::fopen(pending.writtenPath().c_str(), "wb");
+  const int fd = fcntl(pending.descriptor(), F_DUPFD_CLOEXEC, 0);
+  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (out == nullptr) {
     Complain(output, WriteFailure(errno));
+    if (fd >= 0) close(fd);
     return kRefused;
   }
   bool rowsFailed = false;
@@ -381,7 +390,8 @@ int Png(const Command& c) {
           ? lines
           : korv::PngRowSource([&](uint8_t* rgb) { return shrunk.NextRow(rgb); }),
       options);
-  bool written = png.HasValue();
+  // A write that failed leaves its mark in the stream's error state.
+  bool written = png.HasValue() && std::fflush(out) == 0 && !std::ferror(out);
   int cause = errno;
   if (std::fclose(out) != 0 && written) {
     written = false;
@@ -419,11 +429,12 @@ std::string InfoLine(const std::string& name, const SixRnFacts& f) {
 int Info(const Command& c) {
   int status = kSuccess;
   for (const std::string& name : c.files) {
-    std::string hostPath, error;
+    Descriptor file;
+    std::string error;
     SixRnFacts facts;
-    if (!FindInput(name, hostPath)) {
+    if (!OpenInput(name, file)) {
       status = kRefused;
-    } else if (!ExamineSixRn(hostPath, facts, error)) {
+    } else if (!ExamineSixRn(name, facts, error)) {
       Complain(name, error);
       status = kRefused;
     } else {
@@ -431,12 +442,15 @@ int Info(const Command& c) {
       if (!facts.fault.empty()) status = kRefused;
     }
   }
-  return status;
+  return Delivered(status);
 }
 
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
+  // A reader that goes away makes a failed write, which is reported, rather
+  // than the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   Command command;
   std::string problem;
   if (!ParseCommandLine(arguments, command, problem)) {
@@ -449,7 +463,7 @@ int Main(const std::vector<std::string>& arguments) {
     case Action::kHelp:
       std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stdout);
       std::fwrite(kHelpDetails.data(), 1, kHelpDetails.size(), stdout);
-      return kSuccess;
+      return Delivered(kSuccess);
     case Action::kEncode:
       return Encode(command);
     case Action::kDecode:

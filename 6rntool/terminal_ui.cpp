@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "pc/dos/dos.h"
-
 namespace sixrntool {
 namespace {
 
@@ -35,11 +33,8 @@ void Complain(std::string_view subject, std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-TerminalUi::TerminalUi(std::string subject, std::string writtenPath, std::string shownPath)
-    : subject_(std::move(subject)),
-      writtenPath_(std::move(writtenPath)),
-      shownPath_(std::move(shownPath)),
-      showStatus_(isatty(STDERR_FILENO) == 1) {}
+TerminalUi::TerminalUi(std::string subject)
+    : subject_(std::move(subject)), showStatus_(isatty(STDERR_FILENO) == 1) {}
 
 void TerminalUi::ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
   if (!showStatus_) return;
@@ -49,7 +44,6 @@ void TerminalUi::ShowStatus(int16_t column, std::string_view text, bool clearFir
   if (statusLine_.size() < at + text.size()) statusLine_.resize(at + text.size(), ' ');
   statusLine_.replace(at, text.size(), text);
   std::string shown = statusLine_;
-  ReplaceAll(shown, writtenPath_, shownPath_);
   ReplaceAll(shown, "\x1A", kRightArrow);
   std::string out = "\r" + shown + std::string(kClearToLineEnd);
   std::fwrite(out.data(), 1, out.size(), stderr);
@@ -78,8 +72,8 @@ void TerminalUi::ShowBox(Box, std::string_view title, std::string_view line1,
   Complain(subject_, text.empty() ? Trimmed(title) : text);
 }
 
-void TerminalUi::DeleteStoppedOutput(std::string_view outputPath) {
-  pc::dos::Delete(outputPath);
-}
+// The output is written aside, or into a device: what was written goes
+// with the output itself, which is never committed after a stop.
+void TerminalUi::DeleteStoppedOutput(std::string_view) {}
 
 }  // namespace sixrntool

@@ -15,16 +15,15 @@ void Complain(std::string_view subject, std::string_view text);
 
 class TerminalUi : public imgconv::ConversionUi {
  public:
-  // `subject` names the input in messages. The converter writes to
-  // `writtenPath`; the status line names `shownPath`, the file the user asked for.
-  TerminalUi(std::string subject, std::string writtenPath, std::string shownPath);
+  // `subject` names the input in messages.
+  explicit TerminalUi(std::string subject);
 
   void ShowStatus(int16_t column, std::string_view text, bool clearFirst) override;
   void ShowBox(Box kind, std::string_view title, std::string_view line1,
                std::string_view line2) override;
   bool PollKey(uint8_t&) override { return false; }
   uint32_t QuietPolls() override { return UINT32_MAX; }  // no key is ever waiting
-  void DeleteStoppedOutput(std::string_view outputPath) override;
+  void DeleteStoppedOutput(std::string_view) override;
   void NoteOddities(uint32_t unusedBytes, uint32_t emptyRuns) override {
     unusedBytes_ = unusedBytes;
     emptyRuns_ = emptyRuns;
@@ -41,8 +40,6 @@ class TerminalUi : public imgconv::ConversionUi {
 
  private:
   std::string subject_;
-  std::string writtenPath_;
-  std::string shownPath_;
   bool showStatus_;
   std::string statusLine_;
   bool statusShown_ = false;

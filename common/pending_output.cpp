@@ -102,16 +102,26 @@ bool PendingOutput::Begin(const std::string& program, const std::string& finalPa
     error = "is a folder";
     return false;
   }
-  if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, error);
+  if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, info, error);
   keepMode_ = exists;
   mode_ = exists ? info.st_mode & 07777 : 0;
   // A link to an older file is kept: its target is the file replaced.
   std::string target = finalPath;
   struct stat link;
   const bool isLink = lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if (char* resolved = exists && isLink ? realpath(finalPath.c_str(), nullptr) : nullptr) {
-    target = resolved;
+  if (exists && isLink) {
+    char* resolved = realpath(finalPath.c_str(), nullptr);
+    struct stat found;
+    // A link into /proc may lead to an open file that no folder holds (a
+    // deleted one): there is no name to put the new file under.
+    const bool named = resolved != nullptr && stat(resolved, &found) == 0 &&
+                       found.st_dev == info.st_dev && found.st_ino == info.st_ino;
+    if (named) target = resolved;
     std::free(resolved);
+    if (!named) {
+      error = "leads to an open file that no folder holds; name a file or a pipe";
+      return false;
+    }
   }
   if (target.size() >= sizeof pendingPath - 32 - program.size()) {
     error = "path too long";
@@ -119,47 +129,61 @@ bool PendingOutput::Begin(const std::string& program, const std::string& finalPa
   }
   WatchSignals();
   const std::string folder = FolderOf(target);
-  RemoveStaleAsides(program_, folder);
   finalPath_ = target;
   if (nameless && BeginUnnamed(folder)) return true;
   return BeginNamed(folder, error);
 }
 
-bool PendingOutput::BeginDirect(const std::string& finalPath, std::string& error) {
-  // Opened now, so the writer gets this device even when the name is one of
-  // the program's own descriptors (/dev/stdout) or changes meanwhile.
-  const int fd = open(finalPath.c_str(), O_WRONLY | O_CLOEXEC);
+bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat& device,
+                                std::string& error) {
+  // A name that leads to the program's own standard output or error
+  // (/dev/stdout, /proc/self/fd/2) takes that descriptor itself: opened
+  // again, a pipe whose reader has gone would hold the open up for ever.
+  int fd = -1;
+  for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat info;
+    const int flags = fcntl(stream, F_GETFL);
+    if (fd < 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(stream, &info) == 0 &&
+        info.st_dev == device.st_dev && info.st_ino == device.st_ino) {
+      fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    }
+  }
+  // Opened now, so the writer gets this device even when the name changes
+  // meanwhile; write-only, so the program is never a reader of its own pipe.
+  if (fd < 0) fd = open(finalPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::string("cannot be written: ") + std::strerror(errno);
     return false;
   }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  directFd_ = fd;
+  fd_ = fd;
   direct_ = true;
-  writtenPath_ = access(path.c_str(), F_OK) == 0 ? path : finalPath;
+  writtenPath_ = "/proc/self/fd/" + std::to_string(fd);
+  if (access(writtenPath_.c_str(), F_OK) != 0) writtenPath_ = finalPath;
   return true;
 }
 
 bool PendingOutput::BeginUnnamed(const std::string& folder) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  // Writers open the file by a name: its descriptor's entry in /proc.
+  // Commit links the file into its folder by its descriptor's entry in /proc.
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   if (access(path.c_str(), W_OK) != 0) {
     close(fd);
     return false;
   }
-  unnamedFd_ = fd;
+  fd_ = fd;
+  unnamed_ = true;
   writtenPath_ = path;
   return true;
 }
 
 bool PendingOutput::BeginNamed(const std::string& folder, std::string& error) {
+  RemoveStaleAsides(program_, folder);
   for (int attempt = 0;; ++attempt) {
     std::string candidate = AsideName(folder, attempt);
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      close(fd);
+      fd_ = fd;
       namedPath_ = candidate;
       writtenPath_ = candidate;
       SetPending(candidate);
@@ -184,11 +208,8 @@ bool PendingOutput::Commit(std::string& error) {
   };
   // Permissions are set only now, so a read-only older file does not stop
   // the writer from opening the new one.
-  if (keepMode_ &&
-      (unnamedFd_ >= 0 ? fchmod(unnamedFd_, mode_) : chmod(namedPath_.c_str(), mode_)) != 0) {
-    return fail("cannot be written: ");
-  }
-  if (unnamedFd_ >= 0) {
+  if (keepMode_ && fchmod(fd_, mode_) != 0) return fail("cannot be written: ");
+  if (unnamed_) {
     // A name is needed for the rename, which alone replaces an older file
     // in one step; it lives only until the next line.
     const std::string folder = FolderOf(finalPath_);
@@ -218,10 +239,9 @@ void PendingOutput::Discard() {
     unlink(namedPath_.c_str());
     namedPath_.clear();
   }
-  if (unnamedFd_ >= 0) close(unnamedFd_);
-  unnamedFd_ = -1;
-  if (directFd_ >= 0) close(directFd_);
-  directFd_ = -1;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  unnamed_ = false;
   writtenPath_.clear();
   keepMode_ = false;
 }

@@ -4,11 +4,17 @@
 // and moved into place by Commit, keeping the older file's permissions and
 // the link that named it. The file written aside has no name at all where
 // the file system allows it (O_TMPFILE), so even a kill leaves nothing;
-// elsewhere it has a dot name that the program's next run in that folder
-// recognises and removes, and Ctrl-C, a hang-up or a termination signal
-// removes it at once. A device or FIFO is written into directly: it is
-// never replaced.
+// elsewhere it has a dot name that a later run needing such a name in that
+// folder recognises and removes, and Ctrl-C, a hang-up or a termination
+// signal removes it at once. Only then is the folder read: where the file
+// aside needs no name, a folder of many files costs nothing more.
+// A pipe, FIFO, terminal or other device is written into directly, through
+// one descriptor opened write-only (the program's own standard output or
+// error when the name leads there): it is never replaced, and a reader that
+// goes away is a failed write, not a wait for ever.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -24,12 +30,15 @@ class PendingOutput {
   // Prepares the output `finalPath` (a host path) for `program`, whose
   // name marks the temporaries it may leave. False with `error` set when
   // the folder cannot take it or `finalPath` is a folder.
-  // `nameless` false asks for a file aside with a name in that folder, for
-  // writers that cannot open /proc/self/fd.
+  // `nameless` false asks for a file aside with a name in that folder even
+  // where one without a name could be made.
   bool Begin(const std::string& program, const std::string& finalPath, std::string& error,
              bool nameless = true);
-  // The host path to open and write (truncating): the file aside, or the
-  // device itself.
+  // The descriptor to write through: the file aside (open for reading and
+  // writing) or the device (write-only). It stays this object's.
+  int descriptor() const { return fd_; }
+  // A host path of the file aside or the device, for those who open it by
+  // a name.
   const std::string& writtenPath() const { return writtenPath_; }
   // True when the output is a device or FIFO written into directly.
   bool direct() const { return direct_; }
@@ -40,7 +49,7 @@ class PendingOutput {
   void Discard();
 
  private:
-  bool BeginDirect(const std::string& finalPath, std::string& error);
+  bool BeginDirect(const std::string& finalPath, const struct stat& device, std::string& error);
   bool BeginUnnamed(const std::string& folder);
   bool BeginNamed(const std::string& folder, std::string& error);
   std::string AsideName(const std::string& folder, int attempt) const;
@@ -49,8 +58,8 @@ class PendingOutput {
   std::string finalPath_;
   std::string writtenPath_;
   std::string namedPath_;  // the dot name, while one exists
-  int unnamedFd_ = -1;     // the file without a name
-  int directFd_ = -1;      // the device written into
+  int fd_ = -1;            // what is written: the file aside or the device
+  bool unnamed_ = false;   // the file aside has no name yet
   bool direct_ = false;
   bool keepMode_ = false;  // an older file's permissions go to the new one
   unsigned mode_ = 0;

@@ -30,7 +30,7 @@ constexpr char kUsage[] =
 int Main(const std::vector<std::string>& parameters) {
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kUsage);
-    return kExitDone;
+    return pc::dos::ConsoleDelivered("dispsetup") ? kExitDone : pc::dos::kLostOutputStatus;
   }
   CheckResolution();
   if (RegisterCgaDriver() < 0) {

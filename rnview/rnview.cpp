@@ -119,7 +119,7 @@ void DrawEncoded(pc::dos::Handle file, uint8_t* fileBuffer, int32_t bytesLeft, u
 int Main(const std::vector<std::string>& parameters) {
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kHelp);
-    return 0;
+    return pc::dos::ConsoleDelivered("rnview") ? 0 : pc::dos::kLostOutputStatus;
   }
   const korv::FixedString<80> name{std::string_view(parameters.empty() ? "" : parameters[0])};
   if (!parameters.empty()) pc::dos::ProgramInputs({name.view()});

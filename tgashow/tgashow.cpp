@@ -36,7 +36,7 @@ constexpr char kHelp[] =
 void TgashowMain(int argc, const char* const* argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     pc::dos::ConsoleWrite(kHelp);
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(pc::dos::ConsoleDelivered("tgashow") ? 0 : pc::dos::kLostOutputStatus);
   }
   if (argc < 5) {
     pc::dos::ConsoleWriteLine("USAGE: TGASHOW NAME X Y PAGE");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <new>
 
@@ -23,7 +24,7 @@ struct RunFiles {
   std::unique_ptr<uint8_t[]> inputBytes;
   uint64_t inputSize = 0;
   bool outputCreated = false;
-  int output = -1;  // host descriptor: the file aside has a host name only
+  int output = -1;  // host descriptor: the file aside may have no name at all
 };
 
 RunFiles files;
@@ -108,10 +109,13 @@ korv::Status OpenInput(const std::string& name) {
 }
 
 korv::Status CreateOutput(const std::string& name) {
+  // A pipe or FIFO whose reader goes away makes a failed write, reported
+  // as one, rather than the end of the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string hostPath, problem;
   if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
       pendingOutput.Begin("ttf2kq", hostPath, problem)) {
-    files.output = open(pendingOutput.writtenPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    files.output = fcntl(pendingOutput.descriptor(), F_DUPFD_CLOEXEC, 0);
   }
   if (files.output < 0) {
     return korv::Error{"Error opening output file: " + name + "\n", kOutputNotCreated};

@@ -140,7 +140,7 @@ int Ttf2kqMain(const std::vector<std::string>& words) {
   if (words.empty() || words.size() > 3) ErrorExit(kUsage, std::string(kUsageLine));
   if (words[0] == "--help") {
     pc::dos::ConsoleWrite(std::string(kUsageLine) + std::string(kHelpDetails));
-    return kSuccess;
+    return pc::dos::ConsoleDelivered("ttf2kq") ? kSuccess : pc::dos::kLostOutputStatus;
   }
   std::string inputName = words[0];
   if (ExtensionDot(inputName) == std::string::npos) inputName += ".ttf";

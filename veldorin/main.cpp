@@ -4,5 +4,5 @@
 
 int main(int argc, char* argv[]) {
   pc::ports::UseFamily(pc::ports::Family::kPlyxaPlus);
-  pc::dos::Terminate(korv::veldorin::VeldorinMain(argc, argv));
+  return pc::dos::RunProgram([&] { return korv::veldorin::VeldorinMain(argc, argv); });
 }

@@ -143,7 +143,7 @@ int LoadInitParam(Records& run, const char* initFile) {
 int VeldorinMain(int argc, const char* const argv[]) {
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
     Print(kHelp);
-    return kExitDone;
+    return pc::dos::ConsoleDelivered("veldorin") ? kExitDone : pc::dos::kLostOutputStatus;
   }
   if (argc > 1) pc::dos::ProgramInputs({argv[1]});
   Records run{};  // the records of this run, all zero

@@ -1,6 +1,9 @@
 // The command line as a script sees it: usage errors exit 2 with the
 // usage on standard error, --help prints it on standard output.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "6rntool/tests/tool.h"
 #include "common/six_rn.h"
@@ -53,16 +56,22 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutput) {
   }
 }
 
+// The same file by another name (a hard link, a symbolic link, another
+// spelling of the path) is refused before anything is created.
 TEST_F(CommandLineTest, AnInputIsNeverItsOwnOutput) {
   const Bytes picture = MakeSixRn(1, 1, korv::six_rn::kPlain, {1, 2, 3, 255});
   WriteFile(dir + "/pic.6rn", picture);
-  // The DOS layer finds names without regard to case, so PIC.6RN is pic.6rn.
-  for (const char* output : {"pic.6rn", "./PIC.6RN"}) {
-    Outcome o = RunTool(dir, {"decode", "pic.6rn", output});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "6rntool: " + std::string(output) +
-                         ": is the input file as well; name another output\n");
-    EXPECT_EQ(ReadFile(dir + "/pic.6rn"), picture);
+  ASSERT_EQ(link((dir + "/pic.6rn").c_str(), (dir + "/hard.tga").c_str()), 0);
+  std::filesystem::create_symlink("pic.6rn", dir + "/soft.tga");
+  for (const char* output : {"pic.6rn", "./pic.6rn", "hard.tga", "soft.tga"}) {
+    for (const char* command : {"decode", "png"}) {
+      Outcome o = RunTool(dir, {command, "pic.6rn", output});
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.err, "6rntool: " + std::string(output) +
+                           ": is the input file as well; name another output\n");
+      EXPECT_EQ(ReadFile(dir + "/pic.6rn"), picture);
+      EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"hard.tga", "pic.6rn", "soft.tga"}));
+    }
   }
 }
 

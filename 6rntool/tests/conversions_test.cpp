@@ -326,20 +326,44 @@ TEST_F(ConversionsTest, WriteAndReadFailuresNameTheFileAndTheCause) {
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.6rn", "in.tga"}));
 }
 
-// With the working folder on a mapped drive, rooted paths start at the
-// drive's root: the output is still written aside in its own folder.
-TEST_F(ConversionsTest, OutputsOnAMappedDriveAreWrittenAside) {
-  std::filesystem::create_directory(At("images"));
-  WriteFile(At("images/IN.TGA"), MakeTga(BandsAndNoise(20, 10, 4), 24));
-  ASSERT_EQ(RunTool(dir, {"encode", "images/IN.TGA", "expected.6rn"}).status, 0);
+// File names are host paths exactly as given: another spelling of a name
+// is another file, a drive letter is part of the name, and a name ending
+// in '/' is refused, whatever PC_DRIVES maps.
+TEST_F(ConversionsTest, FileNamesAreHostPathsExactlyAsGiven) {
+  std::filesystem::create_directory(At("Sub"));
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(20, 10, 4), 24));
+  WriteFile(At("result.tga"), {'k', 'e', 'p', 't'});
+  ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "expected.6rn"}).status, 0);
   const std::map<std::string, std::string> drive = {{"PC_DRIVES", "C=" + dir}};
-  Outcome o = RunTool(dir, {"encode", "C:\\IMAGES\\IN.TGA", "C:\\IMAGES\\OUT.6RN"}, drive);
+
+  Outcome o = RunTool(dir, {"encode", "IN.TGA", "out.6rn"}, drive);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: IN.TGA: file not found\n");
+  o = RunTool(dir, {"encode", "C:\\in.tga", "out.6rn"}, drive);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: C:\\in.tga: file not found\n");
+  o = RunTool(dir, {"encode", "in.tga", "SUB/new.6rn"}, drive);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "6rntool: SUB/new.6rn: cannot be created: No such file or directory\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"encode", "in.tga", "out.6rn/"},
+        {"encode", "in.tga/", "out.6rn"},
+        {"png", "expected.6rn", "Sub/"},
+        {"info", "expected.6rn/"}}) {
+    SCOPED_TRACE(arguments[1] + " " + arguments.back());
+    o = RunTool(dir, arguments, drive);
+    EXPECT_EQ(o.status, 1);
+    const std::string& named = arguments[1].back() == '/' ? arguments[1] : arguments[2];
+    EXPECT_EQ(o.err, "6rntool: " + named + ": ends in '/': name a file, not a folder\n");
+  }
+  EXPECT_EQ(FolderNames(dir),
+            (std::vector<std::string>{"Sub", "expected.6rn", "in.tga", "result.tga"}));
+  EXPECT_TRUE(FolderNames(At("Sub")).empty());
+
+  o = RunTool(dir, {"decode", "expected.6rn", "Result.tga", "--24"}, drive);
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(ReadFile(At("images/OUT.6RN")), ReadFile(At("expected.6rn")));
-  o = RunTool(dir, {"decode", "\\IMAGES\\OUT.6RN", "C:\\IMAGES\\BACK.TGA", "--24"}, drive);
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(ReadFile(At("images/BACK.TGA")), ReadFile(At("images/IN.TGA")));
-  EXPECT_EQ(FolderNames(At("images")), (std::vector<std::string>{"BACK.TGA", "IN.TGA", "OUT.6RN"}));
+  EXPECT_EQ(ReadFile(At("Result.tga")), ReadFile(At("in.tga")));
+  EXPECT_EQ(ReadFile(At("result.tga")), (Bytes{'k', 'e', 'p', 't'}));
 }
 
 // Devices and FIFOs named as output are written into, never replaced.

@@ -230,6 +230,7 @@ void WritePngFile(const std::string& path, uint32_t width, uint32_t height, int 
   for (Bytes& r : rows) pointers.push_back(r.data());
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
+    png_set_check_for_invalid_index(png, 0);  // broken palettes are written on purpose
     png_set_IHDR(png, info, width, height, bitDepth, colourType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -330,6 +331,38 @@ TEST_F(InputsTest, EveryPngColourTypeGivesTheSixRnOfTheSamePixels) {
                  c.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{},
                  c.type == PNG_COLOR_TYPE_PALETTE ? Bytes{0, 128} : Bytes{}, c.interlaced);
     EXPECT_EQ(Encoded("in.png"), c.isGrey ? greyTwin : colourTwin);
+  }
+}
+
+// Palette pictures of fewer bits a pixel come in as their colours; an
+// index beyond the palette is refused, as a TGA's is, and the older output
+// stays.
+TEST_F(InputsTest, PaletteIndexesBeyondThePaletteAreRefused) {
+  const std::vector<png_color> four = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  const Picture expected{5, 1, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}, {255, 0, 0}}};
+  // Two bits a pixel: 0 1 2 3 0.
+  WritePngFile(
+      At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 2,
+      [](uint32_t) {
+        return Bytes{0x1B, 0x00};
+      },
+      four);
+  const auto twin = Twin(expected);
+  EXPECT_EQ(Encoded("in.png"), twin);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "row by row");
+    // Four bits a pixel: 0 1 2 9 0.
+    WritePngFile(
+        At("in.png"), 5, 1, PNG_COLOR_TYPE_PALETTE, 4,
+        [](uint32_t) {
+          return Bytes{0x01, 0x29, 0x00};
+        },
+        four, {}, interlaced);
+    Outcome o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "6rntool: in.png: PNG: colour index 9 is not in the palette of 4 colours\n");
+    EXPECT_EQ(ReadFile(At("out.6rn")), twin.second);
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.png", "out.6rn", "twin.tga"}));
   }
 }
 

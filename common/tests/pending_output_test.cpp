@@ -1,5 +1,6 @@
 #include "common/pending_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -89,6 +90,23 @@ TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
   EXPECT_EQ(error, "is a folder");
 }
 
+// A link to an open file that no folder holds any more (a deleted file
+// seen through /proc) leaves no name to put the new file under.
+TEST_F(PendingOutputTest, ALinkToAFileWithoutANameIsRefused) {
+  Put(At("gone"), "old");
+  const int fd = open(At("gone").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(At("gone").c_str()), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), At("link"));
+  PendingOutput output;
+  std::string error;
+  EXPECT_FALSE(output.Begin("tool", At("link"), error));
+  EXPECT_EQ(error, "leads to an open file that no folder holds; name a file or a pipe");
+  EXPECT_TRUE(fs::is_symlink(At("link")));
+  EXPECT_EQ(Names(), std::vector<std::string>{"link"});
+  close(fd);
+}
+
 // Where the file aside needs a name, it has one the next run recognises.
 TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
   Put(At("out"), "old");
@@ -104,8 +122,9 @@ TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
 }
 
-// A file aside left by a run that was killed goes with the next run in its
-// folder; one of a live process, another program's or not of that form stays.
+// A file aside left by a run that was killed goes with the next run that
+// needs a named file aside in its folder; one of a live process, another
+// program's or not of that form stays.
 TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
   pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -118,7 +137,7 @@ TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
   }
   PendingOutput output;
   std::string error;
-  ASSERT_TRUE(output.Begin("tool", At("out"), error)) << error;
+  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
   output.Discard();
   const std::vector<std::string> kept = {".other-1-0", ".tool-" + std::to_string(gone) + "-", live,
                                          ".tool-x-0"};

@@ -65,7 +65,7 @@ void CheckHeap() {
 int Main(const std::vector<std::string>& parameters) {
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kUsage);
-    return 0;
+    return pc::dos::ConsoleDelivered("imgconv") ? 0 : pc::dos::kLostOutputStatus;
   }
   const bool confirm = !parameters.empty() && parameters[0] == "true";
   StartProgram();

@@ -2,7 +2,9 @@
 // output, with ANSI cursor control only when standard output is a terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pc/dos/dos.h"
@@ -123,6 +125,22 @@ void ConsoleSetColours(int text, int background) {
       resetOnTerminate = false;
     });
   }
+}
+
+bool ConsoleDelivered(std::string_view program) {
+  errno = 0;
+  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  const int cause = errno;
+  std::string message(program);
+  message += ": standard output: cannot be written";
+  if (cause == ENOSPC || cause == EDQUOT) {
+    message += ": disk full";
+  } else if (cause != 0) {
+    message += std::string(": ") + strerror(cause);
+  }
+  message += '\n';
+  fputs(message.c_str(), stderr);
+  return false;
 }
 
 }  // namespace pc::dos

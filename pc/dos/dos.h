@@ -65,6 +65,26 @@ int FileSize(Handle handle, uint32_t& size);
 int Close(Handle handle);
 int Delete(std::string_view dosPath);  // kAccessDenied for a folder, device or FIFO
 
+// ---- Host files under a name --------------------------------------------------
+// A tool that takes host paths exactly as given opens its files itself and
+// lends their descriptors to the DOS services under names of its own: while
+// the loan lasts, Open and Create of exactly that name work on a duplicate
+// of the descriptor, from its start (Create empties a regular file), and no
+// path is looked up. A pipe opened write-only is thus written through that
+// one descriptor, and a file is the one the tool examined. Delete refuses
+// the name, as DOS refuses to delete a device. The descriptor stays the
+// lender's to close.
+class HostFileLoan {
+ public:
+  HostFileLoan(std::string name, int fd);
+  ~HostFileLoan();
+  HostFileLoan(const HostFileLoan&) = delete;
+  HostFileLoan& operator=(const HostFileLoan&) = delete;
+
+ private:
+  std::string name_;
+};
+
 // ---- Text files ------------------------------------------------------------
 // A file read line by line, as the run time's text files are: a line ends
 // at LF (a CR before it is dropped), Ctrl-Z ends the file, and a line longer
@@ -148,6 +168,13 @@ void ConsoleSetCursor(int row, int column);  // 0-based, as the BIOS counts
 // Text and background colour of what is written next, in the PC's 16
 // colours (7 on 0 is light grey on black); shown on a terminal only.
 void ConsoleSetColours(int text, int background);
+// Standard output flushed and checked: false, with "PROGRAM: standard
+// output: cannot be written: CAUSE" on standard error, when something
+// written there was lost (a full disk, a reader gone). A program whose
+// whole answer is on standard output (--help) then ends with
+// kLostOutputStatus.
+bool ConsoleDelivered(std::string_view program);
+inline constexpr int kLostOutputStatus = 1;
 
 // Text-mode keyboard of the terminal (the suite reaches it through pc/input).
 bool TerminalKeyWaiting();
@@ -186,6 +213,16 @@ void ProgramInputs(std::initializer_list<std::string_view> dosPaths);
 bool IsProgramInput(const std::string& hostPath);
 // Forgets the named inputs (RunProgram does so for the next program).
 void ForgetProgramInputs();
+
+// ---- Starting a program -----------------------------------------------------
+// A standard stream that was closed when the program started (`>&-`) is
+// opened on /dev/null, so that no file the program opens gets descriptor 0,
+// 1 or 2 and takes in what is written there. RunProgram does it first; a
+// program that does not start through it calls it before anything else.
+// When /dev/null cannot be opened, the program ends at once, silently, with
+// kNoStandardStreams.
+inline constexpr int kNoStandardStreams = 125;
+void OpenStandardStreams();
 
 // ---- Ending a program ------------------------------------------------------
 // Every stop of a program goes through Terminate: output is flushed, the

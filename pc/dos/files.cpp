@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -41,7 +43,37 @@ Handle AddDescriptor(int fd) {
   return static_cast<Handle>(table.size() - 1) + kFirstFileHandle;
 }
 
+// The descriptors lent under a name, by name.
+std::vector<std::pair<std::string, int>>& Loans() {
+  static std::vector<std::pair<std::string, int>> loans;
+  return loans;
+}
+
+int LentDescriptor(std::string_view name) {
+  for (const auto& [lentName, fd] : Loans()) {
+    if (lentName == name) return fd;
+  }
+  return -1;
+}
+
+int OpenLent(int lent, bool empty, Handle& handle) {
+  const int fd = fcntl(lent, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(errno, "");
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      ((empty && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0)) {
+    const int cause = errno;
+    close(fd);
+    return DosErrorFromErrno(cause, "");
+  }
+  handle = AddDescriptor(fd);
+  return kOk;
+}
+
 int OpenHost(std::string_view dosPath, int flags, Handle& handle) {
+  if (int lent = LentDescriptor(dosPath); lent >= 0) {
+    return OpenLent(lent, (flags & O_TRUNC) != 0, handle);
+  }
   std::string path;
   if (int status = HostPath(dosPath, path); status != kOk) return status;
   // A file opened to be read must be a regular file: a FIFO would hold the
@@ -135,7 +167,22 @@ int Close(Handle handle) {
   return close(fd) == 0 ? kOk : kDiskWriteError;
 }
 
+HostFileLoan::HostFileLoan(std::string name, int fd) : name_(std::move(name)) {
+  Loans().emplace_back(name_, fd);
+}
+
+HostFileLoan::~HostFileLoan() {
+  std::vector<std::pair<std::string, int>>& loans = Loans();
+  for (auto at = loans.begin(); at != loans.end(); ++at) {
+    if (at->first == name_) {
+      loans.erase(at);
+      return;
+    }
+  }
+}
+
 int Delete(std::string_view dosPath) {
+  if (LentDescriptor(dosPath) >= 0) return kAccessDenied;
   std::string path;
   if (int status = HostPath(dosPath, path); status != kOk) return status;
   // Only files (or a link, which goes itself) are deleted: a folder, a

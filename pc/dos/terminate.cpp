@@ -74,6 +74,7 @@ void AtTerminate(std::function<void(int code)> hook) {
 }
 
 int RunProgram(const std::function<int()>& body) {
+  if (runProgramDepth == 0) OpenStandardStreams();
   ++runProgramDepth;
   int code = 0;
   std::exception_ptr failure;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "pc/boards/eeprom.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/plyxa.h"
+#include "pc/dos/dos.h"
 
 namespace {
 
@@ -421,5 +423,12 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return Run(std::vector<std::string>(argv + 1, argv + argc));
+  pc::dos::OpenStandardStreams();
+  // A reader that goes away makes a failed write, which is reported, rather
+  // than the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+  // What list, dump and --help print is their whole answer.
+  if (!pc::dos::ConsoleDelivered("plyxa-sim")) return status == 0 ? kFailure : status;
+  return status;
 }

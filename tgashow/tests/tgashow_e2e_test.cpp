@@ -299,4 +299,36 @@ TEST_F(TgashowEndToEnd, MachineThatIsNoFileAndMissingHardwareAreNamed) {
   EXPECT_EQ(hardware.output.find("run as root on an x86 PC"), std::string::npos);
 }
 
+// The board programs started with a standard stream closed: what they
+// would have written there goes nowhere, not into the machine file they
+// open, and they end as they do with the stream open.
+TEST_F(TgashowEndToEnd, AClosedStandardStreamLeavesTheMachineFileAlone) {
+  Sim("add plyxa --io 0x220");
+  Sim("add plyxa-plus --io 0x280");
+  tgashow_test::WriteFile(dir_ + "/ok.ini", {'[', 'x', ']', '\n'});
+  const std::vector<uint8_t> machine = tgashow_test::ReadFile(dir_ + "/pc.machine");
+  struct Case {
+    std::string command, closed;
+  };
+  const Case cases[] = {
+      {"tgashow nosuch.tga 0 0 0", ">&-"},
+      {"veldorin ok.ini", ">&-"},
+      {"dispsetup M2", ">&-"},
+      {"plyxa-sim remove --io 0x300", "2>&-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.closed);
+    auto run = [&](const std::string& streams) {
+      return korv::testing::RunCommandLine(
+          "cd " + dir_ + " && " + kBounded + "env -u PLYXA -u PLYXASET -u PC_TRACE -u PC_PORTS " +
+          "PLYXA=37 DISPLAYCFG='DH720 DV578' PC_MACHINE=" + dir_ + "/pc.machine " + KORV_BIN "/" +
+          c.command + " </dev/null " + streams);
+    };
+    const int open = run(">/dev/null 2>/dev/null").status;
+    EXPECT_EQ(run(c.closed + (c.closed == ">&-" ? " 2>/dev/null" : " >/dev/null")).status, open);
+    EXPECT_EQ(tgashow_test::ReadFile(dir_ + "/pc.machine"), machine);
+    Sim("list");
+  }
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 // command line, the cmap choices, composite and empty glyphs, and every
 // error exit with its message, its code and no KQ file left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/tests/run_program.h"
+#include "ttf2kq/files.h"
 #include "ttf2kq/tests/font_builder.h"
 #include "ttf2kq/tests/kq_reader.h"
 #include "ttf2kq/tests/test_support.h"
@@ -295,6 +298,21 @@ TEST_F(Ttf2kqRun, AnOlderKqFileStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(RunInProcess({"good.ttf", "out.fnt", "-s"}).exitCode, 0);
   EXPECT_GT(ReadFile("out.fnt").size(), 3u);
   EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"bad.ttf", "good.ttf", "out.fnt"}));
+}
+
+// A FIFO whose reader quits early: the run ends with the write or the
+// seek error (a KQ file is written out of order, which a FIFO cannot
+// take), whichever comes first, never by a signal nor a wait for ever.
+TEST_F(Ttf2kqRun, AFifoWhoseReaderQuitsEndsWithAWriteOrSeekError) {
+  WriteFile("good.ttf", SquaresFont().Build());
+  ASSERT_EQ(mkfifo("out.fnt", 0600), 0);
+  for (int run = 0; run < 3; ++run) {
+    const korv::testing::CommandLineRun result = korv::testing::RunCommandLine(
+        "cd '" + folder_.path() + "' && (head -c1 out.fnt >/dev/null &); " +
+        korv::testing::kBounded + "'" KORV_BIN "/ttf2kq' good.ttf out.fnt -s");
+    EXPECT_TRUE(result.status == kWriteError || result.status == kOutputSeekError) << result.status;
+  }
+  EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"good.ttf", "out.fnt"}));
 }
 
 TEST_F(Ttf2kqRun, HelpIsShownWithStatusZero) {

@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -122,6 +127,44 @@ TEST_F(FileTest, HandlesAreReusedAfterClose) {
   EXPECT_EQ(again, handles.front());
   EXPECT_GE(again, 5);  // 0 to 4 are the standard devices
   EXPECT_EQ(Close(again), kOk);
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A lent descriptor is used from its start under exactly its name, emptied
+// by Create when it is a file, never deleted; the name is an ordinary DOS
+// path again once the loan ends.
+TEST_F(FileTest, ALentHostFileIsUsedUnderItsNameAlone) {
+  MakeFile("LENT.BIN", "abcdef");
+  MakeFile("OTHER.BIN", "other");
+  const int fd = open(Host("LENT.BIN").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 3, SEEK_SET), 3);
+  char bytes[8] = {};
+  uint32_t count = 0;
+  Handle handle = -1;
+  {
+    const HostFileLoan loan("C:\\OTHER.BIN", fd);
+    ASSERT_EQ(Open("C:\\OTHER.BIN", Access::kRead, handle), kOk);
+    EXPECT_EQ(Read(handle, bytes, 6, count), kOk);
+    EXPECT_EQ(std::string(bytes, count), "abcdef");
+    EXPECT_EQ(Close(handle), kOk);
+    EXPECT_EQ(Open("c:\\other.bin", Access::kRead, handle), kOk);  // another name: the file
+    EXPECT_EQ(Read(handle, bytes, 6, count), kOk);
+    EXPECT_EQ(std::string(bytes, count), "other");
+    EXPECT_EQ(Close(handle), kOk);
+    EXPECT_EQ(Delete("C:\\OTHER.BIN"), kAccessDenied);
+    ASSERT_EQ(Create("C:\\OTHER.BIN", handle), kOk);
+    EXPECT_EQ(Write(handle, "xy", 2, count), kOk);
+    EXPECT_EQ(Close(handle), kOk);
+  }
+  EXPECT_EQ(ReadHostFile(Host("LENT.BIN")), "xy");
+  EXPECT_EQ(ReadHostFile(Host("OTHER.BIN")), "other");
+  EXPECT_EQ(Delete("C:\\OTHER.BIN"), kOk);
+  close(fd);
 }
 
 }  // namespace

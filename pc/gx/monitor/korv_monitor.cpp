@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos.h"
 #include "pc/gx/monitor_protocol.h"
 #include "pc/input/input.h"
 
@@ -290,6 +291,7 @@ class Monitor {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::dos::OpenStandardStreams();
   if (argc != 3) {
     std::fprintf(stderr, "usage: korv-monitor SOCKET READY-FD\n");
     return 2;

@@ -305,6 +305,27 @@ TEST_F(PlyxaSimTest, FilesThatAreNoFilesAreRefused) {
   EXPECT_TRUE(fs::exists(dir_ / "lab-300.board"));
 }
 
+// What list, dump and --help print is their whole answer: a standard
+// output that cannot take it is status 1 with the cause; a reader that
+// quits early is a failed write, not the end of the program by a signal.
+TEST_F(PlyxaSimTest, AnAnswerThatCannotBeDeliveredIsStatusOne) {
+  ASSERT_EQ(Sim("add plyxa --io 0x220").status, 0);
+  const std::string tool = std::string(kBounded) + "timeout 20 " + KORV_BIN + "/plyxa-sim ";
+  const std::string err = (dir_ / "err.txt").string(), status = (dir_ / "status").string();
+  for (const char* command : {"list", "dump", "--help"}) {
+    SCOPED_TRACE(command);
+    const int raw = std::system((tool + command + " >/dev/full 2>" + err).c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(Read(err), "plyxa-sim: standard output: cannot be written: disk full\n");
+  }
+  // A frame is a megabyte: more than a pipe holds.
+  std::system(("{ " + tool + "frame /dev/stdout; echo $? >" + status + "; } 2>" + err +
+               " | head -c1 >/dev/null")
+                  .c_str());
+  EXPECT_EQ(Read(status), "1\n");
+  EXPECT_EQ(Read(err), "plyxa-sim: /dev/stdout: cannot write the frame (Broken pipe)\n");
+}
+
 // On a disk too small for the board a clear refusal, no bus error, and no
 // board file the machine file does not list.
 TEST_F(PlyxaSimTest, FullDiskRefusesTheBoardAndLeavesNothing) {
