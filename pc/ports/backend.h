@@ -20,6 +20,13 @@ class Backend {
   virtual void WriteMemoryWord(uint32_t linear, uint16_t value) = 0;
 };
 
+// Routes every access to `backend` from now on instead of opening the one
+// PC_PORTS names: the seam through which in-process tests put board models
+// held in memory on the bus. The caller keeps `backend` alive; Close and
+// Release only let go of it, and the next access after them opens the
+// PC_PORTS backend. PC_TRACE is not read for it.
+void UseBackend(Backend& backend);
+
 // Each returns 0, or -1 with `error` saying what stopped it.
 int OpenSimulatedMachine(const std::string& family, std::unique_ptr<Backend>& backend,
                          std::string& error);

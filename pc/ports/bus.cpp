@@ -15,7 +15,8 @@ namespace {
 
 struct Bus {
   Family family = Family::kPlyxaPlus;
-  std::unique_ptr<Backend> backend;
+  Backend* backend = nullptr;      // where accesses go: `opened`, or one lent by UseBackend
+  std::unique_ptr<Backend> opened;  // the backend PC_PORTS named
   std::unique_ptr<Trace> trace;
   bool closeOnTerminate = false;  // the Terminate hook is in place
 };
@@ -44,9 +45,9 @@ Backend& Open() {
   int status;
   if (ports.empty() || ports == "sim") {
     status = OpenSimulatedMachine(bus.family == Family::kPlyxa ? "plyxa" : "plyxa-plus",
-                                  bus.backend, error);
+                                  bus.opened, error);
   } else if (ports == "hardware") {
-    status = OpenHardware(bus.backend, error);
+    status = OpenHardware(bus.opened, error);
   } else {
     status = -1;
     error = "PC_PORTS=" + ports + ": unknown; use sim or hardware";
@@ -59,6 +60,7 @@ Backend& Open() {
     bus.closeOnTerminate = true;
     dos::AtTerminate([](int) { Close(); });
   }
+  bus.backend = bus.opened.get();
   return *bus.backend;
 }
 
@@ -70,6 +72,12 @@ uint32_t Linear(uint16_t segment, uint16_t offset) {
 
 void UseFamily(Family family) {
   TheBus().family = family;
+}
+
+void UseBackend(Backend& backend) {
+  Bus& bus = TheBus();
+  bus.opened.reset();
+  bus.backend = &backend;
 }
 
 uint8_t InByte(uint16_t port) {
@@ -123,7 +131,8 @@ void EnableInterrupts() {}
 
 void Close() {
   Bus& bus = TheBus();
-  bus.backend.reset();
+  bus.backend = nullptr;
+  bus.opened.reset();
   std::string error;
   if (bus.trace && bus.trace->Close(error) != 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -134,7 +143,9 @@ void Close() {
 }
 
 void Release() {
-  TheBus().backend.reset();
+  Bus& bus = TheBus();
+  bus.backend = nullptr;
+  bus.opened.reset();
 }
 
 }  // namespace pc::ports

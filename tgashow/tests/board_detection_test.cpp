@@ -8,27 +8,27 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 
 namespace tgashow {
 namespace {
 
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 
 class DetectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
   }
-  void TearDown() override { Bus().Clear(); }
+  void TearDown() override { Boards().Reset(); }
 };
 
 // The I/O bases whose raster counter was read, in first-read order of each run.
 std::vector<uint16_t> CounterBasesRead() {
   std::vector<uint16_t> bases;
-  for (uint16_t port : Bus().reads) {
+  for (uint16_t port : Boards().reads) {
     uint16_t base = uint16_t(port - kModePort);
     if (base >= 0x200 && base <= 0x2F0 && (bases.empty() || bases.back() != base))
       bases.push_back(base);
@@ -37,7 +37,7 @@ std::vector<uint16_t> CounterBasesRead() {
 }
 
 TEST_F(DetectionTest, BoardAt2E0IsFoundAfterEveryEarlierBase) {
-  Bus().Add(0x2E0, 0xA000, 16);
+  Boards().Add(0x2E0, 0xA000, 16);
   int16_t wanted = 16;
   uint16_t io = 0x220, segment = 0xA000;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
@@ -51,8 +51,8 @@ TEST_F(DetectionTest, BoardAt2E0IsFoundAfterEveryEarlierBase) {
 
 TEST_F(DetectionTest, SegmentsAreTriedInTableOrder) {
   for (uint16_t segment : {0xB000, 0xC000, 0x8000}) {
-    Bus().Clear();
-    Bus().Add(0x230, segment, 24);
+    Boards().Reset();
+    Boards().Add(0x230, segment, 24);
     int16_t wanted = -1;
     uint16_t io = 0x220, found = 0xA000;
     ASSERT_TRUE(ProbeBoard(wanted, io, found)) << std::hex << segment;
@@ -63,8 +63,8 @@ TEST_F(DetectionTest, SegmentsAreTriedInTableOrder) {
 }
 
 TEST_F(DetectionTest, WantedDepthBeatsTheFirstBoardFound) {
-  Bus().Add(0x220, 0xA000, 16);
-  Bus().Add(0x240, 0xD000, 32);
+  Boards().Add(0x220, 0xA000, 16);
+  Boards().Add(0x240, 0xD000, 32);
   int16_t wanted = 32;
   uint16_t io = 0, segment = 0;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
@@ -72,8 +72,8 @@ TEST_F(DetectionTest, WantedDepthBeatsTheFirstBoardFound) {
   EXPECT_EQ(segment, 0xD000);
   EXPECT_EQ(wanted, 32);
 
-  Bus().Clear();
-  Bus().Add(0x220, 0xA000, 16);
+  Boards().Reset();
+  Boards().Add(0x220, 0xA000, 16);
   wanted = 32;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
   EXPECT_EQ(io, 0x220);
@@ -97,9 +97,9 @@ TEST_F(DetectionTest, DepthOfEveryBoardAndTheFramePutBack) {
   };
   for (Case c : {Case{8, false, 8}, Case{8, true, -8}, Case{16, false, 16}, Case{24, false, 24},
                  Case{32, false, 32}}) {
-    Bus().Clear();
-    Bus().Add(0x250, 0xE000, c.depth, c.m8);
-    pc::boards::PlyxaState& state = Bus().State(0);
+    Boards().Reset();
+    Boards().Add(0x250, 0xE000, c.depth, c.m8);
+    pc::boards::PlyxaState& state = Boards().State(0);
     state.frame[0] = 0x12, state.frame[1] = 0x34, state.frame[2] = 0x56;
     state.lut[0][0][125] = 0x3C;
     EXPECT_TRUE(RasterCounterAlive(0x250));
@@ -116,8 +116,8 @@ TEST_F(DetectionTest, DepthOfEveryBoardAndTheFramePutBack) {
 }
 
 TEST_F(DetectionTest, MemoryThatReadsAllOnesMustTakeAZero) {
-  Bus().Add(0x220, 0xA000, 16);
-  pc::boards::PlyxaState& state = Bus().State(0);
+  Boards().Add(0x220, 0xA000, 16);
+  pc::boards::PlyxaState& state = Boards().State(0);
   state.frame[0] = state.frame[1] = 0xFF;
   EXPECT_TRUE(MemoryPresent(0x220, 0xA000));
   EXPECT_EQ(state.frame[0], 0xFF);             // put back
@@ -127,7 +127,7 @@ TEST_F(DetectionTest, MemoryThatReadsAllOnesMustTakeAZero) {
 // Port reads answered from a list, for counters that misbehave.
 void ScriptCounter(std::vector<uint8_t> values, uint8_t after) {
   auto next = std::make_shared<size_t>(0);
-  Bus().readScript = [values, after, next](uint16_t) -> std::optional<uint8_t> {
+  Boards().readScript = [values, after, next](uint16_t) -> std::optional<uint8_t> {
     return *next < values.size() ? values[(*next)++] : after;
   };
 }
@@ -165,7 +165,7 @@ TEST_F(DetectionTest, GraphInitWithoutBoardKeepsDefaultsAndReportsTheCounter) {
 }
 
 TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
-  Bus().Add(0x250, 0xD000, 32);
+  Boards().Add(0x250, 0xD000, 32);
   setenv("PLYXA", "2468", 1);  // segment 0xD000, I/O 0x250
   EXPECT_EQ(GraphInit(-1), 0);
   EXPECT_EQ(PlyxaParameters.IOSpace, 0x250);
@@ -180,8 +180,8 @@ TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
 }
 
 TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
-  Bus().Add(0x220, 0xA000, 16);
-  Bus().Add(0x240, 0xD000, 32);
+  Boards().Add(0x220, 0xA000, 16);
+  Boards().Add(0x240, 0xD000, 32);
   setenv("PLYXASET", "T32", 1);
   EXPECT_EQ(GraphInit(-1), 0);
   EXPECT_EQ(PlyxaParameters.IOSpace, 0x240);

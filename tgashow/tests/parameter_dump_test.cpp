@@ -6,21 +6,21 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 
 namespace tgashow {
 namespace {
 
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 
 class DumpTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
   }
-  void TearDown() override { Bus().Clear(); }
+  void TearDown() override { Boards().Reset(); }
 };
 
 TEST_F(DumpTest, BoardFoundNowhere) {
@@ -49,7 +49,7 @@ TEST_F(DumpTest, BoardFoundNowhere) {
 }
 
 TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
-  Bus().Add(0x220, 0xA000, 8, true);
+  Boards().Add(0x220, 0xA000, 8, true);
   setenv("PLYXASET", "L2", 1);
   ASSERT_EQ(GraphInit(-1), 0);
   unsetenv("PLYXASET");
@@ -63,8 +63,8 @@ TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
             "  Mode Register = 0x003a,  In Map        = 000000,  Out Map       = 000000\n"
             "  Loop Through  = 000001,  Top Function  = 000003,  CGAInterlace  = 000002\n");
 
-  Bus().Clear();
-  Bus().Add(0x220, 0xA000, 8);
+  Boards().Reset();
+  Boards().Add(0x220, 0xA000, 8);
   ASSERT_EQ(GraphInit(-1), 0);
   EXPECT_EQ(FormatParameters("8").find("M8 Registers"), std::string::npos);
 }

@@ -6,27 +6,27 @@
 #include <memory>
 
 #include "tgashow/plyxa_parameters.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 
 namespace tgashow {
 namespace {
 
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 
 class RegistersTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
   }
   void TearDown() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXASET");
   }
   pc::boards::PlyxaState& Board(int depth, bool m8 = false) {
-    Bus().Add(0x220, 0xA000, depth, m8);
-    return Bus().State(0);
+    Boards().Add(0x220, 0xA000, depth, m8);
+    return Boards().State(0);
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(RegistersTest, VerticalWindowKeepsItsHeightInsideTheLimits) {
       {"Y-100", 61, 261, -21, 56}, {"P1Y-500", 260, 261, -120, 255},
   };
   for (const Case& c : cases) {
-    Bus().Clear();
+    Boards().Reset();
     pc::boards::PlyxaState& board = Board(32);
     setenv("PLYXASET", c.plyxaSet, 1);
     GraphInit(-1);
@@ -106,13 +106,13 @@ TEST_F(RegistersTest, SetPageWritesOnlyANewBank) {
   Board(8);
   GraphInit(-1);
   const uint16_t bank = 0x220 + kBankPort;
-  int before = Bus().WritesTo(bank);
+  int before = Boards().WritesTo(bank);
   SetPage(3);
   SetPage(3);
-  EXPECT_EQ(Bus().WritesTo(bank), before + 1);
+  EXPECT_EQ(Boards().WritesTo(bank), before + 1);
   SetPage(4);
-  EXPECT_EQ(Bus().WritesTo(bank), before + 2);
-  EXPECT_EQ(Bus().State(0).bank, 4);
+  EXPECT_EQ(Boards().WritesTo(bank), before + 2);
+  EXPECT_EQ(Boards().State(0).bank, 4);
 }
 
 TEST_F(RegistersTest, M8BoardGetsItsRegisters) {
@@ -156,11 +156,11 @@ TEST_F(RegistersTest, LookupLoadsFillTheOutputMapAndRestoreTheMaps) {
 
 TEST_F(RegistersTest, ReadStableAndWaitRaster) {
   auto flip = std::make_shared<int>(0);
-  Bus().readScript = [flip](uint16_t) -> std::optional<uint8_t> {
+  Boards().readScript = [flip](uint16_t) -> std::optional<uint8_t> {
     return uint8_t(0x90 + ((*flip)++ & 1));
   };
   EXPECT_EQ(ReadStable(0x220 + kModePort), int16_t(0x9090));  // never settled
-  Bus().readScript = nullptr;
+  Boards().readScript = nullptr;
   EXPECT_EQ(WaitRaster(), -1);  // nothing answers: the counter reads 0xFF for ever
 
   pc::boards::PlyxaState& board = Board(16);

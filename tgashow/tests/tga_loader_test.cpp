@@ -8,14 +8,14 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 #include "tgashow/tests/tga_files.h"
 
 namespace tgashow {
 namespace {
 
 using tgashow_test::BoardPixel;
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 using tgashow_test::TgaPicture;
 
 TEST(ConvertPixelsTest, EveryPairOfSizes) {
@@ -87,19 +87,19 @@ TEST(CheckTgaHeaderTest, AcceptedAndRefused) {
 class LoadTgaTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
     dir_ = tgashow_test::MakeTempDir();
   }
   void TearDown() override {
-    Bus().Clear();
+    Boards().Reset();
     std::filesystem::remove_all(dir_);
   }
   // A board of the depth, set up by GraphInit.
   pc::boards::PlyxaBoard& Board(int depth, bool m8 = false) {
-    Bus().Clear();
-    pc::boards::PlyxaBoard& board = Bus().Add(0x220, 0xA000, depth, m8);
+    Boards().Reset();
+    pc::boards::PlyxaBoard& board = Boards().Add(0x220, 0xA000, depth, m8);
     EXPECT_EQ(GraphInit(-1), 0);
     return board;
   }
@@ -210,7 +210,7 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
   std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(8, true);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  pc::boards::PlyxaState& state = Bus().State(0);
+  pc::boards::PlyxaState& state = Boards().State(0);
   EXPECT_EQ(state.frame[0], 17);
   EXPECT_EQ(state.frame[1], 16);
   EXPECT_EQ(state.lut[0][0][16], 3);
@@ -273,7 +273,7 @@ TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
     pc::boards::PlyxaBoard& board = Board(32);
     ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
     ExpectFrame(board, 32, picture, x, y, picture.pixels, 4);
-    EXPECT_EQ(Bus().strayMemoryWrites, 0);
+    EXPECT_EQ(Boards().strayMemoryWrites, 0);
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
   std::string path = Write(picture);
   Board(8);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  const uint8_t* frame = Bus().State(0).frame;
+  const uint8_t* frame = Boards().State(0).frame;
   const uint8_t expected[6] = {100, 101, 105, 0, 0, 105};  // entries below 250 are empty
   for (int i = 0; i < 6; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
 }
@@ -299,7 +299,7 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
   std::string path = Write(picture);
   Board(8);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  const uint8_t* frame = Bus().State(0).frame;
+  const uint8_t* frame = Boards().State(0).frame;
   EXPECT_EQ(frame[3], 9);
   EXPECT_EQ(frame[512], 8);
   EXPECT_EQ(frame[513], 0);
@@ -310,7 +310,7 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
   tgashow_test::WriteFile(path, file);
   Board(8);
   ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  EXPECT_EQ(Bus().State(0).frame[0], 0);
+  EXPECT_EQ(Boards().State(0).frame[0], 0);
 }
 
 TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
