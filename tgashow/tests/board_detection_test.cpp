@@ -45,8 +45,10 @@ TEST_F(DetectionTest, BoardAt2E0IsFoundAfterEveryEarlierBase) {
   EXPECT_EQ(segment, 0xA000);
   EXPECT_EQ(wanted, 16);
   std::vector<uint16_t> bases = CounterBasesRead();
-  std::vector<uint16_t> expected(kProbeIoBases, kProbeIoBases + 15);
-  EXPECT_EQ(bases, expected);  // 0x220 twice, 0x280 never, 0x2E0 last
+  // 0x220 twice, 0x280 never, 0x2E0 last.
+  const std::vector<uint16_t> expected = {0x220, 0x230, 0x200, 0x210, 0x240, 0x250, 0x260, 0x270,
+                                          0x220, 0x290, 0x2A0, 0x2B0, 0x2C0, 0x2D0, 0x2E0};
+  EXPECT_EQ(bases, expected);
 }
 
 TEST_F(DetectionTest, SegmentsAreTriedInTableOrder) {
