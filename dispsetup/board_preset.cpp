@@ -5,7 +5,6 @@
 
 #include "common/plyxa_ports.h"
 #include "dispsetup/dispsetup.h"
-#include "dispsetup/plyxa_location.h"
 #include "pc/dos/dos.h"
 #include "pc/ports/bus.h"
 
@@ -22,20 +21,19 @@ constexpr uint8_t kPresetMode = 1;
 constexpr uint16_t kModeWithoutProgram = 0x8000;
 constexpr uint8_t kVerticalPan = 256 - 241;
 
-uint16_t Port(uint16_t offset) {
-  return uint16_t(plyxaLocation.ioBase + offset);
-}
-
-// One wait for the counter, with its time limit.
+// One wait for the counter at an I/O base, with its time limit.
 class CounterWait {
  public:
-  CounterWait() : deadline_(std::chrono::steady_clock::now() + kCounterWaitLimit) {}
+  explicit CounterWait(uint16_t ioBase)
+      : counterPort_(uint16_t(ioBase + plyxa::kRasterCounterPort)),
+        ioBase_(ioBase),
+        deadline_(std::chrono::steady_clock::now() + kCounterWaitLimit) {}
 
   // The counter's value once two successive reads agree.
   uint8_t Agreed() const {
-    uint8_t previous = pc::ports::InByte(Port(plyxa::kRasterCounterPort));
+    uint8_t previous = pc::ports::InByte(counterPort_);
     for (;;) {
-      uint8_t value = pc::ports::InByte(Port(plyxa::kRasterCounterPort));
+      uint8_t value = pc::ports::InByte(counterPort_);
       if (value == previous) return value;
       previous = value;
       CheckTime();
@@ -55,53 +53,50 @@ class CounterWait {
     std::snprintf(message, sizeof message,
                   "No raster counter at I/O base 0x%03X (no board there, or PLYXA names another "
                   "base), system halted",
-                  plyxaLocation.ioBase);
+                  ioBase_);
     pc::dos::ConsoleWriteLine(message);
     pc::dos::Terminate(kExitNoRasterCounter);
   }
 
+  uint16_t counterPort_;
+  uint16_t ioBase_;
   std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace
 
-const DisplayPair kDisplayPreset[21] = {
-    {0, 64},   {8, 64}, {1, 363},  {9, 64}, {2, 20}, {10, 20}, {3, 261},
-    {11, 261}, {20, 0}, {4, 363},  {5, 17}, {6, 0},  {7, 511}, {12, 20},
-    {13, 22},  {14, 0}, {15, 511}, {16, 0}, {17, 0}, {18, 0},  {19, 3},
-};
-
-void WaitCounterZero() {
-  CounterWait().UntilZero();
+void WaitCounterZero(uint16_t ioBase) {
+  CounterWait(ioBase).UntilZero();
 }
 
-void WriteDisplayTable(std::span<const DisplayPair> pairs, uint8_t modeByte) {
-  CounterWait().UntilNonZero();
-  CounterWait().UntilZero();
+void WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs, uint8_t modeByte) {
+  CounterWait(ioBase).UntilNonZero();
+  CounterWait(ioBase).UntilZero();
   for (const DisplayPair& pair : pairs) {
-    plyxa::WriteDisplayRegister(plyxaLocation.ioBase, modeByte, plyxa::ModeWrite::kLowByte,
-                                pair.index, pair.value);
+    plyxa::WriteDisplayRegister(ioBase, modeByte, plyxa::ModeWrite::kLowByte, pair.index,
+                                pair.value);
   }
 }
 
-void WriteModeRegister(uint16_t mode) {
-  pc::ports::OutByte(Port(plyxa::kModePort), uint8_t(mode));
-  pc::ports::OutByte(Port(plyxa::kModeHighPort), uint8_t(mode >> 8));
+void WriteModeRegister(uint16_t ioBase, uint16_t mode) {
+  pc::ports::OutByte(uint16_t(ioBase + plyxa::kModePort), uint8_t(mode));
+  pc::ports::OutByte(uint16_t(ioBase + plyxa::kModeHighPort), uint8_t(mode >> 8));
 }
 
-void PresetBoard() {
-  WriteDisplayTable(kDisplayPreset, kPresetMode);
-  WaitCounterZero();
-  WriteModeRegister(kModeForDisplayProgram);
-  WaitCounterZero();
-  pc::ports::OutByte(Port(plyxa::kVerticalPanPort), kVerticalPan);
-  (void)pc::ports::InByte(Port(plyxa::kBankPort));  // overscan on
-  WaitCounterZero();
-  pc::ports::OutByte(Port(plyxa::kControlPort), 0);
-  WaitCounterZero();
-  for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(Port(plyxa::kBorderPort + i), 0);
-  WaitCounterZero();
-  WriteModeRegister(kModeWithoutProgram);
+void PresetBoard(uint16_t ioBase) {
+  auto port = [ioBase](uint16_t offset) { return uint16_t(ioBase + offset); };
+  WriteDisplayTable(ioBase, kDisplayPreset, kPresetMode);
+  WaitCounterZero(ioBase);
+  WriteModeRegister(ioBase, kModeForDisplayProgram);
+  WaitCounterZero(ioBase);
+  pc::ports::OutByte(port(plyxa::kVerticalPanPort), kVerticalPan);
+  (void)pc::ports::InByte(port(plyxa::kBankPort));  // overscan on
+  WaitCounterZero(ioBase);
+  pc::ports::OutByte(port(plyxa::kControlPort), 0);
+  WaitCounterZero(ioBase);
+  for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(port(plyxa::kBorderPort + i), 0);
+  WaitCounterZero(ioBase);
+  WriteModeRegister(ioBase, kModeWithoutProgram);
 }
 
 }  // namespace dispsetup

@@ -8,7 +8,6 @@
 #include "common/program_runner.h"
 #include "dispsetup/board_preset.h"
 #include "dispsetup/graphics_library.h"
-#include "dispsetup/resolution.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
 #include "pc/ports/bus.h"
@@ -28,7 +27,7 @@ bool Accepted(int code) {
 
 }  // namespace
 
-int16_t RunChecked(std::string_view commandLine) {
+int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
   korv::FixedString<255> command = commandLine;
   if (pc::dos::GetEnv("CHKEXEC").value_or("") == "ON") {
     RestoreTextMode();
@@ -46,11 +45,12 @@ int16_t RunChecked(std::string_view commandLine) {
   return status;
 }
 
-void RunDisplayProgram(std::string_view commandLine) {
+void RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                       bool pointingDeviceIsMouse) {
   pc::ports::Release();
-  int16_t status = RunChecked(commandLine);
-  WaitCounterZero();
-  WriteModeRegister(kModeForDisplayProgram);
+  int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
+  WaitCounterZero(ioBase);
+  WriteModeRegister(ioBase, kModeForDisplayProgram);
   if (status != 0) return;  // nothing ran, so there is no exit code to judge
   if (int signal = korv::ChildSignal(); signal != 0) {
     pc::dos::ConsoleWriteLine("Failure to execndl, ended by signal " + std::to_string(signal) +

@@ -32,17 +32,18 @@ int Main(const std::vector<std::string>& parameters) {
     pc::dos::ConsoleWrite(kUsage);
     return kExitDone;
   }
+  bool pointingDeviceIsMouse = PointingDeviceIsMouse();
   CheckResolution();
   if (RegisterCgaDriver() < 0) {
     pc::dos::ConsoleWriteLine("CGA driver not registered, system aborted");
     return kExitDone;
   }
-  ReadPlyxaLocation();
-  PresetBoard();
+  uint16_t ioBase = ReadPlyxaLocation().ioBase;
+  PresetBoard(ioBase);
   if (!parameters.empty() && !parameters[0].empty()) {
     korv::FixedString<255> commandLine = kDisplayProgram;
     commandLine += parameters[0];
-    RunDisplayProgram(commandLine);
+    RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
   }
   return kExitDone;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dispsetup/plyxa_location.h"
 #include "dispsetup/tests/board_fixture.h"
 
 namespace dispsetup {
@@ -20,9 +19,8 @@ class BoardPreset : public fixtures::BoardTest {};
 TEST_F(BoardPreset, ModeBit7FollowsBit8OfEachValueWhateverTheModeByte) {
   AddBoard(0x300);
   setenv("PC_TRACE", (dir_ / "trace.txt").c_str(), 1);
-  plyxaLocation = {0xA000, 0x300};
   const DisplayPair pairs[] = {{3, 0x1FF}, {4, 0x0AA}, {21, 0x100}};
-  WriteDisplayTable(pairs, 0x85);  // the index goes with the byte as given, bit 6 clear
+  WriteDisplayTable(0x300, pairs, 0x85);  // the index goes with the byte as given, bit 6 clear
   pc::ports::Close();
   unsetenv("PC_TRACE");
 
