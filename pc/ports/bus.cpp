@@ -36,9 +36,9 @@ Backend& Open() {
   Bus& bus = TheBus();
   if (bus.backend) return *bus.backend;
   std::string error;
-  std::optional<std::string> trace_path = dos::GetEnv("PC_TRACE");
-  if (trace_path && !trace_path->empty() && !bus.trace &&
-      Trace::Open(*trace_path, bus.trace, error) != 0) {
+  std::optional<std::string> tracePath = dos::GetEnv("PC_TRACE");
+  if (tracePath && !tracePath->empty() && !bus.trace &&
+      Trace::Open(*tracePath, bus.trace, error) != 0) {
     Refuse(error);
   }
   std::string ports = dos::GetEnv("PC_PORTS").value_or("");

@@ -44,7 +44,7 @@ TEST_F(RegistersTest, GraphInitProgramsTheStartValues) {
   EXPECT_EQ(p.VerticalPan, 56);
   EXPECT_EQ(board.pan, 56);
   EXPECT_EQ(p.SatHue, 0x90);  // saturation 4, hue 16
-  EXPECT_EQ(board.sat_hue, 0x90);
+  EXPECT_EQ(board.satHue, 0x90);
   EXPECT_EQ(p.VCRCon, 0x20);  // contrast 16
   EXPECT_EQ(board.control, 0x20);
   EXPECT_EQ(board.mode, p.ModeRegister);
@@ -121,10 +121,10 @@ TEST_F(RegistersTest, M8BoardGetsItsRegisters) {
   ASSERT_EQ(GraphInit(-1), 0);
   EXPECT_EQ(PlyxaParameters.BoardType, -8);
   EXPECT_EQ(M8Registers.Present, 1);
-  EXPECT_EQ(board.m8_registers[5], 70);
-  EXPECT_EQ(board.m8_registers[4], 80);
-  EXPECT_EQ(board.m8_registers[3], 0x40);  // VCRorCam in bit 6
-  EXPECT_EQ(board.m8_registers[6], 0);
+  EXPECT_EQ(board.m8Registers[5], 70);
+  EXPECT_EQ(board.m8Registers[4], 80);
+  EXPECT_EQ(board.m8Registers[3], 0x40);  // VCRorCam in bit 6
+  EXPECT_EQ(board.m8Registers[6], 0);
   EXPECT_EQ(M8Registers.ModeRegister & 0x0F, 0x0A);  // overscan off sets mode bit 3
   EXPECT_EQ(board.control & 0x80, 0);  // VCRorCam goes to the M8, not the control byte
 }
@@ -140,7 +140,7 @@ TEST_F(RegistersTest, LookupLoadsFillTheOutputMapAndRestoreTheMaps) {
     EXPECT_EQ(board.lut[5][1][16 + i], entries[4 * i + 1]);
     EXPECT_EQ(board.lut[5][2][16 + i], entries[4 * i]);
   }
-  EXPECT_EQ(board.m8_registers[6], 5 << 4 | 2);
+  EXPECT_EQ(board.m8Registers[6], 5 << 4 | 2);
   EXPECT_EQ(M8Registers.InMap, 2);
 
   ASSERT_EQ(LoadIdentityMap(3), 0);
@@ -149,7 +149,7 @@ TEST_F(RegistersTest, LookupLoadsFillTheOutputMapAndRestoreTheMaps) {
     ASSERT_EQ(board.lut[3][2][i], i);
   }
   EXPECT_EQ(M8Registers.OutMap, 5);  // the previous output map is back
-  EXPECT_EQ(board.m8_registers[6] >> 4, 5);
+  EXPECT_EQ(board.m8Registers[6] >> 4, 5);
   ASSERT_EQ(LoadIdentityMap(5), 0);
   EXPECT_EQ(board.lut[5][0][17], 17);
 }
