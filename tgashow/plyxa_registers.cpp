@@ -16,13 +16,13 @@ PlyxaParameterRecord& P = PlyxaParameters;
 M8RegisterRecord& M8 = M8Registers;
 
 uint16_t Port(uint16_t offset) {
-  return uint16_t(P.IOSpace + offset);
+  return uint16_t(P.ioSpace + offset);
 }
 void OutControl() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(P.VCRCon));
+  pc::ports::OutByte(Port(kControlPort), uint8_t(P.vcrCon));
 }
 void OutM8Mode() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(M8.ModeRegister));
+  pc::ports::OutByte(Port(kControlPort), uint8_t(M8.modeRegister));
 }
 
 constexpr int kRasterBudget = 20000;
@@ -43,31 +43,31 @@ bool ForcesBoardType(int16_t depth) {
 }
 
 void SetGeometry() {
-  switch (P.BoardType) {
+  switch (P.boardType) {
     case 16:
-      P.MaxBank = 16, P.BytesPerPixel = 2;
+      P.maxBank = 16, P.bytesPerPixel = 2;
       break;
     case 24:
-      P.MaxBank = 32, P.BytesPerPixel = 3;
+      P.maxBank = 32, P.bytesPerPixel = 3;
       break;
     case 32:
-      P.MaxBank = 32, P.BytesPerPixel = 4;
+      P.maxBank = 32, P.bytesPerPixel = 4;
       break;
     default:  // 8 and -8
-      P.MaxBank = 8, P.BytesPerPixel = 1;
+      P.maxBank = 8, P.bytesPerPixel = 1;
       break;
   }
-  P.RowsPerBank = int16_t(512 / P.MaxBank);
-  P.PixelShift = int16_t(P.MaxBank >> 4);
+  P.rowsPerBank = int16_t(512 / P.maxBank);
+  P.pixelShift = int16_t(P.maxBank >> 4);
 }
 
-// The picture keeps LinesPerField lines; a Yoffset that would push it past
+// The picture keeps linesPerField lines; a yOffset that would push it past
 // line 20 or 261 is cut to the offset that puts it right at that limit.
 void SetVerticalWindow() {
-  int top = 140 - P.LinesPerField / 2;
-  int bottom = P.LinesPerField + top;
-  int offset = std::clamp<int>(P.Yoffset, bottom - kBottomLimit, top - kTopLimit);
-  P.Yoffset = int16_t(offset);
+  int top = 140 - P.linesPerField / 2;
+  int bottom = P.linesPerField + top;
+  int offset = std::clamp<int>(P.yOffset, bottom - kBottomLimit, top - kTopLimit);
+  P.yOffset = int16_t(offset);
   SetVertical(int16_t(top - offset), int16_t(bottom - offset));
 }
 
@@ -75,81 +75,81 @@ void SetVerticalWindow() {
 
 void SetModeReg(uint16_t value) {
   pc::ports::OutWord(Port(kModePort), value);
-  P.ModeRegister = value;
+  P.modeRegister = value;
 }
 
 void SetMask(uint16_t value) {
-  P.Mask = value;
+  P.mask = value;
   pc::ports::OutWord(Port(kMaskPort), value);
 }
 
 void SetPage(int16_t bank) {
-  if (bank == P.PageLower) return;
+  if (bank == P.pageLower) return;
   pc::ports::OutByte(Port(kBankPort), uint8_t(bank));
-  P.PageLower = bank;
+  P.pageLower = bank;
 }
 
 void SetBorderColor(uint32_t color) {
-  P.BorderColor = color;
+  P.borderColor = color;
   pc::ports::OutWord(Port(kBorderPort), uint16_t(color));
   pc::ports::OutWord(Port(kBorderPort + 2), uint16_t(color >> 16));
 }
 
 void SetContrast(int16_t value) {
-  P.Contrast = int16_t(value & 31);
-  P.VCRCon = uint16_t((P.VCRCon & ~0x3Eu) | (P.Contrast << 1));
+  P.contrast = int16_t(value & 31);
+  P.vcrCon = uint16_t((P.vcrCon & ~0x3Eu) | (P.contrast << 1));
   OutControl();
 }
 
 void SetRGBorCV(int16_t value) {
-  P.RGBorCV = int16_t(value & 1);
-  P.VCRCon = uint16_t((P.VCRCon & 0xBF) | (P.RGBorCV << 6));
+  P.rgbOrCv = int16_t(value & 1);
+  P.vcrCon = uint16_t((P.vcrCon & 0xBF) | (P.rgbOrCv << 6));
   OutControl();
 }
 
 void SetVCRorCam(int16_t value) {
-  P.VCRorCam = int16_t(value & 1);
-  if (M8.Present) {
-    WriteM8Reg(kM8Reg3, uint8_t(((M8.Reg3Bits & 3) << 4) | (P.VCRorCam << 6)));
+  P.vcrOrCam = int16_t(value & 1);
+  if (M8.present) {
+    WriteM8Reg(kM8Reg3, uint8_t(((M8.reg3Bits & 3) << 4) | (P.vcrOrCam << 6)));
     return;
   }
-  P.VCRCon = uint16_t((P.VCRCon & 0x7F) | (P.VCRorCam << 7));
+  P.vcrCon = uint16_t((P.vcrCon & 0x7F) | (P.vcrOrCam << 7));
   OutControl();
 }
 
 void SetVCRConBit0(int16_t value) {
-  if (P.BoardType != 32) return;
-  P.VCRCon = uint16_t((P.VCRCon & 0xFE) | (value & 1));
+  if (P.boardType != 32) return;
+  P.vcrCon = uint16_t((P.vcrCon & 0xFE) | (value & 1));
   OutControl();
 }
 
 void SetSaturation(int16_t value) {
-  P.Saturation = value;
-  P.SatHue = uint16_t((P.SatHue & 0x1F) | (value << 5));
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+  P.saturation = value;
+  P.satHue = uint16_t((P.satHue & 0x1F) | (value << 5));
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.satHue));
 }
 
 void SetHue(int16_t value) {
-  P.Hue = value;
-  P.SatHue = uint16_t((P.SatHue & 0xE0) | P.Hue);
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+  P.hue = value;
+  P.satHue = uint16_t((P.satHue & 0xE0) | P.hue);
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.satHue));
 }
 
 void SetVerticalPan(int16_t value) {
-  P.VerticalPan = value;
+  P.verticalPan = value;
   pc::ports::OutByte(Port(kVerticalPanPort), uint8_t(value));
 }
 
 void SetDisplayReg(int index, uint16_t value) {
-  P.DisplayRegisters[index] = int16_t(value);
-  P.ModeRegister = korv::plyxa::WriteDisplayRegister(
-      P.IOSpace, P.ModeRegister, korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
+  P.displayRegisters[index] = int16_t(value);
+  P.modeRegister = korv::plyxa::WriteDisplayRegister(
+      P.ioSpace, P.modeRegister, korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
 }
 
 void SetInterlace(int16_t value) {
-  P.Interlace = int16_t(value & 3);
-  SetDisplayReg(20, uint16_t(P.Interlace));
-  SetModeReg(uint16_t(P.ModeRegister & ~kModeBit2));
+  P.interlace = int16_t(value & 3);
+  SetDisplayReg(20, uint16_t(P.interlace));
+  SetModeReg(uint16_t(P.modeRegister & ~kModeBit2));
 }
 
 void SetHorizontal(int16_t a, int16_t b) {
@@ -173,15 +173,15 @@ void InitDisplayRegs() {
 }
 
 void SetOverscan(int16_t on) {
-  P.OverscanOn = on;
+  P.overscanOn = on;
   if (!on) {
     (void)pc::ports::InByte(Port(kMaskPort));  // strobe
-    SetHorizontal(int16_t(P.Xoffset + 85), int16_t(P.Xoffset + 341));
+    SetHorizontal(int16_t(P.xOffset + 85), int16_t(P.xOffset + 341));
     SetDisplayReg(4, 352);
     SetDisplayReg(5, 1);
-    SetBorderColor(P.BorderColor);
-    if (M8.Present) {
-      M8.ModeRegister = int16_t(M8.ModeRegister | kM8OverscanOff);
+    SetBorderColor(P.borderColor);
+    if (M8.present) {
+      M8.modeRegister = int16_t(M8.modeRegister | kM8OverscanOff);
       OutM8Mode();
     }
     return;
@@ -192,18 +192,18 @@ void SetOverscan(int16_t on) {
   SetDisplayReg(4, 363);
   SetDisplayReg(5, 17);
   // The border shows black in overscan; the record keeps the chosen colour.
-  uint32_t configured = P.BorderColor;
+  uint32_t configured = P.borderColor;
   SetBorderColor(0);
-  P.BorderColor = configured;
-  if (M8.Present) {
-    M8.ModeRegister = int16_t(M8.ModeRegister & ~kM8OverscanOff);
+  P.borderColor = configured;
+  if (M8.present) {
+    M8.modeRegister = int16_t(M8.modeRegister & ~kM8OverscanOff);
     OutM8Mode();
   }
 }
 
 void SelectM8Reg(int reg) {
-  M8.TopFunction = int16_t(reg & 15);
-  M8.ModeRegister = int16_t((M8.TopFunction << 4) | (M8.ModeRegister & 0x0F));
+  M8.topFunction = int16_t(reg & 15);
+  M8.modeRegister = int16_t((M8.topFunction << 4) | (M8.modeRegister & 0x0F));
   OutM8Mode();
 }
 
@@ -213,28 +213,28 @@ void WriteM8Reg(int reg, uint8_t value) {
 }
 
 void SetM8Offset(int16_t value) {
-  M8.Offset = value;
+  M8.offset = value;
   WriteM8Reg(kM8Offset, uint8_t(value));
 }
 
 void SetM8Gain(int16_t value) {
-  M8.Gain = value;
+  M8.gain = value;
   WriteM8Reg(kM8Gain, uint8_t(value));
 }
 
 void SetM8InMap(int16_t value) {
-  M8.InMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t((M8.OutMap << 4) | M8.InMap));
+  M8.inMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t((M8.outMap << 4) | M8.inMap));
 }
 
 void SetM8OutMap(int16_t value) {
-  M8.OutMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t(M8.InMap | (M8.OutMap << 4)));
+  M8.outMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t(M8.inMap | (M8.outMap << 4)));
 }
 
 void SetM8Reg3(int16_t value) {
-  M8.Reg3Bits = int16_t(value & 3);
-  WriteM8Reg(kM8Reg3, uint8_t((P.VCRorCam << 6) | (M8.Reg3Bits << 4)));
+  M8.reg3Bits = int16_t(value & 3);
+  WriteM8Reg(kM8Reg3, uint8_t((P.vcrOrCam << 6) | (M8.reg3Bits << 4)));
 }
 
 void WritePortBytes(uint16_t port, int count, const uint8_t* bytes) {
@@ -273,7 +273,7 @@ void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
   uint16_t data = Port(kSatHuePort);
   WriteM8Reg(kM8LutIndex, uint8_t(first));
   SelectM8Reg(kM8LutStart);
-  int16_t inMap = M8.InMap;
+  int16_t inMap = M8.inMap;
   (void)WaitRaster();
   SetM8OutMap(outMap);
   SelectM8Reg(kM8LutRed);
@@ -292,7 +292,7 @@ int LoadIdentityMap(int16_t outMap) {
   if (!ramp) return -1;
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
   WriteM8Reg(kM8LutIndex, 0);
-  int16_t current = M8.OutMap;
+  int16_t current = M8.outMap;
   if (outMap != current) {
     (void)WaitRaster();
     SetM8OutMap(outMap);
@@ -310,42 +310,42 @@ int GraphInit(int16_t depth) {
   StoreStartValues(P, M8);
   int16_t wanted = depth;
   ReadPlyxaSet(wanted, P, M8);
-  P.OverscanOn = P.OverscanAvail;
+  P.overscanOn = P.overscanAvail;
   if (ForcesBoardType(depth)) wanted = depth;
 
-  P.IOSpace = 0x220;
-  P.MemoryAddress = 0xA000;
-  if (!korv::PlyxaJumpers(P.IOSpace, P.MemoryAddress)) {
-    ProbeBoard(wanted, P.IOSpace, P.MemoryAddress);
+  P.ioSpace = 0x220;
+  P.memoryAddress = 0xA000;
+  if (!korv::PlyxaJumpers(P.ioSpace, P.memoryAddress)) {
+    ProbeBoard(wanted, P.ioSpace, P.memoryAddress);
   } else if (wanted == -1) {
-    wanted = DetectDepth(P.IOSpace, P.MemoryAddress);
+    wanted = DetectDepth(P.ioSpace, P.memoryAddress);
   }
 
-  P.BoardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
-  M8.Present = P.BoardType == -8 ? 1 : 0;
+  P.boardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
+  M8.present = P.boardType == -8 ? 1 : 0;
   SetGeometry();
 
-  SetSaturation(P.Saturation);
-  SetHue(P.Hue);
-  SetContrast(P.Contrast);
-  SetModeReg(uint16_t((P.GenLock << kModeGenLockShift) | kModeEnable));
+  SetSaturation(P.saturation);
+  SetHue(P.hue);
+  SetContrast(P.contrast);
+  SetModeReg(uint16_t((P.genLock << kModeGenLockShift) | kModeEnable));
   SetVCRConBit0(0);
-  SetInterlace(P.Interlace);
+  SetInterlace(P.interlace);
   InitDisplayRegs();
-  SetOverscan(P.OverscanOn);
+  SetOverscan(P.overscanOn);
   SetVerticalWindow();
-  if (M8.Present) {
-    SetVCRorCam(P.VCRorCam);
-    SetM8Offset(M8.Offset);
-    SetM8Gain(M8.Gain);
-    SetM8InMap(M8.InMap);
-    SetM8OutMap(M8.OutMap);
-    SetM8Reg3(M8.Reg3Bits);
+  if (M8.present) {
+    SetVCRorCam(P.vcrOrCam);
+    SetM8Offset(M8.offset);
+    SetM8Gain(M8.gain);
+    SetM8InMap(M8.inMap);
+    SetM8OutMap(M8.outMap);
+    SetM8Reg3(M8.reg3Bits);
   }
   SetMask(0);
-  SetRGBorCV(P.RGBorCV);
-  SetVCRorCam(P.VCRorCam);
-  SetVerticalPan(int16_t(256 - P.LinesPerField));
+  SetRGBorCV(P.rgbOrCv);
+  SetVCRorCam(P.vcrOrCam);
+  SetVerticalPan(int16_t(256 - P.linesPerField));
   return WaitRaster() == -1 ? -1 : 0;
 }
 

@@ -236,7 +236,7 @@ void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size)
 }
 
 void PixelAddress(int x, int y, uint16_t& offset, int16_t& bank) {
-  const int shift = PlyxaParameters.PixelShift;
+  const int shift = PlyxaParameters.pixelShift;
   offset = uint16_t((((x & 511) | (y << 9)) << shift) & 0x7FFF);
   bank = int16_t((y & 511) >> (6 - shift));
 }
@@ -244,7 +244,7 @@ void PixelAddress(int x, int y, uint16_t& offset, int16_t& bank) {
 void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
   (void)page;  // page mode 0, the only one set up, has no pages
   if (y < 0 || y >= kFrameSide) return;
-  const int shift = PlyxaParameters.PixelShift;
+  const int shift = PlyxaParameters.pixelShift;
   if (x1 < 0) {
     pixels += size_t(-x1) << shift;
     x1 = 0;
@@ -257,7 +257,7 @@ void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
   SetPage(bank);
   uint32_t bytes = uint32_t(x2 - x1 + 1) << shift;
   for (uint32_t i = 0; i < bytes; ++i) {
-    pc::ports::WriteMemoryByte(PlyxaParameters.MemoryAddress, uint16_t(offset + i), pixels[i]);
+    pc::ports::WriteMemoryByte(PlyxaParameters.memoryAddress, uint16_t(offset + i), pixels[i]);
   }
 }
 
@@ -270,7 +270,7 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   FileCloser closer(file);
   if (!CheckTgaHeader(h)) return kTgaFormatError;
 
-  const int board = PlyxaParameters.BytesPerPixel == 3 ? 4 : PlyxaParameters.BytesPerPixel;
+  const int board = PlyxaParameters.bytesPerPixel == 3 ? 4 : PlyxaParameters.bytesPerPixel;
   const int filePixel = (h.pixelDepth + 7) / 8;
   if (x == -1 || y == -1) x = h.xOrigin, y = h.yOrigin;
   Skip(file, h.idLength);
@@ -299,11 +299,11 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   }
 
   bool convert = false;
-  if (mapped && M8Registers.Present) {
+  if (mapped && M8Registers.present) {
     // The M8 board looks indices up itself: load the map into its tables.
     ConvertPixels(map.get(), mapEnd, entrySize, 4);
     if (h.colorMapFirst < mapEnd) {
-      LoadColorMap(map.get() + 4 * h.colorMapFirst, M8Registers.OutMap, h.colorMapFirst,
+      LoadColorMap(map.get() + 4 * h.colorMapFirst, M8Registers.outMap, h.colorMapFirst,
                    mapEnd - 1);
     }
     map.reset();
@@ -311,7 +311,7 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   } else if (mapped) {
     if (entrySize != board) ConvertPixels(map.get(), mapEnd, entrySize, board);
   } else {
-    if (M8Registers.Present) (void)LoadIdentityMap(M8Registers.OutMap);
+    if (M8Registers.present) (void)LoadIdentityMap(M8Registers.outMap);
     convert = filePixel != board;
   }
 

@@ -161,23 +161,23 @@ TEST_F(DetectionTest, RasterCounterMustCountUpAndWrapToZero) {
 
 TEST_F(DetectionTest, GraphInitWithoutBoardKeepsDefaultsAndReportsTheCounter) {
   EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x220);
-  EXPECT_EQ(PlyxaParameters.MemoryAddress, 0xA000);
-  EXPECT_EQ(PlyxaParameters.BoardType, 16);
+  EXPECT_EQ(PlyxaParameters.ioSpace, 0x220);
+  EXPECT_EQ(PlyxaParameters.memoryAddress, 0xA000);
+  EXPECT_EQ(PlyxaParameters.boardType, 16);
 }
 
 TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
   Boards().Add(0x250, 0xD000, 32);
   setenv("PLYXA", "2468", 1);  // segment 0xD000, I/O 0x250
   EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x250);
-  EXPECT_EQ(PlyxaParameters.MemoryAddress, 0xD000);
-  EXPECT_EQ(PlyxaParameters.BoardType, 32);
+  EXPECT_EQ(PlyxaParameters.ioSpace, 0x250);
+  EXPECT_EQ(PlyxaParameters.memoryAddress, 0xD000);
+  EXPECT_EQ(PlyxaParameters.boardType, 32);
   // Nothing answers there: the type falls back to 16.
   setenv("PLYXA", "3", 1);
   EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x200);
-  EXPECT_EQ(PlyxaParameters.BoardType, 16);
+  EXPECT_EQ(PlyxaParameters.ioSpace, 0x200);
+  EXPECT_EQ(PlyxaParameters.boardType, 16);
   unsetenv("PLYXA");
 }
 
@@ -186,18 +186,18 @@ TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
   Boards().Add(0x240, 0xD000, 32);
   setenv("PLYXASET", "T32", 1);
   EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x240);
-  EXPECT_EQ(PlyxaParameters.BoardType, 32);
+  EXPECT_EQ(PlyxaParameters.ioSpace, 0x240);
+  EXPECT_EQ(PlyxaParameters.boardType, 32);
   // With PLYXA set nothing is probed, and the argument beats T8.
   setenv("PLYXASET", "T8", 1);
   setenv("PLYXA", "3", 1);
   GraphInit(24);
   unsetenv("PLYXA");
-  EXPECT_EQ(PlyxaParameters.BoardType, 24);
-  EXPECT_EQ(PlyxaParameters.MaxBank, 32);
-  EXPECT_EQ(PlyxaParameters.RowsPerBank, 16);
-  EXPECT_EQ(PlyxaParameters.PixelShift, 2);
-  EXPECT_EQ(PlyxaParameters.BytesPerPixel, 3);
+  EXPECT_EQ(PlyxaParameters.boardType, 24);
+  EXPECT_EQ(PlyxaParameters.maxBank, 32);
+  EXPECT_EQ(PlyxaParameters.rowsPerBank, 16);
+  EXPECT_EQ(PlyxaParameters.pixelShift, 2);
+  EXPECT_EQ(PlyxaParameters.bytesPerPixel, 3);
   unsetenv("PLYXASET");
 }
 

@@ -34,21 +34,21 @@ TEST_F(RegistersTest, GraphInitProgramsTheStartValues) {
   pc::boards::PlyxaState& board = Board(16);
   ASSERT_EQ(GraphInit(-1), 0);
   const PlyxaParameterRecord& p = PlyxaParameters;
-  EXPECT_EQ(p.BoardType, 16);
+  EXPECT_EQ(p.boardType, 16);
   const int16_t expected[kDisplayRegisterCount] = {85,  341, 40, 240, 352, 1, 0, 511, 85, 85, 40,
                                                    240, 20,  22, 0,   511, 0, 0, 0,   3,  0,  0};
   for (int i = 0; i < kDisplayRegisterCount; ++i) {
-    EXPECT_EQ(p.DisplayRegisters[i], expected[i]) << i;
+    EXPECT_EQ(p.displayRegisters[i], expected[i]) << i;
     EXPECT_EQ(board.display[i], expected[i]) << i;  // the board holds what the shadow says
   }
-  EXPECT_EQ(p.VerticalPan, 56);
+  EXPECT_EQ(p.verticalPan, 56);
   EXPECT_EQ(board.pan, 56);
-  EXPECT_EQ(p.SatHue, 0x90);  // saturation 4, hue 16
+  EXPECT_EQ(p.satHue, 0x90);  // saturation 4, hue 16
   EXPECT_EQ(board.satHue, 0x90);
-  EXPECT_EQ(p.VCRCon, 0x20);  // contrast 16
+  EXPECT_EQ(p.vcrCon, 0x20);  // contrast 16
   EXPECT_EQ(board.control, 0x20);
-  EXPECT_EQ(board.mode, p.ModeRegister);
-  EXPECT_EQ(p.ModeRegister & 1, 1);
+  EXPECT_EQ(board.mode, p.modeRegister);
+  EXPECT_EQ(p.modeRegister & 1, 1);
   EXPECT_EQ(board.mask, 0);
 }
 
@@ -70,7 +70,7 @@ TEST_F(RegistersTest, VerticalWindowKeepsItsHeightInsideTheLimits) {
     EXPECT_EQ(board.display[3], c.bottom) << c.plyxaSet;
     EXPECT_EQ(board.display[10], c.top) << c.plyxaSet;
     EXPECT_EQ(board.display[11], c.bottom) << c.plyxaSet;
-    EXPECT_EQ(PlyxaParameters.Yoffset, c.yoffset) << c.plyxaSet;
+    EXPECT_EQ(PlyxaParameters.yOffset, c.yoffset) << c.plyxaSet;
     EXPECT_EQ(board.pan, c.pan) << c.plyxaSet;
   }
 }
@@ -79,20 +79,20 @@ TEST_F(RegistersTest, DisplayRegisterDataBit8RidesOnModeBit7) {
   pc::boards::PlyxaState& board = Board(32);
   GraphInit(-1);
   SetDisplayReg(3, 261);
-  EXPECT_EQ(PlyxaParameters.ModeRegister & 0xC0, 0xC0);
+  EXPECT_EQ(PlyxaParameters.modeRegister & 0xC0, 0xC0);
   EXPECT_EQ(board.display[3], 261);
   SetDisplayReg(4, 7);
-  EXPECT_EQ(PlyxaParameters.ModeRegister & 0xC0, 0x40);
+  EXPECT_EQ(PlyxaParameters.modeRegister & 0xC0, 0x40);
   EXPECT_EQ(board.display[4], 7);
 }
 
 TEST_F(RegistersTest, OverscanShowsBlackButKeepsTheColour) {
   pc::boards::PlyxaState& board = Board(16);
   GraphInit(-1);
-  PlyxaParameters.BorderColor = 0x00123456;
+  PlyxaParameters.borderColor = 0x00123456;
   SetOverscan(1);
   EXPECT_EQ(board.border, 0u);
-  EXPECT_EQ(PlyxaParameters.BorderColor, 0x00123456u);
+  EXPECT_EQ(PlyxaParameters.borderColor, 0x00123456u);
   EXPECT_EQ(board.display[0], 64);
   EXPECT_EQ(board.display[1], 363);
   EXPECT_EQ(board.display[4], 363);
@@ -119,14 +119,14 @@ TEST_F(RegistersTest, M8BoardGetsItsRegisters) {
   pc::boards::PlyxaState& board = Board(8, true);
   setenv("PLYXASET", "O70A80V", 1);
   ASSERT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.BoardType, -8);
-  EXPECT_EQ(M8Registers.Present, 1);
+  EXPECT_EQ(PlyxaParameters.boardType, -8);
+  EXPECT_EQ(M8Registers.present, 1);
   EXPECT_EQ(board.m8Registers[5], 70);
   EXPECT_EQ(board.m8Registers[4], 80);
-  EXPECT_EQ(board.m8Registers[3], 0x40);  // VCRorCam in bit 6
+  EXPECT_EQ(board.m8Registers[3], 0x40);  // vcrOrCam in bit 6
   EXPECT_EQ(board.m8Registers[6], 0);
-  EXPECT_EQ(M8Registers.ModeRegister & 0x0F, 0x0A);  // overscan off sets mode bit 3
-  EXPECT_EQ(board.control & 0x80, 0);  // VCRorCam goes to the M8, not the control byte
+  EXPECT_EQ(M8Registers.modeRegister & 0x0F, 0x0A);  // overscan off sets mode bit 3
+  EXPECT_EQ(board.control & 0x80, 0);  // vcrOrCam goes to the M8, not the control byte
 }
 
 TEST_F(RegistersTest, LookupLoadsFillTheOutputMapAndRestoreTheMaps) {
@@ -141,14 +141,14 @@ TEST_F(RegistersTest, LookupLoadsFillTheOutputMapAndRestoreTheMaps) {
     EXPECT_EQ(board.lut[5][2][16 + i], entries[4 * i]);
   }
   EXPECT_EQ(board.m8Registers[6], 5 << 4 | 2);
-  EXPECT_EQ(M8Registers.InMap, 2);
+  EXPECT_EQ(M8Registers.inMap, 2);
 
   ASSERT_EQ(LoadIdentityMap(3), 0);
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(board.lut[3][0][i], i);
     ASSERT_EQ(board.lut[3][2][i], i);
   }
-  EXPECT_EQ(M8Registers.OutMap, 5);  // the previous output map is back
+  EXPECT_EQ(M8Registers.outMap, 5);  // the previous output map is back
   EXPECT_EQ(board.m8Registers[6] >> 4, 5);
   ASSERT_EQ(LoadIdentityMap(5), 0);
   EXPECT_EQ(board.lut[5][0][17], 17);
@@ -164,7 +164,7 @@ TEST_F(RegistersTest, ReadStableAndWaitRaster) {
   EXPECT_EQ(WaitRaster(), -1);  // nothing answers: the counter reads 0xFF for ever
 
   pc::boards::PlyxaState& board = Board(16);
-  PlyxaParameters.IOSpace = 0x220;
+  PlyxaParameters.ioSpace = 0x220;
   board.raster = 100;
   EXPECT_EQ(WaitRaster(), 0);
   EXPECT_LE(board.raster, 1);  // just after the wrap
