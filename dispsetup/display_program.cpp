@@ -45,8 +45,7 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
   return status;
 }
 
-void RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
-                       bool pointingDeviceIsMouse) {
+void RunDisplayProgram(std::string_view commandLine, uint16_t ioBase, bool pointingDeviceIsMouse) {
   pc::ports::Release();
   int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
   WaitCounterZero(ioBase);

@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tgashow_test::BoardModels& boards = tgashow_test::Boards();
   boards.Reset();
   boards.Add(0x220, 0xA000, choice.depth, choice.m8);
-  tgashow::GraphInit(-1);
+  tgashow::BoardDriver driver;
+  driver.GraphInit(-1);
   // The logs would only grow; the loader is what is fuzzed.
   boards.writes.clear();
   boards.reads.clear();
-  int result = tgashow::LoadTga(path, int(data[0] / 5) - 1, 0, 0);
+  int result = tgashow::LoadTga(driver, path, int(data[0] / 5) - 1, 0, 0);
   if (result > 0 || result < tgashow::kTgaNoMemory || boards.strayMemoryWrites > 0) abort();
   return 0;
 }

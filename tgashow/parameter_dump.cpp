@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "pc/dos/dos.h"
-#include "tgashow/plyxa_parameters.h"
 
 namespace tgashow {
 namespace {
@@ -20,9 +19,10 @@ __attribute__((format(printf, 2, 3))) void Append(std::string& out, const char* 
 
 }  // namespace
 
-std::string FormatParameters(std::string_view title) {
-  const PlyxaParameterRecord& p = PlyxaParameters;
-  const M8RegisterRecord& m = M8Registers;
+std::string FormatParameters(const PlyxaParameterRecord& parameters, const M8RegisterRecord& m8,
+                             std::string_view title) {
+  const PlyxaParameterRecord& p = parameters;
+  const M8RegisterRecord& m = m8;
   std::string out;
   Append(out, "\nPLYXA PARAMETERS:  %.*s\n", int(title.size()), title.data());
   Append(out, "Memory Address  = 0x%04x,  I/O Space   = 0x%04x,  BytesPerPixel = %06d\n",
@@ -65,8 +65,9 @@ std::string FormatParameters(std::string_view title) {
   return out;
 }
 
-void DumpParameters(std::string_view title) {
-  pc::dos::ConsoleWrite(FormatParameters(title));
+void DumpParameters(const PlyxaParameterRecord& parameters, const M8RegisterRecord& m8,
+                    std::string_view title) {
+  pc::dos::ConsoleWrite(FormatParameters(parameters, m8, title));
 }
 
 }  // namespace tgashow

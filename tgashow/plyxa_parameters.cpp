@@ -9,9 +9,6 @@
 
 namespace tgashow {
 
-PlyxaParameterRecord PlyxaParameters;
-M8RegisterRecord M8Registers;
-
 void StoreStartValues(PlyxaParameterRecord& parameters, M8RegisterRecord& m8) {
   parameters = PlyxaParameterRecord{};
   parameters.memoryAddress = 0xA000;

@@ -57,10 +57,6 @@ struct M8RegisterRecord {
   int16_t cgaInterlace;
 };
 
-// The program's two records, alive for its whole run.
-extern PlyxaParameterRecord PlyxaParameters;
-extern M8RegisterRecord M8Registers;
-
 void StoreStartValues(PlyxaParameterRecord& parameters, M8RegisterRecord& m8);
 
 // Applies the keys of PLYXASET; an unset variable changes nothing.

@@ -12,19 +12,6 @@
 namespace tgashow {
 namespace {
 
-PlyxaParameterRecord& P = PlyxaParameters;
-M8RegisterRecord& M8 = M8Registers;
-
-uint16_t Port(uint16_t offset) {
-  return uint16_t(P.ioSpace + offset);
-}
-void OutControl() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(P.vcrCon));
-}
-void OutM8Mode() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(M8.modeRegister));
-}
-
 constexpr int kRasterBudget = 20000;
 constexpr int kStableReads = 20;
 constexpr int kTopLimit = 20;
@@ -42,124 +29,137 @@ bool ForcesBoardType(int16_t depth) {
   return depth == 8 || depth == 16 || depth == 24 || depth == 32 || depth == -8;
 }
 
-void SetGeometry() {
-  switch (P.boardType) {
+}  // namespace
+
+uint16_t BoardDriver::Port(uint16_t offset) const {
+  return uint16_t(parameters.ioSpace + offset);
+}
+
+void BoardDriver::OutControl() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(parameters.vcrCon));
+}
+
+void BoardDriver::OutM8Mode() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(m8.modeRegister));
+}
+
+void BoardDriver::SetGeometry() {
+  switch (parameters.boardType) {
     case 16:
-      P.maxBank = 16, P.bytesPerPixel = 2;
+      parameters.maxBank = 16, parameters.bytesPerPixel = 2;
       break;
     case 24:
-      P.maxBank = 32, P.bytesPerPixel = 3;
+      parameters.maxBank = 32, parameters.bytesPerPixel = 3;
       break;
     case 32:
-      P.maxBank = 32, P.bytesPerPixel = 4;
+      parameters.maxBank = 32, parameters.bytesPerPixel = 4;
       break;
     default:  // 8 and -8
-      P.maxBank = 8, P.bytesPerPixel = 1;
+      parameters.maxBank = 8, parameters.bytesPerPixel = 1;
       break;
   }
-  P.rowsPerBank = int16_t(512 / P.maxBank);
-  P.pixelShift = int16_t(P.maxBank >> 4);
+  parameters.rowsPerBank = int16_t(512 / parameters.maxBank);
+  parameters.pixelShift = int16_t(parameters.maxBank >> 4);
 }
 
 // The picture keeps linesPerField lines; a yOffset that would push it past
 // line 20 or 261 is cut to the offset that puts it right at that limit.
-void SetVerticalWindow() {
-  int top = 140 - P.linesPerField / 2;
-  int bottom = P.linesPerField + top;
-  int offset = std::clamp<int>(P.yOffset, bottom - kBottomLimit, top - kTopLimit);
-  P.yOffset = int16_t(offset);
+void BoardDriver::SetVerticalWindow() {
+  int top = 140 - parameters.linesPerField / 2;
+  int bottom = parameters.linesPerField + top;
+  int offset = std::clamp<int>(parameters.yOffset, bottom - kBottomLimit, top - kTopLimit);
+  parameters.yOffset = int16_t(offset);
   SetVertical(int16_t(top - offset), int16_t(bottom - offset));
 }
 
-}  // namespace
-
-void SetModeReg(uint16_t value) {
+void BoardDriver::SetModeReg(uint16_t value) {
   pc::ports::OutWord(Port(kModePort), value);
-  P.modeRegister = value;
+  parameters.modeRegister = value;
 }
 
-void SetMask(uint16_t value) {
-  P.mask = value;
+void BoardDriver::SetMask(uint16_t value) {
+  parameters.mask = value;
   pc::ports::OutWord(Port(kMaskPort), value);
 }
 
-void SetPage(int16_t bank) {
-  if (bank == P.pageLower) return;
+void BoardDriver::SetPage(int16_t bank) {
+  if (bank == parameters.pageLower) return;
   pc::ports::OutByte(Port(kBankPort), uint8_t(bank));
-  P.pageLower = bank;
+  parameters.pageLower = bank;
 }
 
-void SetBorderColor(uint32_t color) {
-  P.borderColor = color;
+void BoardDriver::SetBorderColor(uint32_t color) {
+  parameters.borderColor = color;
   pc::ports::OutWord(Port(kBorderPort), uint16_t(color));
   pc::ports::OutWord(Port(kBorderPort + 2), uint16_t(color >> 16));
 }
 
-void SetContrast(int16_t value) {
-  P.contrast = int16_t(value & 31);
-  P.vcrCon = uint16_t((P.vcrCon & ~0x3Eu) | (P.contrast << 1));
+void BoardDriver::SetContrast(int16_t value) {
+  parameters.contrast = int16_t(value & 31);
+  parameters.vcrCon = uint16_t((parameters.vcrCon & ~0x3Eu) | (parameters.contrast << 1));
   OutControl();
 }
 
-void SetRGBorCV(int16_t value) {
-  P.rgbOrCv = int16_t(value & 1);
-  P.vcrCon = uint16_t((P.vcrCon & 0xBF) | (P.rgbOrCv << 6));
+void BoardDriver::SetRGBorCV(int16_t value) {
+  parameters.rgbOrCv = int16_t(value & 1);
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0xBF) | (parameters.rgbOrCv << 6));
   OutControl();
 }
 
-void SetVCRorCam(int16_t value) {
-  P.vcrOrCam = int16_t(value & 1);
-  if (M8.present) {
-    WriteM8Reg(kM8Reg3, uint8_t(((M8.reg3Bits & 3) << 4) | (P.vcrOrCam << 6)));
+void BoardDriver::SetVCRorCam(int16_t value) {
+  parameters.vcrOrCam = int16_t(value & 1);
+  if (m8.present) {
+    WriteM8Reg(kM8Reg3, uint8_t(((m8.reg3Bits & 3) << 4) | (parameters.vcrOrCam << 6)));
     return;
   }
-  P.vcrCon = uint16_t((P.vcrCon & 0x7F) | (P.vcrOrCam << 7));
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0x7F) | (parameters.vcrOrCam << 7));
   OutControl();
 }
 
-void SetVCRConBit0(int16_t value) {
-  if (P.boardType != 32) return;
-  P.vcrCon = uint16_t((P.vcrCon & 0xFE) | (value & 1));
+void BoardDriver::SetVCRConBit0(int16_t value) {
+  if (parameters.boardType != 32) return;
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0xFE) | (value & 1));
   OutControl();
 }
 
-void SetSaturation(int16_t value) {
-  P.saturation = value;
-  P.satHue = uint16_t((P.satHue & 0x1F) | (value << 5));
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.satHue));
+void BoardDriver::SetSaturation(int16_t value) {
+  parameters.saturation = value;
+  parameters.satHue = uint16_t((parameters.satHue & 0x1F) | (value << 5));
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(parameters.satHue));
 }
 
-void SetHue(int16_t value) {
-  P.hue = value;
-  P.satHue = uint16_t((P.satHue & 0xE0) | P.hue);
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.satHue));
+void BoardDriver::SetHue(int16_t value) {
+  parameters.hue = value;
+  parameters.satHue = uint16_t((parameters.satHue & 0xE0) | parameters.hue);
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(parameters.satHue));
 }
 
-void SetVerticalPan(int16_t value) {
-  P.verticalPan = value;
+void BoardDriver::SetVerticalPan(int16_t value) {
+  parameters.verticalPan = value;
   pc::ports::OutByte(Port(kVerticalPanPort), uint8_t(value));
 }
 
-void SetDisplayReg(int index, uint16_t value) {
-  P.displayRegisters[index] = int16_t(value);
-  P.modeRegister = korv::plyxa::WriteDisplayRegister(
-      P.ioSpace, P.modeRegister, korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
+void BoardDriver::SetDisplayReg(int index, uint16_t value) {
+  parameters.displayRegisters[index] = int16_t(value);
+  parameters.modeRegister =
+      korv::plyxa::WriteDisplayRegister(parameters.ioSpace, parameters.modeRegister,
+                                        korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
 }
 
-void SetInterlace(int16_t value) {
-  P.interlace = int16_t(value & 3);
-  SetDisplayReg(20, uint16_t(P.interlace));
-  SetModeReg(uint16_t(P.modeRegister & ~kModeBit2));
+void BoardDriver::SetInterlace(int16_t value) {
+  parameters.interlace = int16_t(value & 3);
+  SetDisplayReg(20, uint16_t(parameters.interlace));
+  SetModeReg(uint16_t(parameters.modeRegister & ~kModeBit2));
 }
 
-void SetHorizontal(int16_t a, int16_t b) {
+void BoardDriver::SetHorizontal(int16_t a, int16_t b) {
   SetDisplayReg(0, uint16_t(a));
   SetDisplayReg(1, uint16_t(b));
   SetDisplayReg(8, uint16_t(a));
   SetDisplayReg(9, uint16_t(a));
 }
 
-void SetVertical(int16_t top, int16_t bottom) {
+void BoardDriver::SetVertical(int16_t top, int16_t bottom) {
   top = std::max<int16_t>(top, kTopLimit);
   bottom = std::min<int16_t>(bottom, kBottomLimit);
   SetDisplayReg(2, uint16_t(top));
@@ -168,20 +168,20 @@ void SetVertical(int16_t top, int16_t bottom) {
   SetDisplayReg(11, uint16_t(bottom));
 }
 
-void InitDisplayRegs() {
+void BoardDriver::InitDisplayRegs() {
   for (const DisplayPair& pair : kDisplayTable) SetDisplayReg(pair.index, pair.value);
 }
 
-void SetOverscan(int16_t on) {
-  P.overscanOn = on;
+void BoardDriver::SetOverscan(int16_t on) {
+  parameters.overscanOn = on;
   if (!on) {
     (void)pc::ports::InByte(Port(kMaskPort));  // strobe
-    SetHorizontal(int16_t(P.xOffset + 85), int16_t(P.xOffset + 341));
+    SetHorizontal(int16_t(parameters.xOffset + 85), int16_t(parameters.xOffset + 341));
     SetDisplayReg(4, 352);
     SetDisplayReg(5, 1);
-    SetBorderColor(P.borderColor);
-    if (M8.present) {
-      M8.modeRegister = int16_t(M8.modeRegister | kM8OverscanOff);
+    SetBorderColor(parameters.borderColor);
+    if (m8.present) {
+      m8.modeRegister = int16_t(m8.modeRegister | kM8OverscanOff);
       OutM8Mode();
     }
     return;
@@ -192,49 +192,49 @@ void SetOverscan(int16_t on) {
   SetDisplayReg(4, 363);
   SetDisplayReg(5, 17);
   // The border shows black in overscan; the record keeps the chosen colour.
-  uint32_t configured = P.borderColor;
+  uint32_t configured = parameters.borderColor;
   SetBorderColor(0);
-  P.borderColor = configured;
-  if (M8.present) {
-    M8.modeRegister = int16_t(M8.modeRegister & ~kM8OverscanOff);
+  parameters.borderColor = configured;
+  if (m8.present) {
+    m8.modeRegister = int16_t(m8.modeRegister & ~kM8OverscanOff);
     OutM8Mode();
   }
 }
 
-void SelectM8Reg(int reg) {
-  M8.topFunction = int16_t(reg & 15);
-  M8.modeRegister = int16_t((M8.topFunction << 4) | (M8.modeRegister & 0x0F));
+void BoardDriver::SelectM8Reg(int reg) {
+  m8.topFunction = int16_t(reg & 15);
+  m8.modeRegister = int16_t((m8.topFunction << 4) | (m8.modeRegister & 0x0F));
   OutM8Mode();
 }
 
-void WriteM8Reg(int reg, uint8_t value) {
+void BoardDriver::WriteM8Reg(int reg, uint8_t value) {
   SelectM8Reg(reg);
   pc::ports::OutByte(Port(kSatHuePort), value);
 }
 
-void SetM8Offset(int16_t value) {
-  M8.offset = value;
+void BoardDriver::SetM8Offset(int16_t value) {
+  m8.offset = value;
   WriteM8Reg(kM8Offset, uint8_t(value));
 }
 
-void SetM8Gain(int16_t value) {
-  M8.gain = value;
+void BoardDriver::SetM8Gain(int16_t value) {
+  m8.gain = value;
   WriteM8Reg(kM8Gain, uint8_t(value));
 }
 
-void SetM8InMap(int16_t value) {
-  M8.inMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t((M8.outMap << 4) | M8.inMap));
+void BoardDriver::SetM8InMap(int16_t value) {
+  m8.inMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t((m8.outMap << 4) | m8.inMap));
 }
 
-void SetM8OutMap(int16_t value) {
-  M8.outMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t(M8.inMap | (M8.outMap << 4)));
+void BoardDriver::SetM8OutMap(int16_t value) {
+  m8.outMap = int16_t(value & 7);
+  WriteM8Reg(kM8Maps, uint8_t(m8.inMap | (m8.outMap << 4)));
 }
 
-void SetM8Reg3(int16_t value) {
-  M8.reg3Bits = int16_t(value & 3);
-  WriteM8Reg(kM8Reg3, uint8_t((P.vcrOrCam << 6) | (M8.reg3Bits << 4)));
+void BoardDriver::SetM8Reg3(int16_t value) {
+  m8.reg3Bits = int16_t(value & 3);
+  WriteM8Reg(kM8Reg3, uint8_t((parameters.vcrOrCam << 6) | (m8.reg3Bits << 4)));
 }
 
 void WritePortBytes(uint16_t port, int count, const uint8_t* bytes) {
@@ -251,7 +251,7 @@ int16_t ReadStable(uint16_t port) {
   return int16_t(previous * 257);
 }
 
-int WaitRaster() {
+int BoardDriver::WaitRaster() {
   uint16_t counter = Port(kModePort);
   int budget = kRasterBudget;
   while (ReadStable(counter) == 0 && budget > 0) --budget;
@@ -262,7 +262,7 @@ int WaitRaster() {
   return budget > 0 ? 0 : -1;
 }
 
-void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
+void BoardDriver::LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
   int count = std::clamp(last - first + 1, 0, 256);
   uint8_t red[256], green[256], blue[256];
   for (int i = 0; i < count; ++i) {
@@ -273,7 +273,7 @@ void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
   uint16_t data = Port(kSatHuePort);
   WriteM8Reg(kM8LutIndex, uint8_t(first));
   SelectM8Reg(kM8LutStart);
-  int16_t inMap = M8.inMap;
+  int16_t inMap = m8.inMap;
   (void)WaitRaster();
   SetM8OutMap(outMap);
   SelectM8Reg(kM8LutRed);
@@ -287,12 +287,12 @@ void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
   SetM8InMap(inMap);
 }
 
-int LoadIdentityMap(int16_t outMap) {
+int BoardDriver::LoadIdentityMap(int16_t outMap) {
   std::unique_ptr<uint8_t[]> ramp(new (std::nothrow) uint8_t[256]);
   if (!ramp) return -1;
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
   WriteM8Reg(kM8LutIndex, 0);
-  int16_t current = M8.outMap;
+  int16_t current = m8.outMap;
   if (outMap != current) {
     (void)WaitRaster();
     SetM8OutMap(outMap);
@@ -306,46 +306,46 @@ int LoadIdentityMap(int16_t outMap) {
   return 0;
 }
 
-int GraphInit(int16_t depth) {
-  StoreStartValues(P, M8);
+int BoardDriver::GraphInit(int16_t depth) {
+  StoreStartValues(parameters, m8);
   int16_t wanted = depth;
-  ReadPlyxaSet(wanted, P, M8);
-  P.overscanOn = P.overscanAvail;
+  ReadPlyxaSet(wanted, parameters, m8);
+  parameters.overscanOn = parameters.overscanAvail;
   if (ForcesBoardType(depth)) wanted = depth;
 
-  P.ioSpace = 0x220;
-  P.memoryAddress = 0xA000;
-  if (!korv::PlyxaJumpers(P.ioSpace, P.memoryAddress)) {
-    ProbeBoard(wanted, P.ioSpace, P.memoryAddress);
+  parameters.ioSpace = 0x220;
+  parameters.memoryAddress = 0xA000;
+  if (!korv::PlyxaJumpers(parameters.ioSpace, parameters.memoryAddress)) {
+    ProbeBoard(wanted, parameters.ioSpace, parameters.memoryAddress);
   } else if (wanted == -1) {
-    wanted = DetectDepth(P.ioSpace, P.memoryAddress);
+    wanted = DetectDepth(parameters.ioSpace, parameters.memoryAddress);
   }
 
-  P.boardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
-  M8.present = P.boardType == -8 ? 1 : 0;
+  parameters.boardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
+  m8.present = parameters.boardType == -8 ? 1 : 0;
   SetGeometry();
 
-  SetSaturation(P.saturation);
-  SetHue(P.hue);
-  SetContrast(P.contrast);
-  SetModeReg(uint16_t((P.genLock << kModeGenLockShift) | kModeEnable));
+  SetSaturation(parameters.saturation);
+  SetHue(parameters.hue);
+  SetContrast(parameters.contrast);
+  SetModeReg(uint16_t((parameters.genLock << kModeGenLockShift) | kModeEnable));
   SetVCRConBit0(0);
-  SetInterlace(P.interlace);
+  SetInterlace(parameters.interlace);
   InitDisplayRegs();
-  SetOverscan(P.overscanOn);
+  SetOverscan(parameters.overscanOn);
   SetVerticalWindow();
-  if (M8.present) {
-    SetVCRorCam(P.vcrOrCam);
-    SetM8Offset(M8.offset);
-    SetM8Gain(M8.gain);
-    SetM8InMap(M8.inMap);
-    SetM8OutMap(M8.outMap);
-    SetM8Reg3(M8.reg3Bits);
+  if (m8.present) {
+    SetVCRorCam(parameters.vcrOrCam);
+    SetM8Offset(m8.offset);
+    SetM8Gain(m8.gain);
+    SetM8InMap(m8.inMap);
+    SetM8OutMap(m8.outMap);
+    SetM8Reg3(m8.reg3Bits);
   }
   SetMask(0);
-  SetRGBorCV(P.rgbOrCv);
-  SetVCRorCam(P.vcrOrCam);
-  SetVerticalPan(int16_t(256 - P.linesPerField));
+  SetRGBorCV(parameters.rgbOrCv);
+  SetVCRorCam(parameters.vcrOrCam);
+  SetVerticalPan(int16_t(256 - parameters.linesPerField));
   return WaitRaster() == -1 ? -1 : 0;
 }
 

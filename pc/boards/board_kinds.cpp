@@ -13,8 +13,7 @@ void InitPlyxaPlusKind(void* state, const BoardConfig& config) {
 
 bool PlyxaPlusKindValid(const void* state, const BoardConfig& config) {
   const auto& board = *static_cast<const PlyxaPlusState*>(state);
-  return PlyxaPlusStateValid(board) && board.ioBase == config.io &&
-         board.segment == config.segment;
+  return PlyxaPlusStateValid(board) && board.ioBase == config.io && board.segment == config.segment;
 }
 
 std::unique_ptr<Board> MakePlyxaPlusKind(void* state) {

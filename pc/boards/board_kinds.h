@@ -29,7 +29,7 @@ struct BoardConfig {
   uint16_t segment = 0xA000;
   int depth = 32;               // plyxa only: 8, 16, 24 or 32
   bool m8 = false;              // plyxa only: the M8 option (8-bit boards)
-  std::string stateFile;       // file name beside the machine file
+  std::string stateFile;        // file name beside the machine file
   std::vector<uint8_t> eeprom;  // plyxa-plus, new boards only: the EEPROM image
 };
 

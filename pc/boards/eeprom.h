@@ -37,12 +37,12 @@ std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memoryConfig = kFactory
 
 struct EepromState {
   uint8_t memory[kEepromBytes];
-  uint8_t mode;      // EepromMode
-  uint8_t shift;     // the byte being received
-  uint8_t bit;       // bits of the current byte clocked so far; 8: acknowledge slot
-  uint8_t pointer;   // address of the next byte read or written
+  uint8_t mode;     // EepromMode
+  uint8_t shift;    // the byte being received
+  uint8_t bit;      // bits of the current byte clocked so far; 8: acknowledge slot
+  uint8_t pointer;  // address of the next byte read or written
   uint8_t dataOut;  // 0 while the EEPROM pulls the data line low
-  uint8_t acking;    // 1 during the acknowledge clock it gives
+  uint8_t acking;   // 1 during the acknowledge clock it gives
 };
 
 enum EepromMode : uint8_t { kEepromIdle, kEepromSelect, kEepromAddress, kEepromWrite, kEepromRead };

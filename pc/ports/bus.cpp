@@ -15,7 +15,7 @@ namespace {
 
 struct Bus {
   Family family = Family::kPlyxaPlus;
-  Backend* backend = nullptr;      // where accesses go: `opened`, or one lent by UseBackend
+  Backend* backend = nullptr;       // where accesses go: `opened`, or one lent by UseBackend
   std::unique_ptr<Backend> opened;  // the backend PC_PORTS named
   std::unique_ptr<Trace> trace;
   bool closeOnTerminate = false;  // the Terminate hook is in place
@@ -44,8 +44,8 @@ Backend& Open() {
   std::string ports = dos::GetEnv("PC_PORTS").value_or("");
   int status;
   if (ports.empty() || ports == "sim") {
-    status = OpenSimulatedMachine(bus.family == Family::kPlyxa ? "plyxa" : "plyxa-plus",
-                                  bus.opened, error);
+    status = OpenSimulatedMachine(bus.family == Family::kPlyxa ? "plyxa" : "plyxa-plus", bus.opened,
+                                  error);
   } else if (ports == "hardware") {
     status = OpenHardware(bus.opened, error);
   } else {

@@ -23,6 +23,7 @@ class DetectionTest : public testing::Test {
     unsetenv("PLYXASET");
   }
   void TearDown() override { Boards().Reset(); }
+  BoardDriver driver_;
 };
 
 // The I/O bases whose raster counter was read, in first-read order of each run.
@@ -160,24 +161,24 @@ TEST_F(DetectionTest, RasterCounterMustCountUpAndWrapToZero) {
 }
 
 TEST_F(DetectionTest, GraphInitWithoutBoardKeepsDefaultsAndReportsTheCounter) {
-  EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.ioSpace, 0x220);
-  EXPECT_EQ(PlyxaParameters.memoryAddress, 0xA000);
-  EXPECT_EQ(PlyxaParameters.boardType, 16);
+  EXPECT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(driver_.parameters.ioSpace, 0x220);
+  EXPECT_EQ(driver_.parameters.memoryAddress, 0xA000);
+  EXPECT_EQ(driver_.parameters.boardType, 16);
 }
 
 TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
   Boards().Add(0x250, 0xD000, 32);
   setenv("PLYXA", "2468", 1);  // segment 0xD000, I/O 0x250
-  EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.ioSpace, 0x250);
-  EXPECT_EQ(PlyxaParameters.memoryAddress, 0xD000);
-  EXPECT_EQ(PlyxaParameters.boardType, 32);
+  EXPECT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(driver_.parameters.ioSpace, 0x250);
+  EXPECT_EQ(driver_.parameters.memoryAddress, 0xD000);
+  EXPECT_EQ(driver_.parameters.boardType, 32);
   // Nothing answers there: the type falls back to 16.
   setenv("PLYXA", "3", 1);
-  EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.ioSpace, 0x200);
-  EXPECT_EQ(PlyxaParameters.boardType, 16);
+  EXPECT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(driver_.parameters.ioSpace, 0x200);
+  EXPECT_EQ(driver_.parameters.boardType, 16);
   unsetenv("PLYXA");
 }
 
@@ -185,19 +186,19 @@ TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
   Boards().Add(0x220, 0xA000, 16);
   Boards().Add(0x240, 0xD000, 32);
   setenv("PLYXASET", "T32", 1);
-  EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.ioSpace, 0x240);
-  EXPECT_EQ(PlyxaParameters.boardType, 32);
+  EXPECT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(driver_.parameters.ioSpace, 0x240);
+  EXPECT_EQ(driver_.parameters.boardType, 32);
   // With PLYXA set nothing is probed, and the argument beats T8.
   setenv("PLYXASET", "T8", 1);
   setenv("PLYXA", "3", 1);
-  GraphInit(24);
+  driver_.GraphInit(24);
   unsetenv("PLYXA");
-  EXPECT_EQ(PlyxaParameters.boardType, 24);
-  EXPECT_EQ(PlyxaParameters.maxBank, 32);
-  EXPECT_EQ(PlyxaParameters.rowsPerBank, 16);
-  EXPECT_EQ(PlyxaParameters.pixelShift, 2);
-  EXPECT_EQ(PlyxaParameters.bytesPerPixel, 3);
+  EXPECT_EQ(driver_.parameters.boardType, 24);
+  EXPECT_EQ(driver_.parameters.maxBank, 32);
+  EXPECT_EQ(driver_.parameters.rowsPerBank, 16);
+  EXPECT_EQ(driver_.parameters.pixelShift, 2);
+  EXPECT_EQ(driver_.parameters.bytesPerPixel, 3);
   unsetenv("PLYXASET");
 }
 

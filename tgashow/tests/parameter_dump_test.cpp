@@ -21,11 +21,12 @@ class DumpTest : public testing::Test {
     unsetenv("PLYXASET");
   }
   void TearDown() override { Boards().Reset(); }
+  BoardDriver driver_;
 };
 
 TEST_F(DumpTest, BoardFoundNowhere) {
-  ASSERT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(FormatParameters("GRAPHINIT FAILED"),
+  ASSERT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(FormatParameters(driver_.parameters, driver_.m8, "GRAPHINIT FAILED"),
             "\n"
             "PLYXA PARAMETERS:  GRAPHINIT FAILED\n"
             "Memory Address  = 0xa000,  I/O Space   = 0x0220,  BytesPerPixel = 000002\n"
@@ -51,9 +52,9 @@ TEST_F(DumpTest, BoardFoundNowhere) {
 TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
   Boards().Add(0x220, 0xA000, 8, true);
   setenv("PLYXASET", "L2", 1);
-  ASSERT_EQ(GraphInit(-1), 0);
+  ASSERT_EQ(driver_.GraphInit(-1), 0);
   unsetenv("PLYXASET");
-  std::string dump = FormatParameters("M8");
+  std::string dump = FormatParameters(driver_.parameters, driver_.m8, "M8");
   EXPECT_NE(dump.find("BoardType       = -00008,"), std::string::npos);
   size_t block = dump.find("M8 Registers:\n");
   ASSERT_NE(block, std::string::npos);
@@ -65,8 +66,9 @@ TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
 
   Boards().Reset();
   Boards().Add(0x220, 0xA000, 8);
-  ASSERT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(FormatParameters("8").find("M8 Registers"), std::string::npos);
+  ASSERT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(FormatParameters(driver_.parameters, driver_.m8, "8").find("M8 Registers"),
+            std::string::npos);
 }
 
 }  // namespace

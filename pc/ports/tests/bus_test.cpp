@@ -12,8 +12,8 @@
 #include <string>
 
 #include "pc/boards/machine.h"
-#include "pc/ports/backend.h"
 #include "pc/dos/dos.h"
+#include "pc/ports/backend.h"
 
 namespace pc::ports {
 namespace {
