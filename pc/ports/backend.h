@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/base/expected.h"
+
 namespace pc::ports {
 
 class Backend {
@@ -27,9 +29,8 @@ class Backend {
 // PC_PORTS backend. PC_TRACE is not read for it.
 void UseBackend(Backend& backend);
 
-// Each returns 0, or -1 with `error` saying what stopped it.
-int OpenSimulatedMachine(const std::string& family, std::unique_ptr<Backend>& backend,
-                         std::string& error);
-int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error);
+// Each gives the backend, or an error saying what stopped it.
+korv::Expected<std::unique_ptr<Backend>> OpenSimulatedMachine(const std::string& family);
+korv::Expected<std::unique_ptr<Backend>> OpenHardware();
 
 }  // namespace pc::ports

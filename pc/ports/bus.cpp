@@ -32,6 +32,15 @@ Bus& TheBus() {
   dos::Terminate(kMachineFailureExit);
 }
 
+korv::Expected<std::unique_ptr<Backend>> OpenNamedBackend(Family family) {
+  std::string ports = dos::GetEnv("PC_PORTS").value_or("");
+  if (ports.empty() || ports == "sim") {
+    return OpenSimulatedMachine(family == Family::kPlyxa ? "plyxa" : "plyxa-plus");
+  }
+  if (ports == "hardware") return OpenHardware();
+  return korv::Error{"PC_PORTS=" + ports + ": unknown; use sim or hardware"};
+}
+
 Backend& Open() {
   Bus& bus = TheBus();
   if (bus.backend) return *bus.backend;
@@ -41,21 +50,12 @@ Backend& Open() {
       Trace::Open(*tracePath, bus.trace, error) != 0) {
     Refuse(error);
   }
-  std::string ports = dos::GetEnv("PC_PORTS").value_or("");
-  int status;
-  if (ports.empty() || ports == "sim") {
-    status = OpenSimulatedMachine(bus.family == Family::kPlyxa ? "plyxa" : "plyxa-plus", bus.opened,
-                                  error);
-  } else if (ports == "hardware") {
-    status = OpenHardware(bus.opened, error);
-  } else {
-    status = -1;
-    error = "PC_PORTS=" + ports + ": unknown; use sim or hardware";
-  }
-  if (status != 0) {
+  korv::Expected<std::unique_ptr<Backend>> opened = OpenNamedBackend(bus.family);
+  if (!opened) {
     bus.trace.reset();
-    Refuse(error);
+    Refuse(opened.GetError().text);
   }
+  bus.opened = *std::move(opened);
   if (!bus.closeOnTerminate) {
     bus.closeOnTerminate = true;
     dos::AtTerminate([](int) { Close(); });
