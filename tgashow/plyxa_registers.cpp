@@ -72,7 +72,7 @@ void BoardDriver::SetVerticalWindow() {
   SetVertical(int16_t(top - offset), int16_t(bottom - offset));
 }
 
-void BoardDriver::SetModeReg(uint16_t value) {
+void BoardDriver::SetModeRegister(uint16_t value) {
   pc::ports::OutWord(Port(kModePort), value);
   parameters.modeRegister = value;
 }
@@ -100,23 +100,23 @@ void BoardDriver::SetContrast(int16_t value) {
   OutControl();
 }
 
-void BoardDriver::SetRGBorCV(int16_t value) {
+void BoardDriver::SetRgbOrCv(int16_t value) {
   parameters.rgbOrCv = int16_t(value & 1);
   parameters.vcrCon = uint16_t((parameters.vcrCon & 0xBF) | (parameters.rgbOrCv << 6));
   OutControl();
 }
 
-void BoardDriver::SetVCRorCam(int16_t value) {
+void BoardDriver::SetVcrOrCam(int16_t value) {
   parameters.vcrOrCam = int16_t(value & 1);
   if (m8.present) {
-    WriteM8Reg(kM8Reg3, uint8_t(((m8.reg3Bits & 3) << 4) | (parameters.vcrOrCam << 6)));
+    WriteM8Register(kM8Reg3, uint8_t(((m8.reg3Bits & 3) << 4) | (parameters.vcrOrCam << 6)));
     return;
   }
   parameters.vcrCon = uint16_t((parameters.vcrCon & 0x7F) | (parameters.vcrOrCam << 7));
   OutControl();
 }
 
-void BoardDriver::SetVCRConBit0(int16_t value) {
+void BoardDriver::SetVcrConBit0(int16_t value) {
   if (parameters.boardType != 32) return;
   parameters.vcrCon = uint16_t((parameters.vcrCon & 0xFE) | (value & 1));
   OutControl();
@@ -139,7 +139,7 @@ void BoardDriver::SetVerticalPan(int16_t value) {
   pc::ports::OutByte(Port(kVerticalPanPort), uint8_t(value));
 }
 
-void BoardDriver::SetDisplayReg(int index, uint16_t value) {
+void BoardDriver::SetDisplayRegister(int index, uint16_t value) {
   parameters.displayRegisters[index] = int16_t(value);
   parameters.modeRegister =
       korv::plyxa::WriteDisplayRegister(parameters.ioSpace, parameters.modeRegister,
@@ -148,28 +148,28 @@ void BoardDriver::SetDisplayReg(int index, uint16_t value) {
 
 void BoardDriver::SetInterlace(int16_t value) {
   parameters.interlace = int16_t(value & 3);
-  SetDisplayReg(20, uint16_t(parameters.interlace));
-  SetModeReg(uint16_t(parameters.modeRegister & ~kModeBit2));
+  SetDisplayRegister(20, uint16_t(parameters.interlace));
+  SetModeRegister(uint16_t(parameters.modeRegister & ~kModeBit2));
 }
 
 void BoardDriver::SetHorizontal(int16_t a, int16_t b) {
-  SetDisplayReg(0, uint16_t(a));
-  SetDisplayReg(1, uint16_t(b));
-  SetDisplayReg(8, uint16_t(a));
-  SetDisplayReg(9, uint16_t(a));
+  SetDisplayRegister(0, uint16_t(a));
+  SetDisplayRegister(1, uint16_t(b));
+  SetDisplayRegister(8, uint16_t(a));
+  SetDisplayRegister(9, uint16_t(a));
 }
 
 void BoardDriver::SetVertical(int16_t top, int16_t bottom) {
   top = std::max<int16_t>(top, kTopLimit);
   bottom = std::min<int16_t>(bottom, kBottomLimit);
-  SetDisplayReg(2, uint16_t(top));
-  SetDisplayReg(3, uint16_t(bottom));
-  SetDisplayReg(10, uint16_t(top));
-  SetDisplayReg(11, uint16_t(bottom));
+  SetDisplayRegister(2, uint16_t(top));
+  SetDisplayRegister(3, uint16_t(bottom));
+  SetDisplayRegister(10, uint16_t(top));
+  SetDisplayRegister(11, uint16_t(bottom));
 }
 
-void BoardDriver::InitDisplayRegs() {
-  for (const DisplayPair& pair : kDisplayTable) SetDisplayReg(pair.index, pair.value);
+void BoardDriver::InitDisplayRegisters() {
+  for (const DisplayPair& pair : kDisplayTable) SetDisplayRegister(pair.index, pair.value);
 }
 
 void BoardDriver::SetOverscan(int16_t on) {
@@ -177,8 +177,8 @@ void BoardDriver::SetOverscan(int16_t on) {
   if (!on) {
     (void)pc::ports::InByte(Port(kMaskPort));  // strobe
     SetHorizontal(int16_t(parameters.xOffset + 85), int16_t(parameters.xOffset + 341));
-    SetDisplayReg(4, 352);
-    SetDisplayReg(5, 1);
+    SetDisplayRegister(4, 352);
+    SetDisplayRegister(5, 1);
     SetBorderColor(parameters.borderColor);
     if (m8.present) {
       m8.modeRegister = int16_t(m8.modeRegister | kM8OverscanOff);
@@ -187,10 +187,10 @@ void BoardDriver::SetOverscan(int16_t on) {
     return;
   }
   (void)pc::ports::InByte(Port(kBankPort));  // strobe
-  SetDisplayReg(0, 64);
-  SetDisplayReg(1, 363);
-  SetDisplayReg(4, 363);
-  SetDisplayReg(5, 17);
+  SetDisplayRegister(0, 64);
+  SetDisplayRegister(1, 363);
+  SetDisplayRegister(4, 363);
+  SetDisplayRegister(5, 17);
   // The border shows black in overscan; the record keeps the chosen colour.
   uint32_t configured = parameters.borderColor;
   SetBorderColor(0);
@@ -201,40 +201,40 @@ void BoardDriver::SetOverscan(int16_t on) {
   }
 }
 
-void BoardDriver::SelectM8Reg(int reg) {
+void BoardDriver::SelectM8Register(int reg) {
   m8.topFunction = int16_t(reg & 15);
   m8.modeRegister = int16_t((m8.topFunction << 4) | (m8.modeRegister & 0x0F));
   OutM8Mode();
 }
 
-void BoardDriver::WriteM8Reg(int reg, uint8_t value) {
-  SelectM8Reg(reg);
+void BoardDriver::WriteM8Register(int reg, uint8_t value) {
+  SelectM8Register(reg);
   pc::ports::OutByte(Port(kSatHuePort), value);
 }
 
 void BoardDriver::SetM8Offset(int16_t value) {
   m8.offset = value;
-  WriteM8Reg(kM8Offset, uint8_t(value));
+  WriteM8Register(kM8Offset, uint8_t(value));
 }
 
 void BoardDriver::SetM8Gain(int16_t value) {
   m8.gain = value;
-  WriteM8Reg(kM8Gain, uint8_t(value));
+  WriteM8Register(kM8Gain, uint8_t(value));
 }
 
 void BoardDriver::SetM8InMap(int16_t value) {
   m8.inMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t((m8.outMap << 4) | m8.inMap));
+  WriteM8Register(kM8Maps, uint8_t((m8.outMap << 4) | m8.inMap));
 }
 
 void BoardDriver::SetM8OutMap(int16_t value) {
   m8.outMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t(m8.inMap | (m8.outMap << 4)));
+  WriteM8Register(kM8Maps, uint8_t(m8.inMap | (m8.outMap << 4)));
 }
 
-void BoardDriver::SetM8Reg3(int16_t value) {
+void BoardDriver::SetM8Register3(int16_t value) {
   m8.reg3Bits = int16_t(value & 3);
-  WriteM8Reg(kM8Reg3, uint8_t((parameters.vcrOrCam << 6) | (m8.reg3Bits << 4)));
+  WriteM8Register(kM8Reg3, uint8_t((parameters.vcrOrCam << 6) | (m8.reg3Bits << 4)));
 }
 
 void WritePortBytes(uint16_t port, int count, const uint8_t* bytes) {
@@ -271,18 +271,18 @@ void BoardDriver::LoadColorMap(const uint8_t* entries, int16_t outMap, int first
     red[i] = entries[4 * i + 2];
   }
   uint16_t data = Port(kSatHuePort);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutStart);
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutStart);
   int16_t inMap = m8.inMap;
   (void)WaitRaster();
   SetM8OutMap(outMap);
-  SelectM8Reg(kM8LutRed);
+  SelectM8Register(kM8LutRed);
   WritePortBytes(data, count, red);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutGreen);
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutGreen);
   WritePortBytes(data, count, green);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutBlue);
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutBlue);
   WritePortBytes(data, count, blue);
   SetM8InMap(inMap);
 }
@@ -291,14 +291,14 @@ int BoardDriver::LoadIdentityMap(int16_t outMap) {
   std::unique_ptr<uint8_t[]> ramp(new (std::nothrow) uint8_t[256]);
   if (!ramp) return -1;
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
-  WriteM8Reg(kM8LutIndex, 0);
+  WriteM8Register(kM8LutIndex, 0);
   int16_t current = m8.outMap;
   if (outMap != current) {
     (void)WaitRaster();
     SetM8OutMap(outMap);
-    SelectM8Reg(kM8LutAll);
+    SelectM8Register(kM8LutAll);
   } else {
-    SelectM8Reg(kM8LutAll);
+    SelectM8Register(kM8LutAll);
     (void)WaitRaster();
   }
   WritePortBytes(Port(kSatHuePort), 256, ramp.get());
@@ -328,23 +328,23 @@ int BoardDriver::GraphInit(int16_t depth) {
   SetSaturation(parameters.saturation);
   SetHue(parameters.hue);
   SetContrast(parameters.contrast);
-  SetModeReg(uint16_t((parameters.genLock << kModeGenLockShift) | kModeEnable));
-  SetVCRConBit0(0);
+  SetModeRegister(uint16_t((parameters.genLock << kModeGenLockShift) | kModeEnable));
+  SetVcrConBit0(0);
   SetInterlace(parameters.interlace);
-  InitDisplayRegs();
+  InitDisplayRegisters();
   SetOverscan(parameters.overscanOn);
   SetVerticalWindow();
   if (m8.present) {
-    SetVCRorCam(parameters.vcrOrCam);
+    SetVcrOrCam(parameters.vcrOrCam);
     SetM8Offset(m8.offset);
     SetM8Gain(m8.gain);
     SetM8InMap(m8.inMap);
     SetM8OutMap(m8.outMap);
-    SetM8Reg3(m8.reg3Bits);
+    SetM8Register3(m8.reg3Bits);
   }
   SetMask(0);
-  SetRGBorCV(parameters.rgbOrCv);
-  SetVCRorCam(parameters.vcrOrCam);
+  SetRgbOrCv(parameters.rgbOrCv);
+  SetVcrOrCam(parameters.vcrOrCam);
   SetVerticalPan(int16_t(256 - parameters.linesPerField));
   return WaitRaster() == -1 ? -1 : 0;
 }

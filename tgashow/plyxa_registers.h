@@ -49,30 +49,30 @@ class BoardDriver {
   PlyxaParameterRecord parameters;
   M8RegisterRecord m8;
 
-  void SetModeReg(uint16_t value);
+  void SetModeRegister(uint16_t value);
   void SetMask(uint16_t value);
   void SetPage(int16_t bank);
   void SetBorderColor(uint32_t color);
   void SetContrast(int16_t value);
-  void SetRGBorCV(int16_t value);
-  void SetVCRorCam(int16_t value);
-  void SetVCRConBit0(int16_t value);
+  void SetRgbOrCv(int16_t value);
+  void SetVcrOrCam(int16_t value);
+  void SetVcrConBit0(int16_t value);
   void SetSaturation(int16_t value);
   void SetHue(int16_t value);
   void SetVerticalPan(int16_t value);
-  void SetDisplayReg(int index, uint16_t value);
+  void SetDisplayRegister(int index, uint16_t value);
   void SetInterlace(int16_t value);
   void SetHorizontal(int16_t a, int16_t b);
   void SetVertical(int16_t top, int16_t bottom);
-  void InitDisplayRegs();
+  void InitDisplayRegisters();
   void SetOverscan(int16_t on);
-  void SelectM8Reg(int reg);
-  void WriteM8Reg(int reg, uint8_t value);
+  void SelectM8Register(int reg);
+  void WriteM8Register(int reg, uint8_t value);
   void SetM8Offset(int16_t value);
   void SetM8Gain(int16_t value);
   void SetM8InMap(int16_t value);
   void SetM8OutMap(int16_t value);
-  void SetM8Reg3(int16_t value);
+  void SetM8Register3(int16_t value);
 
   // 0 once the raster counter has left 0 and come back to it, -1 when it never did.
   int WaitRaster();

@@ -79,10 +79,10 @@ TEST_F(RegistersTest, VerticalWindowKeepsItsHeightInsideTheLimits) {
 TEST_F(RegistersTest, DisplayRegisterDataBit8RidesOnModeBit7) {
   pc::boards::PlyxaState& board = Board(32);
   driver_.GraphInit(-1);
-  driver_.SetDisplayReg(3, 261);
+  driver_.SetDisplayRegister(3, 261);
   EXPECT_EQ(driver_.parameters.modeRegister & 0xC0, 0xC0);
   EXPECT_EQ(board.display[3], 261);
-  driver_.SetDisplayReg(4, 7);
+  driver_.SetDisplayRegister(4, 7);
   EXPECT_EQ(driver_.parameters.modeRegister & 0xC0, 0x40);
   EXPECT_EQ(board.display[4], 7);
 }
