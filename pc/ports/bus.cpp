@@ -44,11 +44,11 @@ korv::Expected<std::unique_ptr<Backend>> OpenNamedBackend(Family family) {
 Backend& Open() {
   Bus& bus = TheBus();
   if (bus.backend) return *bus.backend;
-  std::string error;
   std::optional<std::string> tracePath = dos::GetEnv("PC_TRACE");
-  if (tracePath && !tracePath->empty() && !bus.trace &&
-      Trace::Open(*tracePath, bus.trace, error) != 0) {
-    Refuse(error);
+  if (tracePath && !tracePath->empty() && !bus.trace) {
+    korv::Expected<std::unique_ptr<Trace>> trace = Trace::Open(*tracePath);
+    if (!trace) Refuse(trace.GetError().text);
+    bus.trace = *std::move(trace);
   }
   korv::Expected<std::unique_ptr<Backend>> opened = OpenNamedBackend(bus.family);
   if (!opened) {
@@ -133,10 +133,11 @@ void Close() {
   Bus& bus = TheBus();
   bus.backend = nullptr;
   bus.opened.reset();
-  std::string error;
-  if (bus.trace && bus.trace->Close(error) != 0) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    dos::OutputFailed();
+  if (bus.trace) {
+    if (korv::Status closed = bus.trace->Close(); !closed) {
+      std::fprintf(stderr, "%s\n", closed.GetError().text.c_str());
+      dos::OutputFailed();
+    }
   }
   bus.trace.reset();
   bus.closeOnTerminate = false;
