@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "common/plyxa_ports.h"
 #include "dispsetup/dispsetup.h"
@@ -29,33 +31,39 @@ class CounterWait {
         ioBase_(ioBase),
         deadline_(std::chrono::steady_clock::now() + kCounterWaitLimit) {}
 
-  // The counter's value once two successive reads agree.
-  uint8_t Agreed() const {
+  korv::Status UntilZero() const { return Until(true); }
+  korv::Status UntilNonZero() const { return Until(false); }
+
+ private:
+  // Returns once two successive reads agree on a value that is 0 (`zero`)
+  // or is not.
+  korv::Status Until(bool zero) const {
+    for (;;) {
+      std::optional<uint8_t> value = Agreed();
+      if (!value) return TimedOut();
+      if ((*value == 0) == zero) return {};
+      if (Late()) return TimedOut();
+    }
+  }
+  // The counter's value once two successive reads agree; none when the time
+  // runs out first.
+  std::optional<uint8_t> Agreed() const {
     uint8_t previous = pc::ports::InByte(counterPort_);
     for (;;) {
       uint8_t value = pc::ports::InByte(counterPort_);
       if (value == previous) return value;
       previous = value;
-      CheckTime();
+      if (Late()) return std::nullopt;
     }
   }
-  void UntilZero() const {
-    while (Agreed() != 0) CheckTime();
-  }
-  void UntilNonZero() const {
-    while (Agreed() == 0) CheckTime();
-  }
-
- private:
-  void CheckTime() const {
-    if (std::chrono::steady_clock::now() < deadline_) return;
+  bool Late() const { return std::chrono::steady_clock::now() >= deadline_; }
+  korv::Error TimedOut() const {
     char message[120];
     std::snprintf(message, sizeof message,
                   "No raster counter at I/O base 0x%03X (no board there, or PLYXA names another "
                   "base), system halted",
                   ioBase_);
-    pc::dos::ConsoleWriteLine(message);
-    pc::dos::Terminate(kExitNoRasterCounter);
+    return korv::Error{message, kExitNoRasterCounter};
   }
 
   uint16_t counterPort_;
@@ -65,17 +73,19 @@ class CounterWait {
 
 }  // namespace
 
-void WaitCounterZero(uint16_t ioBase) {
-  CounterWait(ioBase).UntilZero();
+korv::Status WaitCounterZero(uint16_t ioBase) {
+  return CounterWait(ioBase).UntilZero();
 }
 
-void WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs, uint8_t modeByte) {
-  CounterWait(ioBase).UntilNonZero();
-  CounterWait(ioBase).UntilZero();
+korv::Status WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs,
+                               uint8_t modeByte) {
+  if (korv::Status waited = CounterWait(ioBase).UntilNonZero(); !waited) return waited;
+  if (korv::Status waited = CounterWait(ioBase).UntilZero(); !waited) return waited;
   for (const DisplayPair& pair : pairs) {
     plyxa::WriteDisplayRegister(ioBase, modeByte, plyxa::ModeWrite::kLowByte, pair.index,
                                 pair.value);
   }
+  return {};
 }
 
 void WriteModeRegister(uint16_t ioBase, uint16_t mode) {
@@ -83,20 +93,29 @@ void WriteModeRegister(uint16_t ioBase, uint16_t mode) {
   pc::ports::OutByte(uint16_t(ioBase + plyxa::kModeHighPort), uint8_t(mode >> 8));
 }
 
-void PresetBoard(uint16_t ioBase) {
+korv::Status PresetBoard(uint16_t ioBase) {
+  if (korv::Status written = WriteDisplayTable(ioBase, kDisplayPreset, kPresetMode); !written) {
+    return written;
+  }
   auto port = [ioBase](uint16_t offset) { return uint16_t(ioBase + offset); };
-  WriteDisplayTable(ioBase, kDisplayPreset, kPresetMode);
-  WaitCounterZero(ioBase);
-  WriteModeRegister(ioBase, kModeForDisplayProgram);
-  WaitCounterZero(ioBase);
-  pc::ports::OutByte(port(plyxa::kVerticalPanPort), kVerticalPan);
-  (void)pc::ports::InByte(port(plyxa::kBankPort));  // overscan on
-  WaitCounterZero(ioBase);
-  pc::ports::OutByte(port(plyxa::kControlPort), 0);
-  WaitCounterZero(ioBase);
-  for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(port(plyxa::kBorderPort + i), 0);
-  WaitCounterZero(ioBase);
-  WriteModeRegister(ioBase, kModeWithoutProgram);
+  // The writes that follow the table, each after its own wait.
+  const std::function<void()> writes[] = {
+      [&] { WriteModeRegister(ioBase, kModeForDisplayProgram); },
+      [&] {
+        pc::ports::OutByte(port(plyxa::kVerticalPanPort), kVerticalPan);
+        (void)pc::ports::InByte(port(plyxa::kBankPort));  // overscan on
+      },
+      [&] { pc::ports::OutByte(port(plyxa::kControlPort), 0); },
+      [&] {
+        for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(port(plyxa::kBorderPort + i), 0);
+      },
+      [&] { WriteModeRegister(ioBase, kModeWithoutProgram); },
+  };
+  for (const std::function<void()>& write : writes) {
+    if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited;
+    write();
+  }
+  return {};
 }
 
 }  // namespace dispsetup

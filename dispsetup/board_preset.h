@@ -1,12 +1,15 @@
 // The fixed display set-up of the older PLYXA board at I/O base `ioBase`:
 // overscan-on timing with a 241-line window (top 20, bottom 261), no
-// interlace, black border. Every write waits for the raster counter to read 0, so it falls into the
-// blanking time; a counter that never gets there (no board at the I/O base)
-// stops the program with exit code kExitNoRasterCounter.
+// interlace, black border. Every write waits for the raster counter to read
+// 0, so it falls into the blanking time; a counter that never gets there within a second (no board
+// at the I/O base) gives an error with exit code kExitNoRasterCounter, and
+// nothing more is written.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "common/base/expected.h"
 
 namespace dispsetup {
 
@@ -27,11 +30,12 @@ inline constexpr DisplayPair kDisplayPreset[21] = {
 };
 
 // Returns once two successive reads of the raster counter agree on 0.
-void WaitCounterZero(uint16_t ioBase);
+korv::Status WaitCounterZero(uint16_t ioBase);
 
 // Waits for the counter to leave 0 and come back to it, then writes each
 // pair through the display data port with mode byte `modeByte`.
-void WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs, uint8_t modeByte);
+korv::Status WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs,
+                               uint8_t modeByte);
 
 // Low byte, then high byte of the mode register.
 void WriteModeRegister(uint16_t ioBase, uint16_t mode);
@@ -39,6 +43,6 @@ void WriteModeRegister(uint16_t ioBase, uint16_t mode);
 // The display table, then, each after its own wait for the counter: mode
 // 8001h, vertical pan 15, the overscan strobe, control byte 0, the border
 // black, mode 8000h.
-void PresetBoard(uint16_t ioBase);
+korv::Status PresetBoard(uint16_t ioBase);
 
 }  // namespace dispsetup

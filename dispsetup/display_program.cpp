@@ -45,22 +45,24 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
   return status;
 }
 
-void RunDisplayProgram(std::string_view commandLine, uint16_t ioBase, bool pointingDeviceIsMouse) {
+korv::Status RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                               bool pointingDeviceIsMouse) {
   pc::ports::Release();
   int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
-  WaitCounterZero(ioBase);
+  if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited;
   WriteModeRegister(ioBase, kModeForDisplayProgram);
-  if (status != 0) return;  // nothing ran, so there is no exit code to judge
+  if (status != 0) return {};  // nothing ran, so there is no exit code to judge
   if (int signal = korv::ChildSignal(); signal != 0) {
     pc::dos::ConsoleWriteLine("Failure to execndl, ended by signal " + std::to_string(signal) +
                               " (" + strsignal(signal) + ")");
     pc::input::ReadKey();
-    return;
+    return {};
   }
   int code = korv::ChildExitCode();
-  if (Accepted(code)) return;
+  if (Accepted(code)) return {};
   pc::dos::ConsoleWriteLine("Failure to execndl, dos_exit_code=" + std::to_string(code));
   pc::input::ReadKey();
+  return {};
 }
 
 }  // namespace dispsetup

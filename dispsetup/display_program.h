@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/base/expected.h"
+
 namespace dispsetup {
 
 inline constexpr std::string_view kDisplayProgram = "dalvex.exe ";
@@ -22,8 +24,10 @@ inline constexpr int16_t kDisplayProgramMouseRange = 2504;
 int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse);
 
 // RunChecked with the board let go while the program runs (it drives the
-// board itself), then mode 8001h on the board at `ioBase`. An exit code other than 0 and 9, or an
-// end by a signal, is reported and confirmed with a key.
-void RunDisplayProgram(std::string_view commandLine, uint16_t ioBase, bool pointingDeviceIsMouse);
+// board itself), then mode 8001h on the board at `ioBase` after a wait for
+// its counter (the error when the counter never reads 0). An exit code other
+// than 0 and 9, or an end by a signal, is reported and confirmed with a key.
+korv::Status RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                               bool pointingDeviceIsMouse);
 
 }  // namespace dispsetup

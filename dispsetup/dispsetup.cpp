@@ -1,5 +1,6 @@
 #include "dispsetup/dispsetup.h"
 
+#include "common/base/expected.h"
 #include "common/fixed_string.h"
 #include "dispsetup/board_preset.h"
 #include "dispsetup/display_program.h"
@@ -39,11 +40,15 @@ int Main(const std::vector<std::string>& parameters) {
     return kExitDone;
   }
   uint16_t ioBase = ReadPlyxaLocation().ioBase;
-  PresetBoard(ioBase);
-  if (!parameters.empty() && !parameters[0].empty()) {
+  korv::Status done = PresetBoard(ioBase);
+  if (done && !parameters.empty() && !parameters[0].empty()) {
     korv::FixedString<255> commandLine = kDisplayProgram;
     commandLine += parameters[0];
-    RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
+    done = RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
+  }
+  if (!done) {
+    pc::dos::ConsoleWriteLine(done.GetError().text);
+    return done.GetError().code;
   }
   return kExitDone;
 }
