@@ -25,8 +25,8 @@ std::string FormatParameters(const PlyxaParameterRecord& parameters, const M8Reg
   const M8RegisterRecord& m = m8;
   std::string out;
   Append(out, "\nPLYXA PARAMETERS:  %.*s\n", int(title.size()), title.data());
-  Append(out, "Memory Address  = 0x%04x,  I/O Space   = 0x%04x,  BytesPerPixel = %06d\n",
-         p.memoryAddress, p.ioSpace, p.bytesPerPixel);
+  Append(out, "Memory Address  = 0x%04x,  I/O Space   = 0x%04x,  BytesPerPixel = %06d\n", p.segment,
+         p.ioBase, p.bytesPerPixel);
   Append(out, "RowsPerBank     = %06d,  MaxBank     = %06d,  Page Mode     = %06d\n", p.rowsPerBank,
          p.maxBank, p.pageMode);
   out += "\n";

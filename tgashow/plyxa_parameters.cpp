@@ -11,8 +11,8 @@ namespace tgashow {
 
 void StoreStartValues(PlyxaParameterRecord& parameters, M8RegisterRecord& m8) {
   parameters = PlyxaParameterRecord{};
-  parameters.memoryAddress = 0xA000;
-  parameters.ioSpace = 0x220;
+  parameters.segment = 0xA000;
+  parameters.ioBase = 0x220;
   parameters.pageLower = -1;
   parameters.pageUpper = -1;
   parameters.boardType = -1;

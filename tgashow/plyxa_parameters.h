@@ -11,8 +11,8 @@ namespace tgashow {
 inline constexpr int kDisplayRegisterCount = 22;
 
 struct PlyxaParameterRecord {
-  uint16_t memoryAddress;  // segment of the 32 KB frame window
-  uint16_t ioSpace;        // I/O base of the board
+  uint16_t segment;  // where the 32 KB frame window sits
+  uint16_t ioBase;
   int16_t bytesPerPixel;
   int16_t rowsPerBank;
   int16_t maxBank;

@@ -32,7 +32,7 @@ bool ForcesBoardType(int16_t depth) {
 }  // namespace
 
 uint16_t BoardDriver::Port(uint16_t offset) const {
-  return uint16_t(parameters.ioSpace + offset);
+  return uint16_t(parameters.ioBase + offset);
 }
 
 void BoardDriver::OutControl() {
@@ -142,7 +142,7 @@ void BoardDriver::SetVerticalPan(int16_t value) {
 void BoardDriver::SetDisplayRegister(int index, uint16_t value) {
   parameters.displayRegisters[index] = int16_t(value);
   parameters.modeRegister =
-      korv::plyxa::WriteDisplayRegister(parameters.ioSpace, parameters.modeRegister,
+      korv::plyxa::WriteDisplayRegister(parameters.ioBase, parameters.modeRegister,
                                         korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
 }
 
@@ -313,12 +313,12 @@ int BoardDriver::GraphInit(int16_t depth) {
   parameters.overscanOn = parameters.overscanAvail;
   if (ForcesBoardType(depth)) wanted = depth;
 
-  parameters.ioSpace = 0x220;
-  parameters.memoryAddress = 0xA000;
-  if (!korv::PlyxaJumpers(parameters.ioSpace, parameters.memoryAddress)) {
-    ProbeBoard(wanted, parameters.ioSpace, parameters.memoryAddress);
+  parameters.ioBase = 0x220;
+  parameters.segment = 0xA000;
+  if (!korv::PlyxaJumpers(parameters.ioBase, parameters.segment)) {
+    ProbeBoard(wanted, parameters.ioBase, parameters.segment);
   } else if (wanted == -1) {
-    wanted = DetectDepth(parameters.ioSpace, parameters.memoryAddress);
+    wanted = DetectDepth(parameters.ioBase, parameters.segment);
   }
 
   parameters.boardType = ForcesBoardType(wanted) ? wanted : int16_t(16);

@@ -256,7 +256,7 @@ void WriteRow(BoardDriver& driver, const uint8_t* pixels, int x1, int x2, int y,
   driver.SetPage(bank);
   uint32_t bytes = uint32_t(x2 - x1 + 1) << shift;
   for (uint32_t i = 0; i < bytes; ++i) {
-    pc::ports::WriteMemoryByte(driver.parameters.memoryAddress, uint16_t(offset + i), pixels[i]);
+    pc::ports::WriteMemoryByte(driver.parameters.segment, uint16_t(offset + i), pixels[i]);
   }
 }
 

@@ -162,8 +162,8 @@ TEST_F(DetectionTest, RasterCounterMustCountUpAndWrapToZero) {
 
 TEST_F(DetectionTest, GraphInitWithoutBoardKeepsDefaultsAndReportsTheCounter) {
   EXPECT_EQ(driver_.GraphInit(-1), -1);
-  EXPECT_EQ(driver_.parameters.ioSpace, 0x220);
-  EXPECT_EQ(driver_.parameters.memoryAddress, 0xA000);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x220);
+  EXPECT_EQ(driver_.parameters.segment, 0xA000);
   EXPECT_EQ(driver_.parameters.boardType, 16);
 }
 
@@ -171,13 +171,13 @@ TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
   Boards().Add(0x250, 0xD000, 32);
   setenv("PLYXA", "2468", 1);  // segment 0xD000, I/O 0x250
   EXPECT_EQ(driver_.GraphInit(-1), 0);
-  EXPECT_EQ(driver_.parameters.ioSpace, 0x250);
-  EXPECT_EQ(driver_.parameters.memoryAddress, 0xD000);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x250);
+  EXPECT_EQ(driver_.parameters.segment, 0xD000);
   EXPECT_EQ(driver_.parameters.boardType, 32);
   // Nothing answers there: the type falls back to 16.
   setenv("PLYXA", "3", 1);
   EXPECT_EQ(driver_.GraphInit(-1), -1);
-  EXPECT_EQ(driver_.parameters.ioSpace, 0x200);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x200);
   EXPECT_EQ(driver_.parameters.boardType, 16);
   unsetenv("PLYXA");
 }
@@ -187,7 +187,7 @@ TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
   Boards().Add(0x240, 0xD000, 32);
   setenv("PLYXASET", "T32", 1);
   EXPECT_EQ(driver_.GraphInit(-1), 0);
-  EXPECT_EQ(driver_.parameters.ioSpace, 0x240);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x240);
   EXPECT_EQ(driver_.parameters.boardType, 32);
   // With PLYXA set nothing is probed, and the argument beats T8.
   setenv("PLYXASET", "T8", 1);

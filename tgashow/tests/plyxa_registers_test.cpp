@@ -165,7 +165,7 @@ TEST_F(RegistersTest, ReadStableAndWaitRaster) {
   EXPECT_EQ(driver_.WaitRaster(), -1);  // nothing answers: the counter reads 0xFF for ever
 
   pc::boards::PlyxaState& board = Board(16);
-  driver_.parameters.ioSpace = 0x220;
+  driver_.parameters.ioBase = 0x220;
   board.raster = 100;
   EXPECT_EQ(driver_.WaitRaster(), 0);
   EXPECT_LE(board.raster, 1);  // just after the wrap
