@@ -19,8 +19,8 @@ struct PortWrite {
   uint16_t value;
 };
 
-// A word access is two byte accesses, low byte first, as the 8-bit bus of
-// the older board sees it.
+// A word access is logged and served as two byte accesses, low byte first,
+// the way the older board's model takes it.
 class BoardModels : public pc::ports::Backend {
  public:
   // Drops every board, the log and the script, and routes the bus here.
