@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "common/plyxa_ports.h"
 #include "dispsetup/dispsetup.h"
-#include "dispsetup/plyxa_location.h"
 #include "pc/dos/dos.h"
 #include "pc/ports/bus.h"
 
@@ -22,86 +23,99 @@ constexpr uint8_t kPresetMode = 1;
 constexpr uint16_t kModeWithoutProgram = 0x8000;
 constexpr uint8_t kVerticalPan = 256 - 241;
 
-uint16_t Port(uint16_t offset) {
-  return uint16_t(plyxaLocation.ioBase + offset);
-}
-
-// One wait for the counter, with its time limit.
+// One wait for the counter at an I/O base, with its time limit.
 class CounterWait {
  public:
-  CounterWait() : deadline_(std::chrono::steady_clock::now() + kCounterWaitLimit) {}
+  explicit CounterWait(uint16_t ioBase)
+      : counterPort_(uint16_t(ioBase + plyxa::kRasterCounterPort)),
+        ioBase_(ioBase),
+        deadline_(std::chrono::steady_clock::now() + kCounterWaitLimit) {}
 
-  // The counter's value once two successive reads agree.
-  uint8_t Agreed() const {
-    uint8_t previous = pc::ports::InByte(Port(plyxa::kRasterCounterPort));
-    for (;;) {
-      uint8_t value = pc::ports::InByte(Port(plyxa::kRasterCounterPort));
-      if (value == previous) return value;
-      previous = value;
-      CheckTime();
-    }
-  }
-  void UntilZero() const {
-    while (Agreed() != 0) CheckTime();
-  }
-  void UntilNonZero() const {
-    while (Agreed() == 0) CheckTime();
-  }
+  korv::Status UntilZero() const { return Until(true); }
+  korv::Status UntilNonZero() const { return Until(false); }
 
  private:
-  void CheckTime() const {
-    if (std::chrono::steady_clock::now() < deadline_) return;
+  // Returns once two successive reads agree on a value that is 0 (`zero`)
+  // or is not.
+  korv::Status Until(bool zero) const {
+    for (;;) {
+      std::optional<uint8_t> value = Agreed();
+      if (!value) return TimedOut();
+      if ((*value == 0) == zero) return {};
+      if (Late()) return TimedOut();
+    }
+  }
+  // The counter's value once two successive reads agree; none when the time
+  // runs out first.
+  std::optional<uint8_t> Agreed() const {
+    uint8_t previous = pc::ports::InByte(counterPort_);
+    for (;;) {
+      uint8_t value = pc::ports::InByte(counterPort_);
+      if (value == previous) return value;
+      previous = value;
+      if (Late()) return std::nullopt;
+    }
+  }
+  bool Late() const { return std::chrono::steady_clock::now() >= deadline_; }
+  korv::Error TimedOut() const {
     char message[120];
     std::snprintf(message, sizeof message,
                   "No raster counter at I/O base 0x%03X (no board there, or PLYXA names another "
                   "base), system halted",
-                  plyxaLocation.ioBase);
-    pc::dos::ConsoleWriteLine(message);
-    pc::dos::Terminate(kExitNoRasterCounter);
+                  ioBase_);
+    return korv::Error{message, kExitNoRasterCounter};
   }
 
+  uint16_t counterPort_;
+  uint16_t ioBase_;
   std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace
 
-const DisplayPair kDisplayPreset[21] = {
-    {0, 64},   {8, 64}, {1, 363},  {9, 64}, {2, 20}, {10, 20}, {3, 261},
-    {11, 261}, {20, 0}, {4, 363},  {5, 17}, {6, 0},  {7, 511}, {12, 20},
-    {13, 22},  {14, 0}, {15, 511}, {16, 0}, {17, 0}, {18, 0},  {19, 3},
-};
-
-void WaitCounterZero() {
-  CounterWait().UntilZero();
+korv::Status WaitCounterZero(uint16_t ioBase) {
+  return CounterWait(ioBase).UntilZero();
 }
 
-void WriteDisplayTable(std::span<const DisplayPair> pairs, uint8_t modeByte) {
-  CounterWait().UntilNonZero();
-  CounterWait().UntilZero();
+korv::Status WriteDisplayTable(uint16_t ioBase, std::span<const DisplayPair> pairs,
+                               uint8_t modeByte) {
+  if (korv::Status waited = CounterWait(ioBase).UntilNonZero(); !waited) return waited;
+  if (korv::Status waited = CounterWait(ioBase).UntilZero(); !waited) return waited;
   for (const DisplayPair& pair : pairs) {
-    plyxa::WriteDisplayRegister(plyxaLocation.ioBase, modeByte, plyxa::ModeWrite::kLowByte,
-                                pair.index, pair.value);
+    plyxa::WriteDisplayRegister(ioBase, modeByte, plyxa::ModeWrite::kLowByte, pair.index,
+                                pair.value);
   }
+  return {};
 }
 
-void WriteModeRegister(uint16_t mode) {
-  pc::ports::OutByte(Port(plyxa::kModePort), uint8_t(mode));
-  pc::ports::OutByte(Port(plyxa::kModeHighPort), uint8_t(mode >> 8));
+void WriteModeRegister(uint16_t ioBase, uint16_t mode) {
+  pc::ports::OutByte(uint16_t(ioBase + plyxa::kModePort), uint8_t(mode));
+  pc::ports::OutByte(uint16_t(ioBase + plyxa::kModeHighPort), uint8_t(mode >> 8));
 }
 
-void PresetBoard() {
-  WriteDisplayTable(kDisplayPreset, kPresetMode);
-  WaitCounterZero();
-  WriteModeRegister(kModeForDisplayProgram);
-  WaitCounterZero();
-  pc::ports::OutByte(Port(plyxa::kVerticalPanPort), kVerticalPan);
-  (void)pc::ports::InByte(Port(plyxa::kBankPort));  // overscan on
-  WaitCounterZero();
-  pc::ports::OutByte(Port(plyxa::kControlPort), 0);
-  WaitCounterZero();
-  for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(Port(plyxa::kBorderPort + i), 0);
-  WaitCounterZero();
-  WriteModeRegister(kModeWithoutProgram);
+korv::Status PresetBoard(uint16_t ioBase) {
+  if (korv::Status written = WriteDisplayTable(ioBase, kDisplayPreset, kPresetMode); !written) {
+    return written;
+  }
+  auto port = [ioBase](uint16_t offset) { return uint16_t(ioBase + offset); };
+  // The writes that follow the table, each after its own wait.
+  const std::function<void()> writes[] = {
+      [&] { WriteModeRegister(ioBase, kModeForDisplayProgram); },
+      [&] {
+        pc::ports::OutByte(port(plyxa::kVerticalPanPort), kVerticalPan);
+        (void)pc::ports::InByte(port(plyxa::kBankPort));  // overscan on
+      },
+      [&] { pc::ports::OutByte(port(plyxa::kControlPort), 0); },
+      [&] {
+        for (uint16_t i = 0; i < 4; ++i) pc::ports::OutByte(port(plyxa::kBorderPort + i), 0);
+      },
+      [&] { WriteModeRegister(ioBase, kModeWithoutProgram); },
+  };
+  for (const std::function<void()>& write : writes) {
+    if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited;
+    write();
+  }
+  return {};
 }
 
 }  // namespace dispsetup

@@ -8,7 +8,6 @@
 #include "common/program_runner.h"
 #include "dispsetup/board_preset.h"
 #include "dispsetup/graphics_library.h"
-#include "dispsetup/resolution.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
 #include "pc/ports/bus.h"
@@ -28,7 +27,7 @@ bool Accepted(int code) {
 
 }  // namespace
 
-int16_t RunChecked(std::string_view commandLine) {
+int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
   korv::FixedString<255> command = commandLine;
   if (pc::dos::GetEnv("CHKEXEC").value_or("") == "ON") {
     RestoreTextMode();
@@ -46,22 +45,24 @@ int16_t RunChecked(std::string_view commandLine) {
   return status;
 }
 
-void RunDisplayProgram(std::string_view commandLine) {
+korv::Status RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                               bool pointingDeviceIsMouse) {
   pc::ports::Release();
-  int16_t status = RunChecked(commandLine);
-  WaitCounterZero();
-  WriteModeRegister(kModeForDisplayProgram);
-  if (status != 0) return;  // nothing ran, so there is no exit code to judge
+  int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
+  if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited;
+  WriteModeRegister(ioBase, kModeForDisplayProgram);
+  if (status != 0) return {};  // nothing ran, so there is no exit code to judge
   if (int signal = korv::ChildSignal(); signal != 0) {
     pc::dos::ConsoleWriteLine("Failure to execndl, ended by signal " + std::to_string(signal) +
                               " (" + strsignal(signal) + ")");
     pc::input::ReadKey();
-    return;
+    return {};
   }
   int code = korv::ChildExitCode();
-  if (Accepted(code)) return;
+  if (Accepted(code)) return {};
   pc::dos::ConsoleWriteLine("Failure to execndl, dos_exit_code=" + std::to_string(code));
   pc::input::ReadKey();
+  return {};
 }
 
 }  // namespace dispsetup

@@ -1,5 +1,6 @@
 #include "dispsetup/dispsetup.h"
 
+#include "common/base/expected.h"
 #include "common/fixed_string.h"
 #include "dispsetup/board_preset.h"
 #include "dispsetup/display_program.h"
@@ -32,17 +33,22 @@ int Main(const std::vector<std::string>& parameters) {
     pc::dos::ConsoleWrite(kUsage);
     return pc::dos::ConsoleDelivered("dispsetup") ? kExitDone : pc::dos::kLostOutputStatus;
   }
+  bool pointingDeviceIsMouse = PointingDeviceIsMouse();
   CheckResolution();
   if (RegisterCgaDriver() < 0) {
     pc::dos::ConsoleWriteLine("CGA driver not registered, system aborted");
     return kExitDone;
   }
-  ReadPlyxaLocation();
-  PresetBoard();
-  if (!parameters.empty() && !parameters[0].empty()) {
+  uint16_t ioBase = ReadPlyxaLocation().ioBase;
+  korv::Status done = PresetBoard(ioBase);
+  if (done && !parameters.empty() && !parameters[0].empty()) {
     korv::FixedString<255> commandLine = kDisplayProgram;
     commandLine += parameters[0];
-    RunDisplayProgram(commandLine);
+    done = RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
+  }
+  if (!done) {
+    pc::dos::ConsoleWriteLine(done.GetError().text);
+    return done.GetError().code;
   }
   return kExitDone;
 }

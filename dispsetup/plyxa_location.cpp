@@ -33,8 +33,6 @@ uint16_t IoOfJumpers(std::string_view value) {
 
 }  // namespace
 
-PlyxaLocation plyxaLocation;
-
 PlyxaLocation DecodePlyxaLocation(std::string_view value) {
   std::string_view c = value.substr(0, 4);
   char second = c.size() > 1 ? c[1] : '\0';
@@ -58,12 +56,13 @@ PlyxaLocation DecodePlyxaLocation(std::string_view value) {
   }
 }
 
-void ReadPlyxaLocation() {
-  plyxaLocation = DecodePlyxaLocation(pc::dos::GetEnv("PLYXA").value_or(""));
-  if (plyxaLocation.segment == 0 || plyxaLocation.ioBase == 0) {
+PlyxaLocation ReadPlyxaLocation() {
+  PlyxaLocation location = DecodePlyxaLocation(pc::dos::GetEnv("PLYXA").value_or(""));
+  if (location.segment == 0 || location.ioBase == 0) {
     pc::dos::ConsoleWriteLine("PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.");
     pc::dos::Terminate(0);
   }
+  return location;
 }
 
 }  // namespace dispsetup

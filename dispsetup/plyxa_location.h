@@ -7,13 +7,11 @@
 
 namespace dispsetup {
 
-// Both 0 until ReadPlyxaLocation has run; only the I/O base is used after
-// it, the segment only has to be there.
+// Only the I/O base is used; the segment only has to be there.
 struct PlyxaLocation {
   uint16_t segment = 0;
   uint16_t ioBase = 0;
 };
-extern PlyxaLocation plyxaLocation;
 
 // The location a PLYXA value gives; a field stays 0 when the value does
 // not give it. The first character picks the row: '0' D000h at 200h; '2'
@@ -24,8 +22,8 @@ extern PlyxaLocation plyxaLocation;
 // names one board to the whole suite.
 PlyxaLocation DecodePlyxaLocation(std::string_view value);
 
-// Fills plyxaLocation from PLYXA, or stops the program with exit code 0 and
+// The location PLYXA gives, or a stop of the program with exit code 0 and
 // the PLYXA message when the value gives no segment or no I/O base.
-void ReadPlyxaLocation();
+PlyxaLocation ReadPlyxaLocation();
 
 }  // namespace dispsetup

@@ -29,8 +29,6 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-bool pointingDeviceIsMouse = false;
-
 int16_t FindKeyNumber(std::string_view key, std::string_view text, bool& failed) {
   failed = true;
   size_t at = key.empty() ? std::string_view::npos : text.find(key);
@@ -59,10 +57,11 @@ bool KnownResolution(int16_t horizontal, int16_t vertical) {
       [&](const Resolution& r) { return r.horizontal == horizontal && r.vertical == vertical; });
 }
 
-void CheckResolution() {
-  pointingDeviceIsMouse =
-      UpperCase(pc::dos::GetEnv("ZEL").value_or("")).find("MOUSE") != std::string::npos;
+bool PointingDeviceIsMouse() {
+  return UpperCase(pc::dos::GetEnv("ZEL").value_or("")).find("MOUSE") != std::string::npos;
+}
 
+void CheckResolution() {
   korv::FixedString<255> config(pc::dos::GetEnv("DISPLAYCFG").value_or(""));
   if (config.empty()) {
     pc::dos::ConsoleClear();

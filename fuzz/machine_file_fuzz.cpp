@@ -35,8 +35,8 @@ void WriteBoard(const std::string& path, std::string_view bytes) {
   if (content.size() >= sizeof header) {
     std::memcpy(&header, content.data(), sizeof header);
     if (const pc::boards::BoardKind* kind = pc::boards::FindKindByCode(header.kind)) {
-      if (content.size() < sizeof header + kind->state_size) {
-        content.resize(sizeof header + kind->state_size, '\0');
+      if (content.size() < sizeof header + kind->stateSize) {
+        content.resize(sizeof header + kind->stateSize, '\0');
       }
     }
   }

@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t wanted = -1;
   tgashow::ApplyPlyxaSet(value, wanted, p, m8);
   Check(wanted == -1 || wanted == 8 || wanted == 16 || wanted == 24 || wanted == 32);
-  Check(p.Xoffset >= -10 && p.Xoffset <= 10);
-  Check(p.LinesPerField >= 1 && p.LinesPerField <= 241);
-  Check(p.Contrast >= 0 && p.Contrast <= 31 && p.Hue >= 0 && p.Hue <= 31);
-  Check(p.Saturation >= 0 && p.Saturation <= 7);
-  Check(p.Interlace >= 0 && p.Interlace <= 3);
-  Check(m8.Offset >= 0 && m8.Offset <= 255 && m8.Gain >= 0 && m8.Gain <= 255);
-  Check(m8.CGAInterlace >= 0 && m8.CGAInterlace <= 3);
+  Check(p.xOffset >= -10 && p.xOffset <= 10);
+  Check(p.linesPerField >= 1 && p.linesPerField <= 241);
+  Check(p.contrast >= 0 && p.contrast <= 31 && p.hue >= 0 && p.hue <= 31);
+  Check(p.saturation >= 0 && p.saturation <= 7);
+  Check(p.interlace >= 0 && p.interlace <= 3);
+  Check(m8.offset >= 0 && m8.offset <= 255 && m8.gain >= 0 && m8.gain <= 255);
+  Check(m8.cgaInterlace >= 0 && m8.cgaInterlace <= 3);
   for (size_t start = 0; start <= size; ++start) {
     size_t end = 0;
     tgashow::ParseKeyNumber(value, start, end);

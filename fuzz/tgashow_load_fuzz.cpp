@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 #include "tgashow/tga_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,14 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fwrite(data + 1, 1, size - 1, f);
     fclose(f);
   }
-  tgashow_test::SimBus& bus = tgashow_test::Bus();
-  bus.Clear();
-  bus.Add(0x220, 0xA000, choice.depth, choice.m8);
-  tgashow::GraphInit(-1);
+  tgashow_test::BoardModels& boards = tgashow_test::Boards();
+  boards.Reset();
+  boards.Add(0x220, 0xA000, choice.depth, choice.m8);
+  tgashow::BoardDriver driver;
+  driver.GraphInit(-1);
   // The logs would only grow; the loader is what is fuzzed.
-  bus.writes.clear();
-  bus.reads.clear();
-  int result = tgashow::LoadTga(path, int(data[0] / 5) - 1, 0, 0);
-  if (result > 0 || result < tgashow::kTgaNoMemory || bus.strayMemoryWrites > 0) abort();
+  boards.writes.clear();
+  boards.reads.clear();
+  int result = tgashow::LoadTga(driver, path, int(data[0] / 5) - 1, 0, 0);
+  if (result > 0 || result < tgashow::kTgaNoMemory || boards.strayMemoryWrites > 0) abort();
   return 0;
 }

@@ -5,11 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "tgashow/plyxa_parameters.h"
+
 namespace tgashow {
 
-// The dump as text, from the shadows alone.
-std::string FormatParameters(std::string_view title);
+// The dump as text, from the records' shadows alone.
+std::string FormatParameters(const PlyxaParameterRecord& parameters, const M8RegisterRecord& m8,
+                             std::string_view title);
 // Writes it to standard output.
-void DumpParameters(std::string_view title);
+void DumpParameters(const PlyxaParameterRecord& parameters, const M8RegisterRecord& m8,
+                    std::string_view title);
 
 }  // namespace tgashow

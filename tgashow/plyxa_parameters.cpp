@@ -9,26 +9,23 @@
 
 namespace tgashow {
 
-PlyxaParameterRecord PlyxaParameters;
-M8RegisterRecord M8Registers;
-
 void StoreStartValues(PlyxaParameterRecord& parameters, M8RegisterRecord& m8) {
   parameters = PlyxaParameterRecord{};
-  parameters.MemoryAddress = 0xA000;
-  parameters.IOSpace = 0x220;
-  parameters.PageLower = -1;
-  parameters.PageUpper = -1;
-  parameters.BoardType = -1;
-  parameters.LinesPerField = 200;
-  parameters.Contrast = 16;
-  parameters.Hue = 16;
-  parameters.Saturation = 4;
+  parameters.segment = 0xA000;
+  parameters.ioBase = 0x220;
+  parameters.pageLower = -1;
+  parameters.pageUpper = -1;
+  parameters.boardType = -1;
+  parameters.linesPerField = 200;
+  parameters.contrast = 16;
+  parameters.hue = 16;
+  parameters.saturation = 4;
 
   m8 = M8RegisterRecord{};
-  m8.Offset = 50;
-  m8.Gain = 50;
-  m8.ModeRegister = 2;
-  m8.CGAInterlace = 3;
+  m8.offset = 50;
+  m8.gain = 50;
+  m8.modeRegister = 2;
+  m8.cgaInterlace = 3;
 }
 
 namespace {
@@ -83,55 +80,55 @@ void ApplyPlyxaSet(std::string_view value, int16_t& wantedDepth, PlyxaParameterR
         if (auto n = number(); n && (*n == 8 || *n == 16 || *n == 24 || *n == 32)) wantedDepth = *n;
         break;
       case 'X':
-        if (auto n = number()) parameters.Xoffset = Clamp(*n, -10, 10);
+        if (auto n = number()) parameters.xOffset = Clamp(*n, -10, 10);
         break;
       case 'Y':
-        if (auto n = number()) parameters.Yoffset = *n;
+        if (auto n = number()) parameters.yOffset = *n;
         break;
       case 'P':
         if (auto n = number())
-          parameters.LinesPerField = *n <= 0 ? 200 : std::min<int16_t>(*n, 241);
+          parameters.linesPerField = *n <= 0 ? 200 : std::min<int16_t>(*n, 241);
         break;
       case 'C':
-        if (auto n = number()) SetPercentage(*n, 31, parameters.Contrast);
+        if (auto n = number()) SetPercentage(*n, 31, parameters.contrast);
         break;
       case 'H':
-        if (auto n = number()) SetPercentage(*n, 31, parameters.Hue);
+        if (auto n = number()) SetPercentage(*n, 31, parameters.hue);
         break;
       case 'S':
-        if (auto n = number()) SetPercentage(*n, 7, parameters.Saturation);
+        if (auto n = number()) SetPercentage(*n, 7, parameters.saturation);
         break;
       case 'I':
-        parameters.Interlace = 0;
-        if (auto n = number(); n && *n >= 0 && *n <= 3) parameters.Interlace = *n;
+        parameters.interlace = 0;
+        if (auto n = number(); n && *n >= 0 && *n <= 3) parameters.interlace = *n;
         break;
       case 'N':
-        parameters.Interlace = 2;
+        parameters.interlace = 2;
         break;
       case 'G':
-        parameters.GenLock = 1;
+        parameters.genLock = 1;
         break;
       case 'R':
-        parameters.RGBorCV = 1;
+        parameters.rgbOrCv = 1;
         break;
       case 'V':
-        parameters.VCRorCam = 1;
+        parameters.vcrOrCam = 1;
         break;
       case 'B':
-        parameters.VCRorCam = 0;
+        parameters.vcrOrCam = 0;
         break;
       case 'E':
-        parameters.OverscanAvail = 1;
+        parameters.overscanAvail = 1;
         break;
       case 'O':
-        if (auto n = number()) m8.Offset = Clamp(*n, 0, 255);
+        if (auto n = number()) m8.offset = Clamp(*n, 0, 255);
         break;
       case 'A':
-        if (auto n = number()) m8.Gain = Clamp(*n, 0, 255);
+        if (auto n = number()) m8.gain = Clamp(*n, 0, 255);
         break;
       case 'L':
-        m8.LoopThrough = 1;
-        if (auto n = number()) m8.CGAInterlace = Clamp(*n, 0, 3);
+        m8.loopThrough = 1;
+        if (auto n = number()) m8.cgaInterlace = Clamp(*n, 0, 3);
         break;
       default:
         break;

@@ -11,55 +11,51 @@ namespace tgashow {
 inline constexpr int kDisplayRegisterCount = 22;
 
 struct PlyxaParameterRecord {
-  uint16_t MemoryAddress;  // segment of the 32 KB frame window
-  uint16_t IOSpace;        // I/O base of the board
-  int16_t BytesPerPixel;
-  int16_t RowsPerBank;
-  int16_t MaxBank;
-  int16_t PixelShift;
-  uint16_t ModeRegister;
-  uint16_t Mask;
-  int16_t PageMode;
-  int16_t PageLower;  // bank last selected; -1 (0xFFFF) for none yet
-  int16_t PageUpper;
-  uint16_t VCRCon;
-  uint16_t SatHue;
-  uint32_t BorderColor;
-  int16_t VerticalPan;
-  int16_t PanXOrig;
-  int16_t PanYOrig;
-  int16_t BoardType;  // 8, 16, 24, 32, -8 (8-bit with M8), -1 while unsettled
-  int16_t Xoffset;
-  int16_t Yoffset;
-  int16_t LinesPerField;
-  int16_t Interlace;
-  int16_t GenLock;
-  int16_t Contrast;
-  int16_t Hue;
-  int16_t Saturation;
-  int16_t RGBorCV;
-  int16_t VCRorCam;
-  int16_t OverscanAvail;
-  int16_t OverscanOn;
-  int16_t DisplayRegisters[kDisplayRegisterCount];
+  uint16_t segment;  // where the 32 KB frame window sits
+  uint16_t ioBase;
+  int16_t bytesPerPixel;
+  int16_t rowsPerBank;
+  int16_t maxBank;
+  int16_t pixelShift;
+  uint16_t modeRegister;
+  uint16_t mask;
+  int16_t pageMode;
+  int16_t pageLower;  // bank last selected; -1 (0xFFFF) for none yet
+  int16_t pageUpper;
+  uint16_t vcrCon;
+  uint16_t satHue;
+  uint32_t borderColor;
+  int16_t verticalPan;
+  int16_t panXOrigin;
+  int16_t panYOrigin;
+  int16_t boardType;  // 8, 16, 24, 32, -8 (8-bit with M8), -1 while unsettled
+  int16_t xOffset;
+  int16_t yOffset;
+  int16_t linesPerField;
+  int16_t interlace;
+  int16_t genLock;
+  int16_t contrast;
+  int16_t hue;
+  int16_t saturation;
+  int16_t rgbOrCv;
+  int16_t vcrOrCam;
+  int16_t overscanAvail;
+  int16_t overscanOn;
+  int16_t displayRegisters[kDisplayRegisterCount];
 };
 
 struct M8RegisterRecord {
-  int16_t Present;
-  int16_t Offset;
-  int16_t Gain;
-  int16_t Reg3Bits;
-  int16_t ModeRegister;  // high nibble: selected M8 register; low nibble: mode bits
-  int16_t InMap;
-  int16_t OutMap;
-  int16_t LoopThrough;
-  int16_t TopFunction;
-  int16_t CGAInterlace;
+  int16_t present;
+  int16_t offset;
+  int16_t gain;
+  int16_t reg3Bits;
+  int16_t modeRegister;  // high nibble: selected M8 register; low nibble: mode bits
+  int16_t inMap;
+  int16_t outMap;
+  int16_t loopThrough;
+  int16_t topFunction;
+  int16_t cgaInterlace;
 };
-
-// The program's two records, alive for its whole run.
-extern PlyxaParameterRecord PlyxaParameters;
-extern M8RegisterRecord M8Registers;
 
 void StoreStartValues(PlyxaParameterRecord& parameters, M8RegisterRecord& m8);
 

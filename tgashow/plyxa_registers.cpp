@@ -12,19 +12,6 @@
 namespace tgashow {
 namespace {
 
-PlyxaParameterRecord& P = PlyxaParameters;
-M8RegisterRecord& M8 = M8Registers;
-
-uint16_t Port(uint16_t offset) {
-  return uint16_t(P.IOSpace + offset);
-}
-void OutControl() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(P.VCRCon));
-}
-void OutM8Mode() {
-  pc::ports::OutByte(Port(kControlPort), uint8_t(M8.ModeRegister));
-}
-
 constexpr int kRasterBudget = 20000;
 constexpr int kStableReads = 20;
 constexpr int kTopLimit = 20;
@@ -42,199 +29,212 @@ bool ForcesBoardType(int16_t depth) {
   return depth == 8 || depth == 16 || depth == 24 || depth == 32 || depth == -8;
 }
 
-void SetGeometry() {
-  switch (P.BoardType) {
-    case 16:
-      P.MaxBank = 16, P.BytesPerPixel = 2;
-      break;
-    case 24:
-      P.MaxBank = 32, P.BytesPerPixel = 3;
-      break;
-    case 32:
-      P.MaxBank = 32, P.BytesPerPixel = 4;
-      break;
-    default:  // 8 and -8
-      P.MaxBank = 8, P.BytesPerPixel = 1;
-      break;
-  }
-  P.RowsPerBank = int16_t(512 / P.MaxBank);
-  P.PixelShift = int16_t(P.MaxBank >> 4);
+}  // namespace
+
+uint16_t BoardDriver::Port(uint16_t offset) const {
+  return uint16_t(parameters.ioBase + offset);
 }
 
-// The picture keeps LinesPerField lines; a Yoffset that would push it past
+void BoardDriver::OutControl() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(parameters.vcrCon));
+}
+
+void BoardDriver::OutM8Mode() {
+  pc::ports::OutByte(Port(kControlPort), uint8_t(m8.modeRegister));
+}
+
+void BoardDriver::SetGeometry() {
+  switch (parameters.boardType) {
+    case 16:
+      parameters.maxBank = 16, parameters.bytesPerPixel = 2;
+      break;
+    case 24:
+      parameters.maxBank = 32, parameters.bytesPerPixel = 3;
+      break;
+    case 32:
+      parameters.maxBank = 32, parameters.bytesPerPixel = 4;
+      break;
+    default:  // 8 and -8
+      parameters.maxBank = 8, parameters.bytesPerPixel = 1;
+      break;
+  }
+  parameters.rowsPerBank = int16_t(512 / parameters.maxBank);
+  parameters.pixelShift = int16_t(parameters.maxBank >> 4);
+}
+
+// The picture keeps linesPerField lines; a yOffset that would push it past
 // line 20 or 261 is cut to the offset that puts it right at that limit.
-void SetVerticalWindow() {
-  int top = 140 - P.LinesPerField / 2;
-  int bottom = P.LinesPerField + top;
-  int offset = std::clamp<int>(P.Yoffset, bottom - kBottomLimit, top - kTopLimit);
-  P.Yoffset = int16_t(offset);
+void BoardDriver::SetVerticalWindow() {
+  int top = 140 - parameters.linesPerField / 2;
+  int bottom = parameters.linesPerField + top;
+  int offset = std::clamp<int>(parameters.yOffset, bottom - kBottomLimit, top - kTopLimit);
+  parameters.yOffset = int16_t(offset);
   SetVertical(int16_t(top - offset), int16_t(bottom - offset));
 }
 
-}  // namespace
-
-void SetModeReg(uint16_t value) {
+void BoardDriver::SetModeRegister(uint16_t value) {
   pc::ports::OutWord(Port(kModePort), value);
-  P.ModeRegister = value;
+  parameters.modeRegister = value;
 }
 
-void SetMask(uint16_t value) {
-  P.Mask = value;
+void BoardDriver::SetMask(uint16_t value) {
+  parameters.mask = value;
   pc::ports::OutWord(Port(kMaskPort), value);
 }
 
-void SetPage(int16_t bank) {
-  if (bank == P.PageLower) return;
+void BoardDriver::SetPage(int16_t bank) {
+  if (bank == parameters.pageLower) return;
   pc::ports::OutByte(Port(kBankPort), uint8_t(bank));
-  P.PageLower = bank;
+  parameters.pageLower = bank;
 }
 
-void SetBorderColor(uint32_t color) {
-  P.BorderColor = color;
+void BoardDriver::SetBorderColor(uint32_t color) {
+  parameters.borderColor = color;
   pc::ports::OutWord(Port(kBorderPort), uint16_t(color));
   pc::ports::OutWord(Port(kBorderPort + 2), uint16_t(color >> 16));
 }
 
-void SetContrast(int16_t value) {
-  P.Contrast = int16_t(value & 31);
-  P.VCRCon = uint16_t((P.VCRCon & ~0x3Eu) | (P.Contrast << 1));
+void BoardDriver::SetContrast(int16_t value) {
+  parameters.contrast = int16_t(value & 31);
+  parameters.vcrCon = uint16_t((parameters.vcrCon & ~0x3Eu) | (parameters.contrast << 1));
   OutControl();
 }
 
-void SetRGBorCV(int16_t value) {
-  P.RGBorCV = int16_t(value & 1);
-  P.VCRCon = uint16_t((P.VCRCon & 0xBF) | (P.RGBorCV << 6));
+void BoardDriver::SetRgbOrCv(int16_t value) {
+  parameters.rgbOrCv = int16_t(value & 1);
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0xBF) | (parameters.rgbOrCv << 6));
   OutControl();
 }
 
-void SetVCRorCam(int16_t value) {
-  P.VCRorCam = int16_t(value & 1);
-  if (M8.Present) {
-    WriteM8Reg(kM8Reg3, uint8_t(((M8.Reg3Bits & 3) << 4) | (P.VCRorCam << 6)));
+void BoardDriver::SetVcrOrCam(int16_t value) {
+  parameters.vcrOrCam = int16_t(value & 1);
+  if (m8.present) {
+    WriteM8Register(kM8Reg3, uint8_t(((m8.reg3Bits & 3) << 4) | (parameters.vcrOrCam << 6)));
     return;
   }
-  P.VCRCon = uint16_t((P.VCRCon & 0x7F) | (P.VCRorCam << 7));
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0x7F) | (parameters.vcrOrCam << 7));
   OutControl();
 }
 
-void SetVCRConBit0(int16_t value) {
-  if (P.BoardType != 32) return;
-  P.VCRCon = uint16_t((P.VCRCon & 0xFE) | (value & 1));
+void BoardDriver::SetVcrConBit0(int16_t value) {
+  if (parameters.boardType != 32) return;
+  parameters.vcrCon = uint16_t((parameters.vcrCon & 0xFE) | (value & 1));
   OutControl();
 }
 
-void SetSaturation(int16_t value) {
-  P.Saturation = value;
-  P.SatHue = uint16_t((P.SatHue & 0x1F) | (value << 5));
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+void BoardDriver::SetSaturation(int16_t value) {
+  parameters.saturation = value;
+  parameters.satHue = uint16_t((parameters.satHue & 0x1F) | (value << 5));
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(parameters.satHue));
 }
 
-void SetHue(int16_t value) {
-  P.Hue = value;
-  P.SatHue = uint16_t((P.SatHue & 0xE0) | P.Hue);
-  pc::ports::OutByte(Port(kSatHuePort), uint8_t(P.SatHue));
+void BoardDriver::SetHue(int16_t value) {
+  parameters.hue = value;
+  parameters.satHue = uint16_t((parameters.satHue & 0xE0) | parameters.hue);
+  pc::ports::OutByte(Port(kSatHuePort), uint8_t(parameters.satHue));
 }
 
-void SetVerticalPan(int16_t value) {
-  P.VerticalPan = value;
+void BoardDriver::SetVerticalPan(int16_t value) {
+  parameters.verticalPan = value;
   pc::ports::OutByte(Port(kVerticalPanPort), uint8_t(value));
 }
 
-void SetDisplayReg(int index, uint16_t value) {
-  P.DisplayRegisters[index] = int16_t(value);
-  P.ModeRegister = korv::plyxa::WriteDisplayRegister(
-      P.IOSpace, P.ModeRegister, korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
+void BoardDriver::SetDisplayRegister(int index, uint16_t value) {
+  parameters.displayRegisters[index] = int16_t(value);
+  parameters.modeRegister =
+      korv::plyxa::WriteDisplayRegister(parameters.ioBase, parameters.modeRegister,
+                                        korv::plyxa::ModeWrite::kWord, uint8_t(index), value);
 }
 
-void SetInterlace(int16_t value) {
-  P.Interlace = int16_t(value & 3);
-  SetDisplayReg(20, uint16_t(P.Interlace));
-  SetModeReg(uint16_t(P.ModeRegister & ~kModeBit2));
+void BoardDriver::SetInterlace(int16_t value) {
+  parameters.interlace = int16_t(value & 3);
+  SetDisplayRegister(20, uint16_t(parameters.interlace));
+  SetModeRegister(uint16_t(parameters.modeRegister & ~kModeBit2));
 }
 
-void SetHorizontal(int16_t a, int16_t b) {
-  SetDisplayReg(0, uint16_t(a));
-  SetDisplayReg(1, uint16_t(b));
-  SetDisplayReg(8, uint16_t(a));
-  SetDisplayReg(9, uint16_t(a));
+void BoardDriver::SetHorizontal(int16_t a, int16_t b) {
+  SetDisplayRegister(0, uint16_t(a));
+  SetDisplayRegister(1, uint16_t(b));
+  SetDisplayRegister(8, uint16_t(a));
+  SetDisplayRegister(9, uint16_t(a));
 }
 
-void SetVertical(int16_t top, int16_t bottom) {
+void BoardDriver::SetVertical(int16_t top, int16_t bottom) {
   top = std::max<int16_t>(top, kTopLimit);
   bottom = std::min<int16_t>(bottom, kBottomLimit);
-  SetDisplayReg(2, uint16_t(top));
-  SetDisplayReg(3, uint16_t(bottom));
-  SetDisplayReg(10, uint16_t(top));
-  SetDisplayReg(11, uint16_t(bottom));
+  SetDisplayRegister(2, uint16_t(top));
+  SetDisplayRegister(3, uint16_t(bottom));
+  SetDisplayRegister(10, uint16_t(top));
+  SetDisplayRegister(11, uint16_t(bottom));
 }
 
-void InitDisplayRegs() {
-  for (const DisplayPair& pair : kDisplayTable) SetDisplayReg(pair.index, pair.value);
+void BoardDriver::InitDisplayRegisters() {
+  for (const DisplayPair& pair : kDisplayTable) SetDisplayRegister(pair.index, pair.value);
 }
 
-void SetOverscan(int16_t on) {
-  P.OverscanOn = on;
+void BoardDriver::SetOverscan(int16_t on) {
+  parameters.overscanOn = on;
   if (!on) {
     (void)pc::ports::InByte(Port(kMaskPort));  // strobe
-    SetHorizontal(int16_t(P.Xoffset + 85), int16_t(P.Xoffset + 341));
-    SetDisplayReg(4, 352);
-    SetDisplayReg(5, 1);
-    SetBorderColor(P.BorderColor);
-    if (M8.Present) {
-      M8.ModeRegister = int16_t(M8.ModeRegister | kM8OverscanOff);
+    SetHorizontal(int16_t(parameters.xOffset + 85), int16_t(parameters.xOffset + 341));
+    SetDisplayRegister(4, 352);
+    SetDisplayRegister(5, 1);
+    SetBorderColor(parameters.borderColor);
+    if (m8.present) {
+      m8.modeRegister = int16_t(m8.modeRegister | kM8OverscanOff);
       OutM8Mode();
     }
     return;
   }
   (void)pc::ports::InByte(Port(kBankPort));  // strobe
-  SetDisplayReg(0, 64);
-  SetDisplayReg(1, 363);
-  SetDisplayReg(4, 363);
-  SetDisplayReg(5, 17);
+  SetDisplayRegister(0, 64);
+  SetDisplayRegister(1, 363);
+  SetDisplayRegister(4, 363);
+  SetDisplayRegister(5, 17);
   // The border shows black in overscan; the record keeps the chosen colour.
-  uint32_t configured = P.BorderColor;
+  uint32_t configured = parameters.borderColor;
   SetBorderColor(0);
-  P.BorderColor = configured;
-  if (M8.Present) {
-    M8.ModeRegister = int16_t(M8.ModeRegister & ~kM8OverscanOff);
+  parameters.borderColor = configured;
+  if (m8.present) {
+    m8.modeRegister = int16_t(m8.modeRegister & ~kM8OverscanOff);
     OutM8Mode();
   }
 }
 
-void SelectM8Reg(int reg) {
-  M8.TopFunction = int16_t(reg & 15);
-  M8.ModeRegister = int16_t((M8.TopFunction << 4) | (M8.ModeRegister & 0x0F));
+void BoardDriver::SelectM8Register(int reg) {
+  m8.topFunction = int16_t(reg & 15);
+  m8.modeRegister = int16_t((m8.topFunction << 4) | (m8.modeRegister & 0x0F));
   OutM8Mode();
 }
 
-void WriteM8Reg(int reg, uint8_t value) {
-  SelectM8Reg(reg);
+void BoardDriver::WriteM8Register(int reg, uint8_t value) {
+  SelectM8Register(reg);
   pc::ports::OutByte(Port(kSatHuePort), value);
 }
 
-void SetM8Offset(int16_t value) {
-  M8.Offset = value;
-  WriteM8Reg(kM8Offset, uint8_t(value));
+void BoardDriver::SetM8Offset(int16_t value) {
+  m8.offset = value;
+  WriteM8Register(kM8Offset, uint8_t(value));
 }
 
-void SetM8Gain(int16_t value) {
-  M8.Gain = value;
-  WriteM8Reg(kM8Gain, uint8_t(value));
+void BoardDriver::SetM8Gain(int16_t value) {
+  m8.gain = value;
+  WriteM8Register(kM8Gain, uint8_t(value));
 }
 
-void SetM8InMap(int16_t value) {
-  M8.InMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t((M8.OutMap << 4) | M8.InMap));
+void BoardDriver::SetM8InMap(int16_t value) {
+  m8.inMap = int16_t(value & 7);
+  WriteM8Register(kM8Maps, uint8_t((m8.outMap << 4) | m8.inMap));
 }
 
-void SetM8OutMap(int16_t value) {
-  M8.OutMap = int16_t(value & 7);
-  WriteM8Reg(kM8Maps, uint8_t(M8.InMap | (M8.OutMap << 4)));
+void BoardDriver::SetM8OutMap(int16_t value) {
+  m8.outMap = int16_t(value & 7);
+  WriteM8Register(kM8Maps, uint8_t(m8.inMap | (m8.outMap << 4)));
 }
 
-void SetM8Reg3(int16_t value) {
-  M8.Reg3Bits = int16_t(value & 3);
-  WriteM8Reg(kM8Reg3, uint8_t((P.VCRorCam << 6) | (M8.Reg3Bits << 4)));
+void BoardDriver::SetM8Register3(int16_t value) {
+  m8.reg3Bits = int16_t(value & 3);
+  WriteM8Register(kM8Reg3, uint8_t((parameters.vcrOrCam << 6) | (m8.reg3Bits << 4)));
 }
 
 void WritePortBytes(uint16_t port, int count, const uint8_t* bytes) {
@@ -251,7 +251,7 @@ int16_t ReadStable(uint16_t port) {
   return int16_t(previous * 257);
 }
 
-int WaitRaster() {
+int BoardDriver::WaitRaster() {
   uint16_t counter = Port(kModePort);
   int budget = kRasterBudget;
   while (ReadStable(counter) == 0 && budget > 0) --budget;
@@ -262,7 +262,7 @@ int WaitRaster() {
   return budget > 0 ? 0 : -1;
 }
 
-void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
+void BoardDriver::LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
   int count = std::clamp(last - first + 1, 0, 256);
   uint8_t red[256], green[256], blue[256];
   for (int i = 0; i < count; ++i) {
@@ -271,34 +271,34 @@ void LoadColorMap(const uint8_t* entries, int16_t outMap, int first, int last) {
     red[i] = entries[4 * i + 2];
   }
   uint16_t data = Port(kSatHuePort);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutStart);
-  int16_t inMap = M8.InMap;
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutStart);
+  int16_t inMap = m8.inMap;
   (void)WaitRaster();
   SetM8OutMap(outMap);
-  SelectM8Reg(kM8LutRed);
+  SelectM8Register(kM8LutRed);
   WritePortBytes(data, count, red);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutGreen);
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutGreen);
   WritePortBytes(data, count, green);
-  WriteM8Reg(kM8LutIndex, uint8_t(first));
-  SelectM8Reg(kM8LutBlue);
+  WriteM8Register(kM8LutIndex, uint8_t(first));
+  SelectM8Register(kM8LutBlue);
   WritePortBytes(data, count, blue);
   SetM8InMap(inMap);
 }
 
-int LoadIdentityMap(int16_t outMap) {
+int BoardDriver::LoadIdentityMap(int16_t outMap) {
   std::unique_ptr<uint8_t[]> ramp(new (std::nothrow) uint8_t[256]);
   if (!ramp) return -1;
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
-  WriteM8Reg(kM8LutIndex, 0);
-  int16_t current = M8.OutMap;
+  WriteM8Register(kM8LutIndex, 0);
+  int16_t current = m8.outMap;
   if (outMap != current) {
     (void)WaitRaster();
     SetM8OutMap(outMap);
-    SelectM8Reg(kM8LutAll);
+    SelectM8Register(kM8LutAll);
   } else {
-    SelectM8Reg(kM8LutAll);
+    SelectM8Register(kM8LutAll);
     (void)WaitRaster();
   }
   WritePortBytes(Port(kSatHuePort), 256, ramp.get());
@@ -306,46 +306,46 @@ int LoadIdentityMap(int16_t outMap) {
   return 0;
 }
 
-int GraphInit(int16_t depth) {
-  StoreStartValues(P, M8);
+int BoardDriver::GraphInit(int16_t depth) {
+  StoreStartValues(parameters, m8);
   int16_t wanted = depth;
-  ReadPlyxaSet(wanted, P, M8);
-  P.OverscanOn = P.OverscanAvail;
+  ReadPlyxaSet(wanted, parameters, m8);
+  parameters.overscanOn = parameters.overscanAvail;
   if (ForcesBoardType(depth)) wanted = depth;
 
-  P.IOSpace = 0x220;
-  P.MemoryAddress = 0xA000;
-  if (!korv::PlyxaJumpers(P.IOSpace, P.MemoryAddress)) {
-    ProbeBoard(wanted, P.IOSpace, P.MemoryAddress);
+  parameters.ioBase = 0x220;
+  parameters.segment = 0xA000;
+  if (!korv::PlyxaJumpers(parameters.ioBase, parameters.segment)) {
+    ProbeBoard(wanted, parameters.ioBase, parameters.segment);
   } else if (wanted == -1) {
-    wanted = DetectDepth(P.IOSpace, P.MemoryAddress);
+    wanted = DetectDepth(parameters.ioBase, parameters.segment);
   }
 
-  P.BoardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
-  M8.Present = P.BoardType == -8 ? 1 : 0;
+  parameters.boardType = ForcesBoardType(wanted) ? wanted : int16_t(16);
+  m8.present = parameters.boardType == -8 ? 1 : 0;
   SetGeometry();
 
-  SetSaturation(P.Saturation);
-  SetHue(P.Hue);
-  SetContrast(P.Contrast);
-  SetModeReg(uint16_t((P.GenLock << kModeGenLockShift) | kModeEnable));
-  SetVCRConBit0(0);
-  SetInterlace(P.Interlace);
-  InitDisplayRegs();
-  SetOverscan(P.OverscanOn);
+  SetSaturation(parameters.saturation);
+  SetHue(parameters.hue);
+  SetContrast(parameters.contrast);
+  SetModeRegister(uint16_t((parameters.genLock << kModeGenLockShift) | kModeEnable));
+  SetVcrConBit0(0);
+  SetInterlace(parameters.interlace);
+  InitDisplayRegisters();
+  SetOverscan(parameters.overscanOn);
   SetVerticalWindow();
-  if (M8.Present) {
-    SetVCRorCam(P.VCRorCam);
-    SetM8Offset(M8.Offset);
-    SetM8Gain(M8.Gain);
-    SetM8InMap(M8.InMap);
-    SetM8OutMap(M8.OutMap);
-    SetM8Reg3(M8.Reg3Bits);
+  if (m8.present) {
+    SetVcrOrCam(parameters.vcrOrCam);
+    SetM8Offset(m8.offset);
+    SetM8Gain(m8.gain);
+    SetM8InMap(m8.inMap);
+    SetM8OutMap(m8.outMap);
+    SetM8Register3(m8.reg3Bits);
   }
   SetMask(0);
-  SetRGBorCV(P.RGBorCV);
-  SetVCRorCam(P.VCRorCam);
-  SetVerticalPan(int16_t(256 - P.LinesPerField));
+  SetRgbOrCv(parameters.rgbOrCv);
+  SetVcrOrCam(parameters.vcrOrCam);
+  SetVerticalPan(int16_t(256 - parameters.linesPerField));
   return WaitRaster() == -1 ? -1 : 0;
 }
 

@@ -8,7 +8,6 @@
 #include "common/byte_order.h"
 #include "pc/ports/bus.h"
 #include "tgashow/plyxa_parameters.h"
-#include "tgashow/plyxa_registers.h"
 
 namespace tgashow {
 namespace {
@@ -221,16 +220,16 @@ void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size)
   }
 }
 
-void PixelAddress(int x, int y, uint16_t& offset, int16_t& bank) {
-  const int shift = PlyxaParameters.PixelShift;
+void PixelAddress(int pixelShift, int x, int y, uint16_t& offset, int16_t& bank) {
+  const int shift = pixelShift;
   offset = uint16_t((((x & 511) | (y << 9)) << shift) & 0x7FFF);
   bank = int16_t((y & 511) >> (6 - shift));
 }
 
-void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
+void WriteRow(BoardDriver& driver, const uint8_t* pixels, int x1, int x2, int y, int page) {
   (void)page;  // page mode 0, the only one set up, has no pages
   if (y < 0 || y >= kFrameSide) return;
-  const int shift = PlyxaParameters.PixelShift;
+  const int shift = driver.parameters.pixelShift;
   if (x1 < 0) {
     pixels += size_t(-x1) << shift;
     x1 = 0;
@@ -239,15 +238,15 @@ void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page) {
   if (x1 > x2) return;
   uint16_t offset;
   int16_t bank;
-  PixelAddress(x1, y, offset, bank);
-  SetPage(bank);
+  PixelAddress(shift, x1, y, offset, bank);
+  driver.SetPage(bank);
   uint32_t bytes = uint32_t(x2 - x1 + 1) << shift;
   for (uint32_t i = 0; i < bytes; ++i) {
-    pc::ports::WriteMemoryByte(PlyxaParameters.MemoryAddress, uint16_t(offset + i), pixels[i]);
+    pc::ports::WriteMemoryByte(driver.parameters.segment, uint16_t(offset + i), pixels[i]);
   }
 }
 
-int LoadTga(std::string_view name, int x, int y, int page) {
+int LoadTga(BoardDriver& driver, std::string_view name, int x, int y, int page) {
   pc::dos::Handle file;
   korv::tga::Header h;
   int status = ReadTgaHeader(name, file, h);
@@ -256,7 +255,8 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   FileCloser closer(file);
   if (!CheckTgaHeader(h)) return kTgaFormatError;
 
-  const int board = PlyxaParameters.BytesPerPixel == 3 ? 4 : PlyxaParameters.BytesPerPixel;
+  const int16_t bytesPerPixel = driver.parameters.bytesPerPixel;
+  const int board = bytesPerPixel == 3 ? 4 : bytesPerPixel;
   const int filePixel = int(h.PixelBytes());
   if (x == -1 || y == -1) x = h.xOrigin, y = h.yOrigin;
   Skip(file, h.idLength);
@@ -285,19 +285,20 @@ int LoadTga(std::string_view name, int x, int y, int page) {
   }
 
   bool convert = false;
-  if (mapped && M8Registers.Present) {
+  const M8RegisterRecord& m8 = driver.m8;
+  if (mapped && m8.present) {
     // The M8 board looks indices up itself: load the map into its tables.
     ConvertPixels(map.get(), mapEnd, entrySize, 4);
     if (h.colourMapFirst < mapEnd) {
-      LoadColorMap(map.get() + 4 * h.colourMapFirst, M8Registers.OutMap, h.colourMapFirst,
-                   mapEnd - 1);
+      driver.LoadColorMap(map.get() + 4 * h.colourMapFirst, m8.outMap, h.colourMapFirst,
+                          mapEnd - 1);
     }
     map.reset();
     mapped = false;
   } else if (mapped) {
     if (entrySize != board) ConvertPixels(map.get(), mapEnd, entrySize, board);
   } else {
-    if (M8Registers.Present) (void)LoadIdentityMap(M8Registers.OutMap);
+    if (m8.present) (void)driver.LoadIdentityMap(m8.outMap);
     convert = filePixel != board;
   }
 
@@ -334,7 +335,8 @@ int LoadTga(std::string_view name, int x, int y, int page) {
       ConvertPixels(chunk.get(), chunkPixels, filePixel, board);
     }
     for (int i = 0; i < rowsPerChunk && row + i < h.height; ++i) {
-      WriteRow(chunk.get() + size_t(i) * board * h.width, x, x + h.width - 1, y + row + i, page);
+      WriteRow(driver, chunk.get() + size_t(i) * board * h.width, x, x + h.width - 1, y + row + i,
+               page);
     }
   }
   return kTgaOk;

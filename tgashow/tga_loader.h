@@ -9,6 +9,7 @@
 
 #include "common/base/tga_header.h"
 #include "pc/dos/dos.h"
+#include "tgashow/plyxa_registers.h"
 
 namespace tgashow {
 
@@ -29,12 +30,13 @@ bool CheckTgaHeader(const korv::tga::Header& header);
 
 int ConvertPixels(uint8_t* buffer, int count, int from, int to);
 void ExpandColorMapped(uint8_t* buffer, const uint8_t* map, int count, int size);
-// Where pixel x, y of the frame lies: its offset in the window and its bank.
-void PixelAddress(int x, int y, uint16_t& offset, int16_t& bank);
+// Where pixel x, y of the frame lies: its offset in the window and its bank,
+// for pixels of 1 << pixelShift bytes.
+void PixelAddress(int pixelShift, int x, int y, uint16_t& offset, int16_t& bank);
 // Copies pixels x1..x2 of board row y; whatever lies outside the 512x512
 // frame is left out.
-void WriteRow(const uint8_t* pixels, int x1, int x2, int y, int page);
+void WriteRow(BoardDriver& driver, const uint8_t* pixels, int x1, int x2, int y, int page);
 
-int LoadTga(std::string_view name, int x, int y, int page);
+int LoadTga(BoardDriver& driver, std::string_view name, int x, int y, int page);
 
 }  // namespace tgashow

@@ -43,11 +43,13 @@ void TgashowMain(int argc, const char* const* argv) {
     pc::dos::Terminate(0);
   }
   pc::dos::ProgramInputs({argv[1], TgaFileName(argv[1])});
-  if (GraphInit(-1) == -1) {
+  BoardDriver driver;
+  if (driver.GraphInit(-1) == -1) {
     pc::dos::ConsoleWriteLine("RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR");
-    DumpParameters("GRAPHINIT FAILED");
+    DumpParameters(driver.parameters, driver.m8, "GRAPHINIT FAILED");
   }
-  switch (LoadTga(argv[1], ParseDecimal(argv[2]), ParseDecimal(argv[3]), ParseDecimal(argv[4]))) {
+  switch (LoadTga(driver, argv[1], ParseDecimal(argv[2]), ParseDecimal(argv[3]),
+                  ParseDecimal(argv[4]))) {
     case kTgaNotFound:
       pc::dos::ConsoleWriteLine("IMAGE NOT FOUND");
       break;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dispsetup/plyxa_location.h"
+#include "dispsetup/dispsetup.h"
 #include "dispsetup/tests/board_fixture.h"
 
 namespace dispsetup {
@@ -20,9 +20,9 @@ class BoardPreset : public fixtures::BoardTest {};
 TEST_F(BoardPreset, ModeBit7FollowsBit8OfEachValueWhateverTheModeByte) {
   AddBoard(0x300);
   setenv("PC_TRACE", (dir_ / "trace.txt").c_str(), 1);
-  plyxaLocation = {0xA000, 0x300};
   const DisplayPair pairs[] = {{3, 0x1FF}, {4, 0x0AA}, {21, 0x100}};
-  WriteDisplayTable(pairs, 0x85);  // the index goes with the byte as given, bit 6 clear
+  ASSERT_TRUE(
+      WriteDisplayTable(0x300, pairs, 0x85));  // the index goes with the byte as given, bit 6 clear
   pc::ports::Close();
   unsetenv("PC_TRACE");
 
@@ -42,6 +42,25 @@ TEST_F(BoardPreset, ModeBit7FollowsBit8OfEachValueWhateverTheModeByte) {
   EXPECT_EQ(display[3], 0x1FF);
   EXPECT_EQ(display[4], 0x0AA);
   EXPECT_EQ(display[21], 0x100);
+}
+
+// Without a counter at the I/O base the preset gives up after its wait, with
+// the status and message the program ends with, and writes nothing at all.
+TEST_F(BoardPreset, NoCounterAtTheIoBaseIsAnErrorBeforeAnyWrite) {
+  AddBoard(0x300);
+  setenv("PC_TRACE", (dir_ / "trace.txt").c_str(), 1);
+  korv::Status preset = PresetBoard(0x200);
+  pc::ports::Close();
+  unsetenv("PC_TRACE");
+
+  ASSERT_FALSE(preset);
+  EXPECT_EQ(preset.GetError().code, kExitNoRasterCounter);
+  EXPECT_EQ(preset.GetError().text,
+            "No raster counter at I/O base 0x200 (no board there, or PLYXA names another base), "
+            "system halted");
+  std::string trace = Read("trace.txt");
+  EXPECT_NE(trace.find("in "), std::string::npos) << "the counter was read";
+  EXPECT_EQ(trace.find("out "), std::string::npos) << trace.substr(0, 200);
 }
 
 }  // namespace

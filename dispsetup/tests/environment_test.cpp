@@ -102,8 +102,9 @@ TEST_F(DispsetupEnvironment, PlyxaWithoutSegmentOrIoBaseStops) {
   unsetenv("PLYXA");
   EXPECT_EQ(RunCapturing(ReadPlyxaLocation).code, 0);
   setenv("PLYXA", "3678", 1);
-  EXPECT_EQ(RunCapturing(ReadPlyxaLocation).code, 99);
-  EXPECT_EQ(plyxaLocation.ioBase, 0x270);
+  PlyxaLocation location;
+  EXPECT_EQ(RunCapturing([&] { location = ReadPlyxaLocation(); }).code, 99);
+  EXPECT_EQ(location.ioBase, 0x270);
 }
 
 TEST_F(DispsetupEnvironment, FindKeyNumberAsWritten) {
@@ -176,13 +177,11 @@ TEST_F(DispsetupEnvironment, DisplayConfiguration) {
 }
 
 TEST_F(DispsetupEnvironment, ZelNamesTheMouseInAnyCase) {
-  setenv("DISPLAYCFG", "DH720 DV578", 1);
   const std::pair<const char*, bool> cases[] = {
       {"MOUSE", true}, {"c:\\zel mouse 1", true}, {"T510C", false}, {"COM2", false}, {"", false}};
   for (auto [zel, mouse] : cases) {
     setenv("ZEL", zel, 1);
-    RunCapturing(CheckResolution);
-    EXPECT_EQ(pointingDeviceIsMouse, mouse) << zel;
+    EXPECT_EQ(PointingDeviceIsMouse(), mouse) << zel;
   }
 }
 
@@ -202,7 +201,6 @@ class RunCheckedTest : public DispsetupEnvironment {
   }
   void TearDown() override {
     DispsetupEnvironment::TearDown();
-    pointingDeviceIsMouse = false;
     std::filesystem::remove_all(dir_);
   }
   std::string Ran() {
@@ -215,8 +213,7 @@ class RunCheckedTest : public DispsetupEnvironment {
 
 TEST_F(RunCheckedTest, ChkexecPromptSetsTheMouseUpAgainFirst) {
   setenv("CHKEXEC", "ON", 1);
-  pointingDeviceIsMouse = true;
-  Stop stop = RunCapturing([&] { EXPECT_EQ(RunChecked(program_ + " M2"), 0); });
+  Stop stop = RunCapturing([&] { EXPECT_EQ(RunChecked(program_ + " M2", true), 0); });
   EXPECT_EQ(stop.out, "\nReady to execdos: " + program_ + " M2\n");
   EXPECT_EQ(RunCapturing([] { pc::input::ReadKey(); }).code, pc::input::kScriptExhaustedStatus)
       << "the prompt took the key";
@@ -228,14 +225,12 @@ TEST_F(RunCheckedTest, ChkexecPromptSetsTheMouseUpAgainFirst) {
 
 TEST_F(RunCheckedTest, NoMouseNoPromptAndFailureWithoutBell) {
   setenv("CHKEXEC", "on", 1);  // only "ON" asks
-  pointingDeviceIsMouse = true;
   std::string missing = (dir_ / "missing.exe").string();
-  Stop stop = RunCapturing([&] { EXPECT_EQ(RunChecked(missing + " x"), 2); });
+  Stop stop = RunCapturing([&] { EXPECT_EQ(RunChecked(missing + " x", true), 2); });
   EXPECT_EQ(stop.out, "Failure to Execdos: " + missing + " x execdoserror = 2\n");
   EXPECT_TRUE(pc::input::MouseCalls().empty());
   setenv("CHKEXEC", "ON", 1);
-  pointingDeviceIsMouse = false;
-  RunCapturing([&] { RunChecked(program_); });
+  RunCapturing([&] { RunChecked(program_, false); });
   EXPECT_TRUE(pc::input::MouseCalls().empty());
 }
 

@@ -35,14 +35,14 @@ int CheckRegular(int fd, const std::string& path, std::string& error) {
   return 0;
 }
 
-int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error) {
+int LockExclusive(int fd, const std::string& path, int waitMs, std::string& error) {
   for (int waited = 0;; waited += kLockPollMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) {
       error = SystemError(path, "cannot lock");
       return -1;
     }
-    if (waited >= wait_ms) break;
+    if (waited >= waitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
   }
   error = path + ": in use by another program; try again when it has ended";
@@ -54,7 +54,7 @@ BoardFile::~BoardFile() {
   close(fd_);  // lets go of the lock too
 }
 
-int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+int BoardFile::Create(const std::string& path, const BoardKind& kind, int lockWaitMs,
                       std::unique_ptr<BoardFile>& file, std::string& error) {
   // A name of ours beside the machine file: a link or a device of that name
   // is not ours to replace.
@@ -67,11 +67,11 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_w
     close(fd);
     return -1;
   }
-  if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+  if (LockExclusive(fd, path, lockWaitMs, error) != 0) {
     close(fd);
     return -1;
   }
-  size_t size = sizeof(BoardFileHeader) + kind.state_size;
+  size_t size = sizeof(BoardFileHeader) + kind.stateSize;
   // Truncating to zero first clears whatever a stale file held. The space is
   // reserved before the file is mapped: a page the disk has no room for
   // would otherwise end the program with a bus error on its first write.
@@ -95,13 +95,13 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lock_w
   std::memcpy(header.magic, kBoardFileMagic, sizeof header.magic);
   header.kind = kind.code;
   header.version = kind.version;
-  header.size = kind.state_size;
+  header.size = kind.stateSize;
   std::memcpy(map, &header, sizeof header);
   file.reset(new BoardFile(path, fd, map, size));
   return 0;
 }
 
-int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+int BoardFile::Open(const std::string& path, const BoardKind& kind, int lockWaitMs,
                     std::unique_ptr<BoardFile>& file, std::string& error) {
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
@@ -113,7 +113,7 @@ int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wai
     close(fd);
     return -1;
   }
-  if (LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+  if (LockExclusive(fd, path, lockWaitMs, error) != 0) {
     close(fd);
     return -1;
   }
@@ -123,7 +123,7 @@ int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wai
     close(fd);
     return -1;
   }
-  uint64_t expected = sizeof(BoardFileHeader) + uint64_t(kind.state_size);
+  uint64_t expected = sizeof(BoardFileHeader) + uint64_t(kind.stateSize);
   BoardFileHeader header{};
   if (uint64_t(info.st_size) >= sizeof header &&
       pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
@@ -142,7 +142,7 @@ int BoardFile::Open(const std::string& path, const BoardKind& kind, int lock_wai
   } else if (header.version != kind.version) {
     error = path + ": " + kind.name + " board file of version " + std::to_string(header.version) +
             "; this build reads version " + std::to_string(kind.version);
-  } else if (header.size != kind.state_size || uint64_t(info.st_size) != expected) {
+  } else if (header.size != kind.stateSize || uint64_t(info.st_size) != expected) {
     error = path + ": truncated or damaged board file (" + std::to_string(info.st_size) +
             " bytes; a " + kind.name + " board file has " + std::to_string(expected) + ")";
   } else {

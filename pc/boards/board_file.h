@@ -37,13 +37,13 @@ class BoardFile {
 
   // Makes the file anew for `kind` (replacing a stale one of that name) with
   // a zeroed state. Returns 0, or -1 with `error` naming the file.
-  static int Create(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+  static int Create(const std::string& path, const BoardKind& kind, int lockWaitMs,
                     std::unique_ptr<BoardFile>& file, std::string& error);
   // Opens an existing file and checks its header against `kind`. A missing,
   // truncated, foreign or other-kind file returns kBoardFileDamaged, any
   // other failure (not a regular file, locked, no access) -1, both with
   // `error` naming the file.
-  static int Open(const std::string& path, const BoardKind& kind, int lock_wait_ms,
+  static int Open(const std::string& path, const BoardKind& kind, int lockWaitMs,
                   std::unique_ptr<BoardFile>& file, std::string& error);
 
   void* State() { return static_cast<char*>(map_) + sizeof(BoardFileHeader); }
@@ -59,9 +59,9 @@ class BoardFile {
   size_t size_;
 };
 
-// Takes an exclusive lock on `fd`, waiting up to `wait_ms` for another
+// Takes an exclusive lock on `fd`, waiting up to `waitMs` for another
 // program to let go. Returns 0, or -1 with `error` saying why.
-int LockExclusive(int fd, const std::string& path, int wait_ms, std::string& error);
+int LockExclusive(int fd, const std::string& path, int waitMs, std::string& error);
 
 // 0 when `fd` is a regular file, else -1 with `error` naming `path`: the
 // machine's files are never devices, FIFOs or folders.

@@ -13,8 +13,7 @@ void InitPlyxaPlusKind(void* state, const BoardConfig& config) {
 
 bool PlyxaPlusKindValid(const void* state, const BoardConfig& config) {
   const auto& board = *static_cast<const PlyxaPlusState*>(state);
-  return PlyxaPlusStateValid(board) && board.io_base == config.io &&
-         board.segment == config.segment;
+  return PlyxaPlusStateValid(board) && board.ioBase == config.io && board.segment == config.segment;
 }
 
 std::unique_ptr<Board> MakePlyxaPlusKind(void* state) {
@@ -28,7 +27,7 @@ void InitPlyxaKind(void* state, const BoardConfig& config) {
 
 bool PlyxaKindValid(const void* state, const BoardConfig& config) {
   const auto& board = *static_cast<const PlyxaState*>(state);
-  return PlyxaStateValid(board) && board.io_base == config.io && board.segment == config.segment &&
+  return PlyxaStateValid(board) && board.ioBase == config.io && board.segment == config.segment &&
          board.depth == config.depth && (board.m8 != 0) == config.m8;
 }
 

@@ -6,7 +6,7 @@
 // Adding a kind is one entry in the table of board_kinds.cpp, built from
 // three functions the kind's own files provide. For the older PLYXA those
 // are, in pc/boards/plyxa.h:
-//   void InitPlyxaState(PlyxaState&, uint16_t io_base, uint16_t segment, int depth, bool m8);
+//   void InitPlyxaState(PlyxaState&, uint16_t ioBase, uint16_t segment, int depth, bool m8);
 //   bool PlyxaStateValid(const PlyxaState&);
 //   std::unique_ptr<Board> MakePlyxa(PlyxaState&);
 #pragma once
@@ -29,7 +29,7 @@ struct BoardConfig {
   uint16_t segment = 0xA000;
   int depth = 32;               // plyxa only: 8, 16, 24 or 32
   bool m8 = false;              // plyxa only: the M8 option (8-bit boards)
-  std::string state_file;       // file name beside the machine file
+  std::string stateFile;        // file name beside the machine file
   std::vector<uint8_t> eeprom;  // plyxa-plus, new boards only: the EEPROM image
 };
 
@@ -37,7 +37,7 @@ struct BoardKind {
   const char* name;  // as the machine file writes it
   uint32_t code;     // as the board file header writes it
   uint32_t version;  // of the state struct; a file of another version is refused
-  size_t state_size;
+  size_t stateSize;
   // Fills the state of a new board (the memory arrives zeroed).
   void (*init)(void* state, const BoardConfig& config);
   // False for a state no such board can have, or one that disagrees with its

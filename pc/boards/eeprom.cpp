@@ -12,7 +12,7 @@ void PutText(std::array<uint8_t, kEepromBytes>& memory, int at, int width, const
 
 }  // namespace
 
-std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memory_config, bool signature) {
+std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memoryConfig, bool signature) {
   std::array<uint8_t, kEepromBytes> memory;
   memory.fill(0xFF);  // erased cells
   if (signature) PutText(memory, 0x00, 32, kEepromSignature);
@@ -26,8 +26,8 @@ std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memory_config, bool sig
   std::memcpy(&memory[kEepromPll], pll, sizeof pll);
   PutText(memory, kEepromSerialNumber, 16, "PX2-000417");
   PutText(memory, kEepromManufacture, 16, "KORV BOARD WORKS");
-  memory[kEepromMemoryConfig] = uint8_t(memory_config);
-  memory[kEepromMemoryConfig + 1] = uint8_t(memory_config >> 8);
+  memory[kEepromMemoryConfig] = uint8_t(memoryConfig);
+  memory[kEepromMemoryConfig + 1] = uint8_t(memoryConfig >> 8);
   memory[kEepromBoardVersion] = 2;
   memory[kEepromBoardVersion + 1] = 0;  // ECR, two bytes
   memory[kEepromBoardVersion + 2] = 0;
@@ -40,7 +40,7 @@ std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memory_config, bool sig
 }
 
 bool EepromStateValid(const EepromState& state) {
-  return state.mode <= kEepromRead && state.bit <= 9 && state.data_out <= 1 && state.acking <= 1;
+  return state.mode <= kEepromRead && state.bit <= 9 && state.dataOut <= 1 && state.acking <= 1;
 }
 
 void ResetEepromBus(EepromState& state) {
@@ -48,7 +48,7 @@ void ResetEepromBus(EepromState& state) {
   state.shift = 0;
   state.bit = 0;
   state.pointer = 0;
-  state.data_out = 1;
+  state.dataOut = 1;
   state.acking = 0;
 }
 
@@ -66,7 +66,7 @@ void Eeprom::Stop() {
 }
 
 void Eeprom::PresentBit() {
-  state_.data_out = (state_.memory[state_.pointer] >> (7 - state_.bit)) & 1;
+  state_.dataOut = (state_.memory[state_.pointer] >> (7 - state_.bit)) & 1;
 }
 
 void Eeprom::Received(uint8_t byte) {
@@ -87,7 +87,7 @@ void Eeprom::Received(uint8_t byte) {
       break;
   }
   state_.acking = 1;
-  state_.data_out = 0;
+  state_.dataOut = 0;
 }
 
 void Eeprom::ClockRise(bool data) {
@@ -105,7 +105,7 @@ void Eeprom::ClockRise(bool data) {
     // The host's acknowledge: low asks for the next byte, high ends the read.
     if (data) {
       state_.mode = kEepromIdle;
-      state_.data_out = 1;
+      state_.dataOut = 1;
     } else {
       ++state_.pointer;
       state_.bit = 9;
@@ -117,7 +117,7 @@ void Eeprom::ClockFall() {
   if (state_.mode == kEepromIdle) return;
   if (state_.acking) {
     state_.acking = 0;
-    state_.data_out = 1;
+    state_.dataOut = 1;
     state_.bit = 0;
     state_.shift = 0;
     if (state_.mode == kEepromRead) PresentBit();
@@ -130,7 +130,7 @@ void Eeprom::ClockFall() {
   if (state_.bit < 8) {
     PresentBit();
   } else if (state_.bit == 8) {
-    state_.data_out = 1;  // the host's acknowledge slot
+    state_.dataOut = 1;  // the host's acknowledge slot
   } else {
     state_.bit = 0;
     PresentBit();

@@ -32,17 +32,17 @@ inline constexpr uint16_t kFactoryMemoryConfig = 0xFFFF;
 
 // A factory image: signature (unless `signature` is false: the header is
 // left erased), calibration, PLL bytes and the memory-configuration word.
-std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memory_config = kFactoryMemoryConfig,
+std::array<uint8_t, kEepromBytes> FactoryEeprom(uint16_t memoryConfig = kFactoryMemoryConfig,
                                                 bool signature = true);
 
 struct EepromState {
   uint8_t memory[kEepromBytes];
-  uint8_t mode;      // EepromMode
-  uint8_t shift;     // the byte being received
-  uint8_t bit;       // bits of the current byte clocked so far; 8: acknowledge slot
-  uint8_t pointer;   // address of the next byte read or written
-  uint8_t data_out;  // 0 while the EEPROM pulls the data line low
-  uint8_t acking;    // 1 during the acknowledge clock it gives
+  uint8_t mode;     // EepromMode
+  uint8_t shift;    // the byte being received
+  uint8_t bit;      // bits of the current byte clocked so far; 8: acknowledge slot
+  uint8_t pointer;  // address of the next byte read or written
+  uint8_t dataOut;  // 0 while the EEPROM pulls the data line low
+  uint8_t acking;   // 1 during the acknowledge clock it gives
 };
 
 enum EepromMode : uint8_t { kEepromIdle, kEepromSelect, kEepromAddress, kEepromWrite, kEepromRead };
@@ -58,7 +58,7 @@ class Eeprom : public TwoWireDevice {
   void Stop() override;
   void ClockRise(bool data) override;
   void ClockFall() override;
-  bool DataOut() const override { return state_.data_out != 0; }
+  bool DataOut() const override { return state_.dataOut != 0; }
 
  private:
   void Received(uint8_t byte);

@@ -62,11 +62,11 @@ bool ReadAll(int fd, std::string& text) {
 
 int DefaultMachinePath(const std::string& family, std::string& path, std::string& error) {
   std::filesystem::path directory;
-  const char* state_home = std::getenv("XDG_STATE_HOME");
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
   // The base directory rules ignore a relative XDG_STATE_HOME.
-  if (state_home != nullptr && state_home[0] == '/') {
-    directory = state_home;
+  if (stateHome != nullptr && stateHome[0] == '/') {
+    directory = stateHome;
   } else if (home != nullptr && home[0] != '\0') {
     directory = std::filesystem::path(home) / ".local" / "state";
   } else {
@@ -93,28 +93,28 @@ std::string Machine::StatePath(const std::string& file) const {
 }
 
 int Machine::Open(const std::string& path, Missing missing, const std::string& family,
-                  std::unique_ptr<Machine>& machine, std::string& error, int lock_wait_ms,
-                  bool keep_damaged) {
-  bool may_create = missing != Missing::kRefuse;
-  if (may_create) {
+                  std::unique_ptr<Machine>& machine, std::string& error, int lockWaitMs,
+                  bool keepDamaged) {
+  bool mayCreate = missing != Missing::kRefuse;
+  if (mayCreate) {
     std::error_code ignored;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
   }
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (may_create ? O_CREAT : 0), 0644);
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (mayCreate ? O_CREAT : 0), 0644);
   if (fd < 0) {
-    if (errno == ENOENT && !may_create) {
+    if (errno == ENOENT && !mayCreate) {
       error = path + ": no such machine file; make one with plyxa-sim add";
     } else {
       error = path + ": cannot open machine file (" + std::strerror(errno) + ")";
     }
     return -1;
   }
-  if (CheckRegular(fd, path, error) != 0 || LockExclusive(fd, path, lock_wait_ms, error) != 0) {
+  if (CheckRegular(fd, path, error) != 0 || LockExclusive(fd, path, lockWaitMs, error) != 0) {
     close(fd);
     return -1;
   }
-  std::unique_ptr<Machine> opened(new Machine(path, fd, lock_wait_ms));
+  std::unique_ptr<Machine> opened(new Machine(path, fd, lockWaitMs));
   std::string text;
   if (!ReadAll(fd, text)) {
     error = path + ": cannot read machine file (" + std::strerror(errno) + ")";
@@ -126,7 +126,7 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
     return -1;
   }
   // An empty file is one this opener (or an interrupted one) just created.
-  if (text.empty() && may_create) {
+  if (text.empty() && mayCreate) {
     if (missing == Missing::kCreateDefault) {
       if (opened->Add(DefaultBoard(family), error) != 0) return -1;
     } else if (opened->Save(error) != 0) {
@@ -139,7 +139,7 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
   if (opened->Parse(text, configs, error) != 0) return -1;
   for (const BoardConfig& config : configs) {
     int status = opened->Mount(config, false, error);
-    if (status == kBoardFileDamaged && keep_damaged) {
+    if (status == kBoardFileDamaged && keepDamaged) {
       opened->damaged_.push_back({config, error});
     } else if (status != 0) {
       return -1;
@@ -182,21 +182,21 @@ int Machine::Parse(const std::string& text, std::vector<BoardConfig>& configs,
       error = where + "the I/O base and the memory segment are numbers of 0 to 0xFFFF";
       return -1;
     }
-    bool is_plyxa = config.kind == "plyxa";
+    bool isPlyxa = config.kind == "plyxa";
     uint16_t depth = 0;
-    if (is_plyxa ? !ParseWord(words[3], depth) : words[3] != "-") {
-      error = where + (is_plyxa ? "the depth is a number" : "a plyxa-plus has \"-\" as depth");
+    if (isPlyxa ? !ParseWord(words[3], depth) : words[3] != "-") {
+      error = where + (isPlyxa ? "the depth is a number" : "a plyxa-plus has \"-\" as depth");
       return -1;
     }
-    config.depth = is_plyxa ? depth : 0;
-    if (is_plyxa ? words[4] != "m8" && words[4] != "-" : words[4] != "-") {
+    config.depth = isPlyxa ? depth : 0;
+    if (isPlyxa ? words[4] != "m8" && words[4] != "-" : words[4] != "-") {
       error = where + "the m8 field is \"m8\" or \"-\"";
       return -1;
     }
     config.m8 = words[4] == "m8";
-    config.state_file = words[5];
-    if (config.state_file.find('/') != std::string::npos || config.state_file == "." ||
-        config.state_file == "..") {
+    config.stateFile = words[5];
+    if (config.stateFile.find('/') != std::string::npos || config.stateFile == "." ||
+        config.stateFile == "..") {
       error = where + "the state file is a name beside the machine file, not a path";
       return -1;
     }
@@ -213,18 +213,18 @@ int Machine::Parse(const std::string& text, std::vector<BoardConfig>& configs,
 
 int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
   const BoardKind& kind = *FindKind(config.kind);
-  std::string state_path = StatePath(config.state_file);
+  std::string statePath = StatePath(config.stateFile);
   std::unique_ptr<BoardFile> file;
-  int status = create ? BoardFile::Create(state_path, kind, lock_wait_ms_, file, error)
-                      : BoardFile::Open(state_path, kind, lock_wait_ms_, file, error);
+  int status = create ? BoardFile::Create(statePath, kind, lock_wait_ms_, file, error)
+                      : BoardFile::Open(statePath, kind, lock_wait_ms_, file, error);
   if (status != 0) return status;
   if (create) kind.init(file->State(), config);
   if (!kind.valid(file->State(), config)) {
     if (create) {
-      unlink(state_path.c_str());
+      unlink(statePath.c_str());
       error = "a " + config.kind + " board cannot have this configuration";
     } else {
-      error = state_path + ": damaged board file (its state does not fit the machine line of " +
+      error = statePath + ": damaged board file (its state does not fit the machine line of " +
               path_ + ")";
       return kBoardFileDamaged;
     }
@@ -243,12 +243,12 @@ int Machine::Save(std::string& error) {
   for (const DamagedBoard& damaged : damaged_) configs.push_back(&damaged.config);
   for (const BoardConfig* listed : configs) {
     const BoardConfig& config = *listed;
-    bool is_plyxa = config.kind == "plyxa";
+    bool isPlyxa = config.kind == "plyxa";
     char line[256];
     std::snprintf(line, sizeof line, "%-10s  %-5s  %-6s  %-5s  %-3s  %s\n", config.kind.c_str(),
                   Hex(config.io).c_str(), Hex(config.segment).c_str(),
-                  is_plyxa ? std::to_string(config.depth).c_str() : "-",
-                  is_plyxa && config.m8 ? "m8" : "-", config.state_file.c_str());
+                  isPlyxa ? std::to_string(config.depth).c_str() : "-",
+                  isPlyxa && config.m8 ? "m8" : "-", config.stateFile.c_str());
     text += line;
   }
   // Room first, then the text over the old, then the end cut: a full disk
@@ -282,14 +282,14 @@ int Machine::Add(BoardConfig config, std::string& error) {
     config.depth = 0;
     config.m8 = false;
   }
-  config.state_file =
+  config.stateFile =
       std::filesystem::path(path_).stem().string() + "-" + Hex(config.io, "%x") + ".board";
   if (Mount(config, true, error) != 0) return -1;
   boards_.back().config.eeprom.clear();
   if (Save(error) != 0) {
     // A board the machine file does not list must not stay behind.
     boards_.pop_back();
-    unlink(StatePath(config.state_file).c_str());
+    unlink(StatePath(config.stateFile).c_str());
     return -1;
   }
   return 0;
@@ -298,21 +298,21 @@ int Machine::Add(BoardConfig config, std::string& error) {
 int Machine::Remove(uint16_t io, std::string& error) {
   for (auto it = boards_.begin(); it != boards_.end(); ++it) {
     if (it->config.io != io) continue;
-    std::string state_path = StatePath(it->config.state_file);
+    std::string statePath = StatePath(it->config.stateFile);
     boards_.erase(it);
-    unlink(state_path.c_str());
+    unlink(statePath.c_str());
     return Save(error);
   }
   for (auto it = damaged_.begin(); it != damaged_.end(); ++it) {
     if (it->config.io != io) continue;
-    std::string state_path = StatePath(it->config.state_file);
+    std::string statePath = StatePath(it->config.stateFile);
     struct stat info;
-    if (lstat(state_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      error = state_path + ": not a regular file; left alone";
+    if (lstat(statePath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = statePath + ": not a regular file; left alone";
       return -1;
     }
     damaged_.erase(it);
-    unlink(state_path.c_str());
+    unlink(statePath.c_str());
     return Save(error);
   }
   error = path_ + ": no board at I/O " + Hex(io);

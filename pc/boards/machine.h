@@ -49,13 +49,13 @@ class Machine {
 
   // Opens the machine and maps every board. A damaged, truncated or foreign
   // machine or board file returns -1 with `error` naming the file; so does a
-  // file another program keeps locked beyond `lock_wait_ms`, and a machine
+  // file another program keeps locked beyond `lockWaitMs`, and a machine
   // or board file that is not a regular file. `family` is used by
-  // kCreateDefault. With `keep_damaged`, a board whose file is missing or
+  // kCreateDefault. With `keepDamaged`, a board whose file is missing or
   // damaged is opened as a damaged board instead (for remove and reset).
   static int Open(const std::string& path, Missing missing, const std::string& family,
                   std::unique_ptr<Machine>& machine, std::string& error,
-                  int lock_wait_ms = kDefaultLockWaitMs, bool keep_damaged = false);
+                  int lockWaitMs = kDefaultLockWaitMs, bool keepDamaged = false);
 
   // Adds a new board (its state file named after the machine and the I/O
   // base) and rewrites the machine file. -1 when the I/O base is taken.
@@ -64,7 +64,7 @@ class Machine {
   // there is none.
   int Remove(uint16_t io, std::string& error);
 
-  // Boards whose state file was missing or damaged (Open with keep_damaged),
+  // Boards whose state file was missing or damaged (Open with keepDamaged),
   // with what was wrong with the file.
   struct DamagedBoard {
     BoardConfig config;
@@ -88,8 +88,8 @@ class Machine {
     std::unique_ptr<Board> board;
   };
 
-  Machine(std::string path, int fd, int lock_wait_ms)
-      : path_(std::move(path)), fd_(fd), lock_wait_ms_(lock_wait_ms) {}
+  Machine(std::string path, int fd, int lockWaitMs)
+      : path_(std::move(path)), fd_(fd), lock_wait_ms_(lockWaitMs) {}
   std::string StatePath(const std::string& file) const;
   int Parse(const std::string& text, std::vector<BoardConfig>& configs, std::string& error) const;
   int Mount(const BoardConfig& config, bool create, std::string& error);

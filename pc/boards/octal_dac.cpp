@@ -13,12 +13,12 @@ constexpr int kMessageBytes = 3;
 
 bool OctalDacStateValid(const OctalDacState& state) {
   return state.listening <= 1 && state.bit <= 8 && state.bytes <= kMessageBytes &&
-         state.channel < kDacChannels && state.data_out <= 1 && state.acking <= 1;
+         state.channel < kDacChannels && state.dataOut <= 1 && state.acking <= 1;
 }
 
 void ResetOctalDac(OctalDacState& state) {
   std::memset(&state, 0, sizeof state);
-  state.data_out = 1;
+  state.dataOut = 1;
 }
 
 void OctalDac::Start() {
@@ -26,7 +26,7 @@ void OctalDac::Start() {
   state_.shift = 0;
   state_.bit = 0;
   state_.bytes = 0;
-  state_.data_out = 1;
+  state_.dataOut = 1;
   state_.acking = 0;
 }
 
@@ -37,7 +37,7 @@ void OctalDac::Stop() {
     state_.received |= uint8_t(1 << state_.channel);
   }
   state_.listening = 0;
-  state_.data_out = 1;
+  state_.dataOut = 1;
   state_.acking = 0;
 }
 
@@ -51,7 +51,7 @@ void OctalDac::ClockFall() {
   if (!state_.listening) return;
   if (state_.acking) {
     state_.acking = 0;
-    state_.data_out = 1;
+    state_.dataOut = 1;
     state_.bit = 0;
     return;
   }
@@ -68,7 +68,7 @@ void OctalDac::ClockFall() {
   if (state_.bytes == 2) state_.value = byte;
   ++state_.bytes;
   state_.acking = 1;
-  state_.data_out = 0;
+  state_.dataOut = 0;
 }
 
 }  // namespace pc::boards

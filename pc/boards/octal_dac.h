@@ -23,7 +23,7 @@ struct OctalDacState {
   uint8_t bytes;  // complete bytes of this message
   uint8_t channel;
   uint8_t value;  // the message's value byte, taken at the stop
-  uint8_t data_out;
+  uint8_t dataOut;
   uint8_t acking;
 };
 
@@ -37,7 +37,7 @@ class OctalDac : public TwoWireDevice {
   void Stop() override;
   void ClockRise(bool data) override;
   void ClockFall() override;
-  bool DataOut() const override { return state_.data_out != 0; }
+  bool DataOut() const override { return state_.dataOut != 0; }
 
  private:
   OctalDacState& state_;

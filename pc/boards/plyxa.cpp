@@ -57,21 +57,21 @@ uint8_t Expand5(unsigned v) {
 
 }  // namespace
 
-void InitPlyxaState(PlyxaState& state, uint16_t io_base, uint16_t segment, int depth, bool m8) {
+void InitPlyxaState(PlyxaState& state, uint16_t ioBase, uint16_t segment, int depth, bool m8) {
   std::memset(&state, 0, sizeof state);
   state.magic = PlyxaState::kMagic;
   state.version = PlyxaState::kVersion;
-  state.io_base = io_base;
+  state.ioBase = ioBase;
   state.segment = segment;
   state.depth = int16_t(depth);
   state.m8 = m8 ? 1 : 0;
 }
 
 bool PlyxaStateValid(const PlyxaState& state) {
-  bool depth_ok = state.depth == 8 || state.depth == 16 || state.depth == 24 || state.depth == 32;
-  bool m8_ok = state.m8 == 0 || (state.m8 == 1 && state.depth == 8);
-  return state.magic == PlyxaState::kMagic && state.version == PlyxaState::kVersion && depth_ok &&
-         m8_ok && state.raster <= kPlyxaRasterLast && state.raster_reads < kPlyxaReadsPerLine;
+  bool depthOk = state.depth == 8 || state.depth == 16 || state.depth == 24 || state.depth == 32;
+  bool m8Ok = state.m8 == 0 || (state.m8 == 1 && state.depth == 8);
+  return state.magic == PlyxaState::kMagic && state.version == PlyxaState::kVersion && depthOk &&
+         m8Ok && state.raster <= kPlyxaRasterLast && state.rasterReads < kPlyxaReadsPerLine;
 }
 
 int PlyxaBoard::BytesPerPixel() const {
@@ -83,7 +83,7 @@ uint32_t PlyxaBoard::FrameSize() const {
 }
 
 int PlyxaBoard::OutputMap() const {
-  return (state_.m8_registers[kM8Maps] >> 4) & 7;
+  return (state_.m8Registers[kM8Maps] >> 4) & 7;
 }
 
 // A 24-bit board has no fourth byte in its pixels: it reads 0xFF and
@@ -137,11 +137,11 @@ bool PlyxaBoard::WriteMemory(uint32_t linear, uint8_t value) {
 }
 
 bool PlyxaBoard::ReadPort(uint16_t port, uint8_t& value) {
-  uint16_t offset = uint16_t(port - state_.io_base);
+  uint16_t offset = uint16_t(port - state_.ioBase);
   if (offset == kModeLow) {
     value = state_.raster;
-    if (++state_.raster_reads == kPlyxaReadsPerLine) {
-      state_.raster_reads = 0;
+    if (++state_.rasterReads == kPlyxaReadsPerLine) {
+      state_.rasterReads = 0;
       state_.raster = state_.raster == kPlyxaRasterLast ? 0 : uint8_t(state_.raster + 1);
     }
     return true;
@@ -149,7 +149,7 @@ bool PlyxaBoard::ReadPort(uint16_t port, uint8_t& value) {
   if (offset == kBank && state_.m8) {
     int selected = state_.control >> 4;
     if (selected < kM8LutRed || selected > kM8LutBlue) return false;
-    value = state_.lut[OutputMap()][selected - kM8LutRed][state_.lut_index];
+    value = state_.lut[OutputMap()][selected - kM8LutRed][state_.lutIndex];
     return true;
   }
   return false;
@@ -157,20 +157,20 @@ bool PlyxaBoard::ReadPort(uint16_t port, uint8_t& value) {
 
 void PlyxaBoard::WriteM8Data(uint8_t value) {
   int selected = state_.control >> 4;
-  state_.m8_registers[selected] = value;
+  state_.m8Registers[selected] = value;
   auto& tables = state_.lut[OutputMap()];
   if (selected == kM8LutIndex) {
-    state_.lut_index = value;
+    state_.lutIndex = value;
   } else if (selected >= kM8LutRed && selected <= kM8LutBlue) {
-    tables[selected - kM8LutRed][state_.lut_index++] = value;
+    tables[selected - kM8LutRed][state_.lutIndex++] = value;
   } else if (selected == kM8LutAll) {
-    for (auto& table : tables) table[state_.lut_index] = value;
-    ++state_.lut_index;
+    for (auto& table : tables) table[state_.lutIndex] = value;
+    ++state_.lutIndex;
   }
 }
 
 bool PlyxaBoard::WritePort(uint16_t port, uint8_t value) {
-  uint16_t offset = uint16_t(port - state_.io_base);
+  uint16_t offset = uint16_t(port - state_.ioBase);
   switch (offset) {
     case kBorder:
     case kBorder + 1:
@@ -185,17 +185,17 @@ bool PlyxaBoard::WritePort(uint16_t port, uint8_t value) {
       return true;
     case kDisplayData:
       if (!(state_.mode & kModeDataPhase)) {
-        state_.display_index = value;
+        state_.displayIndex = value;
         return true;
       }
       // An index beyond the register file selects nothing.
-      if (state_.display_index < kPlyxaDisplayRegisters) {
-        state_.display[state_.display_index] =
+      if (state_.displayIndex < kPlyxaDisplayRegisters) {
+        state_.display[state_.displayIndex] =
             uint16_t(value | ((state_.mode & kModeDataBit8) ? 0x100 : 0));
       }
       return true;
     case kSatHue:
-      state_.sat_hue = value;
+      state_.satHue = value;
       if (state_.m8) WriteM8Data(value);
       return true;
     case kPan:
@@ -222,12 +222,12 @@ bool PlyxaBoard::WritePort(uint16_t port, uint8_t value) {
 }
 
 void PlyxaBoard::Reset() {
-  InitPlyxaState(state_, state_.io_base, state_.segment, state_.depth, state_.m8 != 0);
+  InitPlyxaState(state_, state_.ioBase, state_.segment, state_.depth, state_.m8 != 0);
 }
 
 std::string PlyxaBoard::DumpJson() const {
   std::string json = "{\"kind\":\"plyxa\"";
-  AppendNumber(json, "io", state_.io_base);
+  AppendNumber(json, "io", state_.ioBase);
   AppendNumber(json, "memory", state_.segment);
   AppendNumber(json, "depth", state_.depth);
   json += state_.m8 ? ",\"m8\":true" : ",\"m8\":false";
@@ -235,11 +235,11 @@ std::string PlyxaBoard::DumpJson() const {
   AppendNumber(json, "mask", state_.mask);
   AppendNumber(json, "bank", state_.bank);
   AppendNumber(json, "control", state_.control);
-  AppendNumber(json, "sat_hue", state_.sat_hue);
+  AppendNumber(json, "sat_hue", state_.satHue);
   AppendNumber(json, "pan", state_.pan);
   AppendNumber(json, "border", long(state_.border));
   AppendArray(json, "display", state_.display, kPlyxaDisplayRegisters);
-  AppendArray(json, "m8_registers", state_.m8_registers, kPlyxaM8Registers);
+  AppendArray(json, "m8_registers", state_.m8Registers, kPlyxaM8Registers);
   json += ",\"lut\":[";
   // Only the M8 option carries lookup tables.
   for (int map = 0; state_.m8 && map < kPlyxaOutputMaps; ++map) {

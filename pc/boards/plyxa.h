@@ -48,7 +48,7 @@ struct PlyxaState {
   uint32_t magic;
   uint32_t version;
   // Configuration: fixed when the board is added.
-  uint16_t io_base;
+  uint16_t ioBase;
   uint16_t segment;
   int16_t depth;  // 8, 16, 24 or 32
   uint8_t m8;     // 1: the M8 option is fitted (8-bit boards only)
@@ -59,21 +59,21 @@ struct PlyxaState {
   uint32_t border;
   uint8_t bank;
   uint8_t control;
-  uint8_t sat_hue;
+  uint8_t satHue;
   uint8_t pan;
-  uint8_t display_index;
-  uint8_t lut_index;
+  uint8_t displayIndex;
+  uint8_t lutIndex;
   uint8_t raster;
-  uint8_t raster_reads;
+  uint8_t rasterReads;
   uint16_t display[kPlyxaDisplayRegisters];
-  uint8_t m8_registers[kPlyxaM8Registers];
+  uint8_t m8Registers[kPlyxaM8Registers];
   uint8_t lut[kPlyxaOutputMaps][3][256];  // [map][red, green, blue][index]
   uint8_t frame[kPlyxaFrameBytesMax];     // 512 rows, row 0 first
 };
 static_assert(std::is_trivially_copyable_v<PlyxaState> && std::is_standard_layout_v<PlyxaState>);
 
 // A new board: configuration as given, every register and the frame cleared.
-void InitPlyxaState(PlyxaState& state, uint16_t io_base, uint16_t segment, int depth, bool m8);
+void InitPlyxaState(PlyxaState& state, uint16_t ioBase, uint16_t segment, int depth, bool m8);
 // False for a state that no PLYXA board can have (foreign or damaged file).
 bool PlyxaStateValid(const PlyxaState& state);
 

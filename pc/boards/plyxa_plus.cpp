@@ -39,8 +39,8 @@ constexpr uint8_t kInterruptStatus = 0xF0;
 constexpr uint8_t kBankBits = 0x3F;
 
 // Ports of the board, as slots; -1 for a port it does not decode.
-int Slot(uint16_t io_base, uint16_t port) {
-  uint16_t offset = uint16_t(port - io_base);
+int Slot(uint16_t ioBase, uint16_t port) {
+  uint16_t offset = uint16_t(port - ioBase);
   if ((offset & ~0x0C03) != 0) return -1;
   return (offset >> 10) * 4 + (offset & 3);
 }
@@ -77,10 +77,10 @@ int PlyxaPlusRegisterWidth(uint8_t index) {
   return 0;
 }
 
-void InitPlyxaPlusState(PlyxaPlusState& state, uint16_t io_base, uint16_t segment,
+void InitPlyxaPlusState(PlyxaPlusState& state, uint16_t ioBase, uint16_t segment,
                         const std::vector<uint8_t>& eeprom) {
   std::memset(&state, 0, sizeof state);
-  state.io_base = io_base;
+  state.ioBase = ioBase;
   state.segment = segment;
   if (eeprom.empty()) {
     auto factory = FactoryEeprom();
@@ -135,7 +135,7 @@ void PlyxaPlusBoard::WriteRegisterLow(uint8_t index, uint8_t value) {
 }
 
 bool PlyxaPlusBoard::ReadPort(uint16_t port, uint8_t& value) {
-  int slot = Slot(state_.io_base, port);
+  int slot = Slot(state_.ioBase, port);
   if (slot < 0) return false;
   const uint8_t* direct = state_.direct;
   uint8_t index = state_.index;
@@ -192,7 +192,7 @@ bool PlyxaPlusBoard::ReadPort(uint16_t port, uint8_t& value) {
 }
 
 bool PlyxaPlusBoard::WritePort(uint16_t port, uint8_t value) {
-  int slot = Slot(state_.io_base, port);
+  int slot = Slot(state_.ioBase, port);
   if (slot < 0) return false;
   state_.direct[slot] = value;
   uint8_t index = state_.index;
@@ -234,11 +234,11 @@ void PlyxaPlusBoard::Reset() {
   // The EEPROM keeps its contents, as a board's does when it is switched off.
   std::vector<uint8_t> eeprom(state_.eeprom.memory,
                               state_.eeprom.memory + sizeof state_.eeprom.memory);
-  InitPlyxaPlusState(state_, state_.io_base, state_.segment, eeprom);
+  InitPlyxaPlusState(state_, state_.ioBase, state_.segment, eeprom);
 }
 
 std::string PlyxaPlusBoard::DumpJson() const {
-  std::string json = "{\"kind\":\"plyxa-plus\",\"io\":" + std::to_string(state_.io_base) +
+  std::string json = "{\"kind\":\"plyxa-plus\",\"io\":" + std::to_string(state_.ioBase) +
                      ",\"memory\":" + std::to_string(state_.segment);
   json += ",\"direct\":" + NumberArray(state_.direct, kPlyxaPlusDirectPorts);
   json += ",\"indirect\":[";

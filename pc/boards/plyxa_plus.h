@@ -58,7 +58,7 @@ inline constexpr uint8_t kPllLoadEnable = 1 << 3;
 enum ScanMode : uint8_t { kScanNone, kScanUnder, kScanOver };
 
 struct PlyxaPlusState {
-  uint16_t io_base;
+  uint16_t ioBase;
   uint16_t segment;
   // Last byte written to each direct port: +0x000..3, +0x400..3, +0x800..3, +0xC00..3.
   uint8_t direct[kPlyxaPlusDirectPorts];
@@ -74,7 +74,7 @@ static_assert(std::is_trivially_copyable_v<PlyxaPlusState> &&
 
 // A new board: the EEPROM holds `eeprom` (erased beyond it; the factory
 // image when empty), everything else is cleared.
-void InitPlyxaPlusState(PlyxaPlusState& state, uint16_t io_base, uint16_t segment,
+void InitPlyxaPlusState(PlyxaPlusState& state, uint16_t ioBase, uint16_t segment,
                         const std::vector<uint8_t>& eeprom);
 bool PlyxaPlusStateValid(const PlyxaPlusState& state);
 

@@ -2,22 +2,22 @@
 
 namespace pc::boards {
 
-bool TwoWireBus::DataLine(bool host_data) const {
-  bool level = host_data;
+bool TwoWireBus::DataLine(bool hostData) const {
+  bool level = hostData;
   for (const TwoWireDevice* device : devices_) level = level && device->DataOut();
   return level;
 }
 
-void TwoWireBus::Drive(bool clock, bool data, bool new_clock, bool new_data) {
-  bool line_before = DataLine(data);
-  bool line_after = DataLine(new_data);
-  if (clock && line_before != line_after) {
-    for (TwoWireDevice* device : devices_) line_after ? device->Stop() : device->Start();
+void TwoWireBus::Drive(bool clock, bool data, bool newClock, bool newData) {
+  bool lineBefore = DataLine(data);
+  bool lineAfter = DataLine(newData);
+  if (clock && lineBefore != lineAfter) {
+    for (TwoWireDevice* device : devices_) lineAfter ? device->Stop() : device->Start();
   }
-  if (new_clock == clock) return;
-  if (new_clock) {
+  if (newClock == clock) return;
+  if (newClock) {
     // Every device samples the same level, whatever the others do at the edge.
-    bool level = DataLine(new_data);
+    bool level = DataLine(newData);
     for (TwoWireDevice* device : devices_) device->ClockRise(level);
   } else {
     for (TwoWireDevice* device : devices_) device->ClockFall();

@@ -27,11 +27,11 @@ class TwoWireBus {
  public:
   TwoWireBus(std::initializer_list<TwoWireDevice*> devices) : devices_(devices) {}
 
-  // The data line's level with the host driving `host_data`.
-  bool DataLine(bool host_data) const;
-  // The host moves its drive from (clock, data) to (new_clock, new_data).
+  // The data line's level with the host driving `hostData`.
+  bool DataLine(bool hostData) const;
+  // The host moves its drive from (clock, data) to (newClock, newData).
   // When one write changes both, the data line changes first.
-  void Drive(bool clock, bool data, bool new_clock, bool new_data);
+  void Drive(bool clock, bool data, bool newClock, bool newData);
 
  private:
   std::vector<TwoWireDevice*> devices_;

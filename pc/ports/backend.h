@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/base/expected.h"
+
 namespace pc::ports {
 
 class Backend {
@@ -20,9 +22,15 @@ class Backend {
   virtual void WriteMemoryWord(uint32_t linear, uint16_t value) = 0;
 };
 
-// Each returns 0, or -1 with `error` saying what stopped it.
-int OpenSimulatedMachine(const std::string& family, std::unique_ptr<Backend>& backend,
-                         std::string& error);
-int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error);
+// Routes every access to `backend` from now on instead of opening the one
+// PC_PORTS names: the seam through which in-process tests put board models
+// held in memory on the bus. The caller keeps `backend` alive; Close and
+// Release only let go of it, and the next access after them opens the
+// PC_PORTS backend. PC_TRACE is not read for it.
+void UseBackend(Backend& backend);
+
+// Each gives the backend, or an error saying what stopped it.
+korv::Expected<std::unique_ptr<Backend>> OpenSimulatedMachine(const std::string& family);
+korv::Expected<std::unique_ptr<Backend>> OpenHardware();
 
 }  // namespace pc::ports

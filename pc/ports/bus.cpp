@@ -15,7 +15,8 @@ namespace {
 
 struct Bus {
   Family family = Family::kPlyxaPlus;
-  std::unique_ptr<Backend> backend;
+  Backend* backend = nullptr;       // where accesses go: `opened`, or one lent by UseBackend
+  std::unique_ptr<Backend> opened;  // the backend PC_PORTS named
   std::unique_ptr<Trace> trace;
   bool closeOnTerminate = false;  // the Terminate hook is in place
 };
@@ -31,34 +32,35 @@ Bus& TheBus() {
   dos::Terminate(kMachineFailureExit);
 }
 
+korv::Expected<std::unique_ptr<Backend>> OpenNamedBackend(Family family) {
+  std::string ports = dos::GetEnv("PC_PORTS").value_or("");
+  if (ports.empty() || ports == "sim") {
+    return OpenSimulatedMachine(family == Family::kPlyxa ? "plyxa" : "plyxa-plus");
+  }
+  if (ports == "hardware") return OpenHardware();
+  return korv::Error{"PC_PORTS=" + ports + ": unknown; use sim or hardware"};
+}
+
 Backend& Open() {
   Bus& bus = TheBus();
   if (bus.backend) return *bus.backend;
-  std::string error;
-  std::optional<std::string> trace_path = dos::GetEnv("PC_TRACE");
-  if (trace_path && !trace_path->empty() && !bus.trace &&
-      Trace::Open(*trace_path, bus.trace, error) != 0) {
-    Refuse(error);
+  std::optional<std::string> tracePath = dos::GetEnv("PC_TRACE");
+  if (tracePath && !tracePath->empty() && !bus.trace) {
+    korv::Expected<std::unique_ptr<Trace>> trace = Trace::Open(*tracePath);
+    if (!trace) Refuse(trace.GetError().text);
+    bus.trace = *std::move(trace);
   }
-  std::string ports = dos::GetEnv("PC_PORTS").value_or("");
-  int status;
-  if (ports.empty() || ports == "sim") {
-    status = OpenSimulatedMachine(bus.family == Family::kPlyxa ? "plyxa" : "plyxa-plus",
-                                  bus.backend, error);
-  } else if (ports == "hardware") {
-    status = OpenHardware(bus.backend, error);
-  } else {
-    status = -1;
-    error = "PC_PORTS=" + ports + ": unknown; use sim or hardware";
-  }
-  if (status != 0) {
+  korv::Expected<std::unique_ptr<Backend>> opened = OpenNamedBackend(bus.family);
+  if (!opened) {
     bus.trace.reset();
-    Refuse(error);
+    Refuse(opened.GetError().text);
   }
+  bus.opened = *std::move(opened);
   if (!bus.closeOnTerminate) {
     bus.closeOnTerminate = true;
     dos::AtTerminate([](int) { Close(); });
   }
+  bus.backend = bus.opened.get();
   return *bus.backend;
 }
 
@@ -70,6 +72,12 @@ uint32_t Linear(uint16_t segment, uint16_t offset) {
 
 void UseFamily(Family family) {
   TheBus().family = family;
+}
+
+void UseBackend(Backend& backend) {
+  Bus& bus = TheBus();
+  bus.opened.reset();
+  bus.backend = &backend;
 }
 
 uint8_t InByte(uint16_t port) {
@@ -123,18 +131,22 @@ void EnableInterrupts() {}
 
 void Close() {
   Bus& bus = TheBus();
-  bus.backend.reset();
-  std::string error;
-  if (bus.trace && bus.trace->Close(error) != 0) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    dos::OutputFailed();
+  bus.backend = nullptr;
+  bus.opened.reset();
+  if (bus.trace) {
+    if (korv::Status closed = bus.trace->Close(); !closed) {
+      std::fprintf(stderr, "%s\n", closed.GetError().text.c_str());
+      dos::OutputFailed();
+    }
   }
   bus.trace.reset();
   bus.closeOnTerminate = false;
 }
 
 void Release() {
-  TheBus().backend.reset();
+  Bus& bus = TheBus();
+  bus.backend = nullptr;
+  bus.opened.reset();
 }
 
 }  // namespace pc::ports

@@ -69,11 +69,10 @@ class Hardware : public Backend {
 
 }  // namespace
 
-int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
+korv::Expected<std::unique_ptr<Backend>> OpenHardware() {
   if (iopl(3) != 0) {
-    error = std::string("PC_PORTS=hardware: cannot reach I/O ports (iopl: ") +
-            Missing(errno, "iopl (CONFIG_X86_IOPL_IOPERM)") + ")";
-    return -1;
+    return korv::Error{std::string("PC_PORTS=hardware: cannot reach I/O ports (iopl: ") +
+                       Missing(errno, "iopl (CONFIG_X86_IOPL_IOPERM)") + ")"};
   }
   int fd = open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC);
   void* window =
@@ -82,20 +81,19 @@ int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
   int saved = errno;
   if (fd >= 0) close(fd);
   if (window == MAP_FAILED) {
-    error = std::string("PC_PORTS=hardware: cannot map the real-mode memory window (/dev/mem: ") +
-            Missing(saved, "/dev/mem (CONFIG_DEVMEM) up to 0xFFFFF") + ")";
-    return -1;
+    return korv::Error{
+        std::string("PC_PORTS=hardware: cannot map the real-mode memory window (/dev/mem: ") +
+        Missing(saved, "/dev/mem (CONFIG_DEVMEM) up to 0xFFFFF") + ")"};
   }
-  backend = std::make_unique<Hardware>(static_cast<volatile uint8_t*>(window));
-  return 0;
+  return std::unique_ptr<Backend>(
+      std::make_unique<Hardware>(static_cast<volatile uint8_t*>(window)));
 }
 
 #else
 
-int OpenHardware(std::unique_ptr<Backend>& backend, std::string& error) {
-  (void)backend;
-  error = "PC_PORTS=hardware: this processor has no I/O ports; real boards need an x86 PC";
-  return -1;
+korv::Expected<std::unique_ptr<Backend>> OpenHardware() {
+  return korv::Error{
+      "PC_PORTS=hardware: this processor has no I/O ports; real boards need an x86 PC"};
 }
 
 #endif

@@ -65,21 +65,19 @@ class SimulatedMachine : public Backend {
 
 }  // namespace
 
-int OpenSimulatedMachine(const std::string& family, std::unique_ptr<Backend>& backend,
-                         std::string& error) {
+korv::Expected<std::unique_ptr<Backend>> OpenSimulatedMachine(const std::string& family) {
   std::optional<std::string> named = dos::GetEnv("PC_MACHINE");
-  std::string path;
+  std::string path, error;
   auto missing = boards::Machine::Missing::kRefuse;
   if (named && !named->empty()) {
     path = *named;
   } else {
-    if (boards::DefaultMachinePath(family, path, error) != 0) return -1;
+    if (boards::DefaultMachinePath(family, path, error) != 0) return korv::Error{error};
     missing = boards::Machine::Missing::kCreateDefault;
   }
   std::unique_ptr<boards::Machine> machine;
-  if (boards::Machine::Open(path, missing, family, machine, error) != 0) return -1;
-  backend = std::make_unique<SimulatedMachine>(std::move(machine));
-  return 0;
+  if (boards::Machine::Open(path, missing, family, machine, error) != 0) return korv::Error{error};
+  return std::unique_ptr<Backend>(std::make_unique<SimulatedMachine>(std::move(machine)));
 }
 
 }  // namespace pc::ports

@@ -10,10 +10,9 @@
 
 namespace pc::ports {
 
-int Trace::Open(const std::string& path, std::unique_ptr<Trace>& trace, std::string& error) {
+korv::Expected<std::unique_ptr<Trace>> Trace::Open(const std::string& path) {
   if (dos::IsProgramInput(path)) {
-    error = "PC_TRACE=" + path + ": is one of the program's inputs; not overwritten";
-    return -1;
+    return korv::Error{"PC_TRACE=" + path + ": is one of the program's inputs; not overwritten"};
   }
   // Without waiting for a reader: a FIFO no one reads fails at once (ENXIO).
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -24,25 +23,23 @@ int Trace::Open(const std::string& path, std::unique_ptr<Trace>& trace, std::str
     if (file == nullptr) close(fd);
   }
   if (file == nullptr) {
-    error = "PC_TRACE=" + path + ": cannot write the trace (" + std::strerror(errno) + ")";
-    return -1;
+    return korv::Error{"PC_TRACE=" + path + ": cannot write the trace (" + std::strerror(errno) +
+                       ")"};
   }
-  trace.reset(new Trace(file, path));
-  return 0;
+  return std::unique_ptr<Trace>(new Trace(file, path));
 }
 
-int Trace::Close(std::string& error) {
-  if (file_ == nullptr) return 0;
+korv::Status Trace::Close() {
+  if (file_ == nullptr) return {};
   errno = 0;
   bool written = std::fflush(file_) == 0 && !std::ferror(file_);
   int saved = errno;
   written = std::fclose(file_) == 0 && written;
   if (saved == 0) saved = errno;
   file_ = nullptr;
-  if (written) return 0;
-  error = "PC_TRACE=" + path_ + ": cannot write the trace (" +
-          (saved ? std::strerror(saved) : "write error") + ")";
-  return -1;
+  if (written) return {};
+  return korv::Error{"PC_TRACE=" + path_ + ": cannot write the trace (" +
+                     (saved ? std::strerror(saved) : "write error") + ")"};
 }
 
 Trace::~Trace() {

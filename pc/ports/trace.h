@@ -6,15 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "common/base/expected.h"
+
 namespace pc::ports {
 
 class Trace {
  public:
-  // Returns 0, or -1 with `error` when the file cannot be written or is one
-  // of the program's inputs.
-  static int Open(const std::string& path, std::unique_ptr<Trace>& trace, std::string& error);
-  // Ends the trace; -1 with `error` when any of it could not be written.
-  int Close(std::string& error);
+  // The trace, or an error when the file cannot be written or is one of the
+  // program's inputs.
+  static korv::Expected<std::unique_ptr<Trace>> Open(const std::string& path);
+  // Ends the trace; an error when any of it could not be written.
+  korv::Status Close();
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;

@@ -76,10 +76,10 @@ struct Options {
   std::optional<uint16_t> io;
   std::optional<uint16_t> memory;
   std::optional<uint16_t> depth;
-  std::optional<uint16_t> memory_config;
+  std::optional<uint16_t> memoryConfig;
   std::optional<std::string> eeprom;
   bool m8 = false;
-  bool no_signature = false;
+  bool noSignature = false;
   std::vector<std::string> words;  // what is not an option
 };
 
@@ -97,7 +97,7 @@ int ParseOptions(const std::vector<std::string>& args, size_t from, Options& opt
       auto& into = arg == "--io"       ? options.io
                    : arg == "--memory" ? options.memory
                    : arg == "--depth"  ? options.depth
-                                       : options.memory_config;
+                                       : options.memoryConfig;
       if (!number(into)) return Usage(arg + " takes a number of 0 to 0xFFFF");
     } else if (arg == "--eeprom") {
       if (i + 1 >= args.size()) return Usage("--eeprom takes a file");
@@ -105,7 +105,7 @@ int ParseOptions(const std::vector<std::string>& args, size_t from, Options& opt
     } else if (arg == "--m8") {
       options.m8 = true;
     } else if (arg == "--no-signature") {
-      options.no_signature = true;
+      options.noSignature = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else {
@@ -116,7 +116,7 @@ int ParseOptions(const std::vector<std::string>& args, size_t from, Options& opt
 }
 
 // The machines a command works on.
-int MachinePaths(const std::string& add_family, std::vector<std::string>& paths, bool& named) {
+int MachinePaths(const std::string& addFamily, std::vector<std::string>& paths, bool& named) {
   const char* machine = std::getenv("PC_MACHINE");
   named = machine != nullptr && machine[0] != '\0';
   if (named) {
@@ -124,7 +124,7 @@ int MachinePaths(const std::string& add_family, std::vector<std::string>& paths,
     return 0;
   }
   std::vector<std::string> families = {"plyxa-plus", "plyxa"};
-  if (!add_family.empty()) families = {add_family};
+  if (!addFamily.empty()) families = {addFamily};
   for (const std::string& family : families) {
     std::string path, error;
     if (pc::boards::DefaultMachinePath(family, path, error) != 0) return Fail(error);
@@ -133,9 +133,9 @@ int MachinePaths(const std::string& add_family, std::vector<std::string>& paths,
   return 0;
 }
 
-// `keep_damaged`: boards whose files are missing or damaged are opened as
+// `keepDamaged`: boards whose files are missing or damaged are opened as
 // such, for remove and reset to mend; every other command refuses them.
-int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keep_damaged) {
+int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keepDamaged) {
   std::vector<std::string> paths;
   bool named = false;
   if (int status = MachinePaths("", paths, named); status != 0) return status;
@@ -146,7 +146,7 @@ int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keep_dama
     std::string error;
     auto missing = named ? Machine::Missing::kRefuse : Machine::Missing::kCreateDefault;
     if (Machine::Open(path, missing, family, machine, error, pc::boards::kDefaultLockWaitMs,
-                      keep_damaged) != 0) {
+                      keepDamaged) != 0) {
       return Fail(error);
     }
     machines.push_back(std::move(machine));
@@ -165,10 +165,10 @@ int ReadEepromImage(const std::string& path, std::vector<uint8_t>& image) {
   // One byte more than an image holds tells a long file from a full one.
   image.assign(size_t(pc::boards::kEepromBytes) + 1, 0);
   ssize_t got = pread(fd, image.data(), image.size(), 0);
-  int read_error = errno;
+  int readError = errno;
   close(fd);
   if (got < 0)
-    return Fail(path + ": cannot read the EEPROM image (" + std::strerror(read_error) + ")");
+    return Fail(path + ": cannot read the EEPROM image (" + std::strerror(readError) + ")");
   image.resize(size_t(got));
   if (image.empty() || image.size() > size_t(pc::boards::kEepromBytes)) {
     return Fail(path + ": an EEPROM image has 1 to 256 bytes (this one has " +
@@ -187,17 +187,17 @@ int Add(const std::vector<std::string>& args) {
   config.segment = options.memory.value_or(0xA000);
   if (config.kind == "plyxa-plus") {
     if (options.depth || options.m8) return Usage("--depth and --m8 belong to plyxa boards");
-    int choices = bool(options.eeprom) + bool(options.memory_config) + options.no_signature;
+    int choices = bool(options.eeprom) + bool(options.memoryConfig) + options.noSignature;
     if (choices > 1) return Usage("give one of --eeprom, --memory-config and --no-signature");
     if (options.eeprom) {
       if (int status = ReadEepromImage(*options.eeprom, config.eeprom); status != 0) return status;
     } else {
       auto image = pc::boards::FactoryEeprom(
-          options.memory_config.value_or(pc::boards::kFactoryMemoryConfig), !options.no_signature);
+          options.memoryConfig.value_or(pc::boards::kFactoryMemoryConfig), !options.noSignature);
       config.eeprom.assign(image.begin(), image.end());
     }
   } else if (config.kind == "plyxa") {
-    if (options.eeprom || options.memory_config || options.no_signature) {
+    if (options.eeprom || options.memoryConfig || options.noSignature) {
       return Usage("--eeprom, --memory-config and --no-signature belong to plyxa-plus boards");
     }
     config.depth = options.depth.value_or(32);
@@ -394,16 +394,16 @@ int Run(const std::vector<std::string>& args) {
   if (command == "add") return Add(args);
   Options options;
   if (int status = ParseOptions(args, 1, options); status != 0) return status;
-  bool takes_file = command == "frame" || command == "render";
+  bool takesFile = command == "frame" || command == "render";
   if (command != "list" && command != "remove" && command != "reset" && command != "dump" &&
-      !takes_file) {
+      !takesFile) {
     return Usage("unknown command " + command);
   }
-  if (options.words.size() != (takes_file ? 1u : 0u)) {
-    return Usage(takes_file ? command + " takes one file" : command + " takes no file");
+  if (options.words.size() != (takesFile ? 1u : 0u)) {
+    return Usage(takesFile ? command + " takes one file" : command + " takes no file");
   }
-  if (options.memory || options.depth || options.memory_config || options.eeprom || options.m8 ||
-      options.no_signature || (command == "list" && options.io)) {
+  if (options.memory || options.depth || options.memoryConfig || options.eeprom || options.m8 ||
+      options.noSignature || (command == "list" && options.io)) {
     return Usage("those options belong to add");
   }
   if (command == "remove" && !options.io) return Usage("remove needs --io");

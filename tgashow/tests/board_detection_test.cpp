@@ -8,27 +8,28 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 
 namespace tgashow {
 namespace {
 
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 
 class DetectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
   }
-  void TearDown() override { Bus().Clear(); }
+  void TearDown() override { Boards().Reset(); }
+  BoardDriver driver_;
 };
 
 // The I/O bases whose raster counter was read, in first-read order of each run.
 std::vector<uint16_t> CounterBasesRead() {
   std::vector<uint16_t> bases;
-  for (uint16_t port : Bus().reads) {
+  for (uint16_t port : Boards().reads) {
     uint16_t base = uint16_t(port - kModePort);
     if (base >= 0x200 && base <= 0x2F0 && (bases.empty() || bases.back() != base))
       bases.push_back(base);
@@ -37,7 +38,7 @@ std::vector<uint16_t> CounterBasesRead() {
 }
 
 TEST_F(DetectionTest, BoardAt2E0IsFoundAfterEveryEarlierBase) {
-  Bus().Add(0x2E0, 0xA000, 16);
+  Boards().Add(0x2E0, 0xA000, 16);
   int16_t wanted = 16;
   uint16_t io = 0x220, segment = 0xA000;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
@@ -45,14 +46,16 @@ TEST_F(DetectionTest, BoardAt2E0IsFoundAfterEveryEarlierBase) {
   EXPECT_EQ(segment, 0xA000);
   EXPECT_EQ(wanted, 16);
   std::vector<uint16_t> bases = CounterBasesRead();
-  std::vector<uint16_t> expected(kProbeIoBases, kProbeIoBases + 15);
-  EXPECT_EQ(bases, expected);  // 0x220 twice, 0x280 never, 0x2E0 last
+  // 0x220 twice, 0x280 never, 0x2E0 last.
+  const std::vector<uint16_t> expected = {0x220, 0x230, 0x200, 0x210, 0x240, 0x250, 0x260, 0x270,
+                                          0x220, 0x290, 0x2A0, 0x2B0, 0x2C0, 0x2D0, 0x2E0};
+  EXPECT_EQ(bases, expected);
 }
 
 TEST_F(DetectionTest, SegmentsAreTriedInTableOrder) {
   for (uint16_t segment : {0xB000, 0xC000, 0x8000}) {
-    Bus().Clear();
-    Bus().Add(0x230, segment, 24);
+    Boards().Reset();
+    Boards().Add(0x230, segment, 24);
     int16_t wanted = -1;
     uint16_t io = 0x220, found = 0xA000;
     ASSERT_TRUE(ProbeBoard(wanted, io, found)) << std::hex << segment;
@@ -63,8 +66,8 @@ TEST_F(DetectionTest, SegmentsAreTriedInTableOrder) {
 }
 
 TEST_F(DetectionTest, WantedDepthBeatsTheFirstBoardFound) {
-  Bus().Add(0x220, 0xA000, 16);
-  Bus().Add(0x240, 0xD000, 32);
+  Boards().Add(0x220, 0xA000, 16);
+  Boards().Add(0x240, 0xD000, 32);
   int16_t wanted = 32;
   uint16_t io = 0, segment = 0;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
@@ -72,8 +75,8 @@ TEST_F(DetectionTest, WantedDepthBeatsTheFirstBoardFound) {
   EXPECT_EQ(segment, 0xD000);
   EXPECT_EQ(wanted, 32);
 
-  Bus().Clear();
-  Bus().Add(0x220, 0xA000, 16);
+  Boards().Reset();
+  Boards().Add(0x220, 0xA000, 16);
   wanted = 32;
   ASSERT_TRUE(ProbeBoard(wanted, io, segment));
   EXPECT_EQ(io, 0x220);
@@ -97,9 +100,9 @@ TEST_F(DetectionTest, DepthOfEveryBoardAndTheFramePutBack) {
   };
   for (Case c : {Case{8, false, 8}, Case{8, true, -8}, Case{16, false, 16}, Case{24, false, 24},
                  Case{32, false, 32}}) {
-    Bus().Clear();
-    Bus().Add(0x250, 0xE000, c.depth, c.m8);
-    pc::boards::PlyxaState& state = Bus().State(0);
+    Boards().Reset();
+    Boards().Add(0x250, 0xE000, c.depth, c.m8);
+    pc::boards::PlyxaState& state = Boards().State(0);
     state.frame[0] = 0x12, state.frame[1] = 0x34, state.frame[2] = 0x56;
     state.lut[0][0][125] = 0x3C;
     EXPECT_TRUE(RasterCounterAlive(0x250));
@@ -116,8 +119,8 @@ TEST_F(DetectionTest, DepthOfEveryBoardAndTheFramePutBack) {
 }
 
 TEST_F(DetectionTest, MemoryThatReadsAllOnesMustTakeAZero) {
-  Bus().Add(0x220, 0xA000, 16);
-  pc::boards::PlyxaState& state = Bus().State(0);
+  Boards().Add(0x220, 0xA000, 16);
+  pc::boards::PlyxaState& state = Boards().State(0);
   state.frame[0] = state.frame[1] = 0xFF;
   EXPECT_TRUE(MemoryPresent(0x220, 0xA000));
   EXPECT_EQ(state.frame[0], 0xFF);             // put back
@@ -127,7 +130,7 @@ TEST_F(DetectionTest, MemoryThatReadsAllOnesMustTakeAZero) {
 // Port reads answered from a list, for counters that misbehave.
 void ScriptCounter(std::vector<uint8_t> values, uint8_t after) {
   auto next = std::make_shared<size_t>(0);
-  Bus().readScript = [values, after, next](uint16_t) -> std::optional<uint8_t> {
+  Boards().readScript = [values, after, next](uint16_t) -> std::optional<uint8_t> {
     return *next < values.size() ? values[(*next)++] : after;
   };
 }
@@ -158,44 +161,44 @@ TEST_F(DetectionTest, RasterCounterMustCountUpAndWrapToZero) {
 }
 
 TEST_F(DetectionTest, GraphInitWithoutBoardKeepsDefaultsAndReportsTheCounter) {
-  EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x220);
-  EXPECT_EQ(PlyxaParameters.MemoryAddress, 0xA000);
-  EXPECT_EQ(PlyxaParameters.BoardType, 16);
+  EXPECT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x220);
+  EXPECT_EQ(driver_.parameters.segment, 0xA000);
+  EXPECT_EQ(driver_.parameters.boardType, 16);
 }
 
 TEST_F(DetectionTest, GraphInitDetectsTheDepthWherePlyxaPoints) {
-  Bus().Add(0x250, 0xD000, 32);
+  Boards().Add(0x250, 0xD000, 32);
   setenv("PLYXA", "2468", 1);  // segment 0xD000, I/O 0x250
-  EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x250);
-  EXPECT_EQ(PlyxaParameters.MemoryAddress, 0xD000);
-  EXPECT_EQ(PlyxaParameters.BoardType, 32);
+  EXPECT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x250);
+  EXPECT_EQ(driver_.parameters.segment, 0xD000);
+  EXPECT_EQ(driver_.parameters.boardType, 32);
   // Nothing answers there: the type falls back to 16.
   setenv("PLYXA", "3", 1);
-  EXPECT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x200);
-  EXPECT_EQ(PlyxaParameters.BoardType, 16);
+  EXPECT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x200);
+  EXPECT_EQ(driver_.parameters.boardType, 16);
   unsetenv("PLYXA");
 }
 
 TEST_F(DetectionTest, ArgumentBeatsKeyTAndKeyTSteersTheProbe) {
-  Bus().Add(0x220, 0xA000, 16);
-  Bus().Add(0x240, 0xD000, 32);
+  Boards().Add(0x220, 0xA000, 16);
+  Boards().Add(0x240, 0xD000, 32);
   setenv("PLYXASET", "T32", 1);
-  EXPECT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(PlyxaParameters.IOSpace, 0x240);
-  EXPECT_EQ(PlyxaParameters.BoardType, 32);
+  EXPECT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(driver_.parameters.ioBase, 0x240);
+  EXPECT_EQ(driver_.parameters.boardType, 32);
   // With PLYXA set nothing is probed, and the argument beats T8.
   setenv("PLYXASET", "T8", 1);
   setenv("PLYXA", "3", 1);
-  GraphInit(24);
+  driver_.GraphInit(24);
   unsetenv("PLYXA");
-  EXPECT_EQ(PlyxaParameters.BoardType, 24);
-  EXPECT_EQ(PlyxaParameters.MaxBank, 32);
-  EXPECT_EQ(PlyxaParameters.RowsPerBank, 16);
-  EXPECT_EQ(PlyxaParameters.PixelShift, 2);
-  EXPECT_EQ(PlyxaParameters.BytesPerPixel, 3);
+  EXPECT_EQ(driver_.parameters.boardType, 24);
+  EXPECT_EQ(driver_.parameters.maxBank, 32);
+  EXPECT_EQ(driver_.parameters.rowsPerBank, 16);
+  EXPECT_EQ(driver_.parameters.pixelShift, 2);
+  EXPECT_EQ(driver_.parameters.bytesPerPixel, 3);
   unsetenv("PLYXASET");
 }
 

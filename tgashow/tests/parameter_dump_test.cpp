@@ -6,26 +6,27 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 
 namespace tgashow {
 namespace {
 
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 
 class DumpTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
   }
-  void TearDown() override { Bus().Clear(); }
+  void TearDown() override { Boards().Reset(); }
+  BoardDriver driver_;
 };
 
 TEST_F(DumpTest, BoardFoundNowhere) {
-  ASSERT_EQ(GraphInit(-1), -1);
-  EXPECT_EQ(FormatParameters("GRAPHINIT FAILED"),
+  ASSERT_EQ(driver_.GraphInit(-1), -1);
+  EXPECT_EQ(FormatParameters(driver_.parameters, driver_.m8, "GRAPHINIT FAILED"),
             "\n"
             "PLYXA PARAMETERS:  GRAPHINIT FAILED\n"
             "Memory Address  = 0xa000,  I/O Space   = 0x0220,  BytesPerPixel = 000002\n"
@@ -49,11 +50,11 @@ TEST_F(DumpTest, BoardFoundNowhere) {
 }
 
 TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
-  Bus().Add(0x220, 0xA000, 8, true);
+  Boards().Add(0x220, 0xA000, 8, true);
   setenv("PLYXASET", "L2", 1);
-  ASSERT_EQ(GraphInit(-1), 0);
+  ASSERT_EQ(driver_.GraphInit(-1), 0);
   unsetenv("PLYXASET");
-  std::string dump = FormatParameters("M8");
+  std::string dump = FormatParameters(driver_.parameters, driver_.m8, "M8");
   EXPECT_NE(dump.find("BoardType       = -00008,"), std::string::npos);
   size_t block = dump.find("M8 Registers:\n");
   ASSERT_NE(block, std::string::npos);
@@ -63,10 +64,11 @@ TEST_F(DumpTest, M8BlockOnlyOnTheM8Board) {
             "  Mode Register = 0x003a,  In Map        = 000000,  Out Map       = 000000\n"
             "  Loop Through  = 000001,  Top Function  = 000003,  CGAInterlace  = 000002\n");
 
-  Bus().Clear();
-  Bus().Add(0x220, 0xA000, 8);
-  ASSERT_EQ(GraphInit(-1), 0);
-  EXPECT_EQ(FormatParameters("8").find("M8 Registers"), std::string::npos);
+  Boards().Reset();
+  Boards().Add(0x220, 0xA000, 8);
+  ASSERT_EQ(driver_.GraphInit(-1), 0);
+  EXPECT_EQ(FormatParameters(driver_.parameters, driver_.m8, "8").find("M8 Registers"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -62,17 +62,17 @@ TEST_P(PlyxaSetTest, KeysFillTheRecords) {
   ApplyPlyxaSet(GetParam().value, wanted, p, m8);
   const Fields& e = GetParam().expected;
   EXPECT_EQ(wanted, e.wanted);
-  EXPECT_EQ(p.Xoffset, e.xoffset);
-  EXPECT_EQ(p.Yoffset, e.yoffset);
-  EXPECT_EQ(p.LinesPerField, e.lines);
-  EXPECT_EQ(p.Contrast, e.contrast);
-  EXPECT_EQ(p.Hue, e.hue);
-  EXPECT_EQ(p.Saturation, e.saturation);
-  EXPECT_EQ(p.Interlace, e.interlace);
-  EXPECT_EQ(m8.LoopThrough, e.loopThrough);
-  EXPECT_EQ(m8.CGAInterlace, e.cgaInterlace);
-  EXPECT_EQ(m8.Offset, e.offset);
-  EXPECT_EQ(m8.Gain, e.gain);
+  EXPECT_EQ(p.xOffset, e.xoffset);
+  EXPECT_EQ(p.yOffset, e.yoffset);
+  EXPECT_EQ(p.linesPerField, e.lines);
+  EXPECT_EQ(p.contrast, e.contrast);
+  EXPECT_EQ(p.hue, e.hue);
+  EXPECT_EQ(p.saturation, e.saturation);
+  EXPECT_EQ(p.interlace, e.interlace);
+  EXPECT_EQ(m8.loopThrough, e.loopThrough);
+  EXPECT_EQ(m8.cgaInterlace, e.cgaInterlace);
+  EXPECT_EQ(m8.offset, e.offset);
+  EXPECT_EQ(m8.gain, e.gain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PlyxaSetTest, testing::ValuesIn(kSetCases));
@@ -83,12 +83,12 @@ TEST(PlyxaSetTest, SwitchKeysTakeNoNumber) {
   StoreStartValues(p, m8);
   int16_t wanted = -1;
   ApplyPlyxaSet("g r v e", wanted, p, m8);
-  EXPECT_EQ(p.GenLock, 1);
-  EXPECT_EQ(p.RGBorCV, 1);
-  EXPECT_EQ(p.VCRorCam, 1);
-  EXPECT_EQ(p.OverscanAvail, 1);
+  EXPECT_EQ(p.genLock, 1);
+  EXPECT_EQ(p.rgbOrCv, 1);
+  EXPECT_EQ(p.vcrOrCam, 1);
+  EXPECT_EQ(p.overscanAvail, 1);
   ApplyPlyxaSet("B", wanted, p, m8);
-  EXPECT_EQ(p.VCRorCam, 0);
+  EXPECT_EQ(p.vcrOrCam, 0);
 }
 
 TEST(PlyxaSetTest, UnsetVariableChangesNothing) {
@@ -99,12 +99,12 @@ TEST(PlyxaSetTest, UnsetVariableChangesNothing) {
   int16_t wanted = 24;
   ReadPlyxaSet(wanted, p, m8);
   EXPECT_EQ(wanted, 24);
-  EXPECT_EQ(p.LinesPerField, 200);
+  EXPECT_EQ(p.linesPerField, 200);
   setenv("PLYXASET", "T8P100", 1);
   ReadPlyxaSet(wanted, p, m8);
   unsetenv("PLYXASET");
   EXPECT_EQ(wanted, 8);
-  EXPECT_EQ(p.LinesPerField, 100);
+  EXPECT_EQ(p.linesPerField, 100);
 }
 
 struct NumberCase {

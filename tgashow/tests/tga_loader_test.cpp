@@ -8,14 +8,14 @@
 
 #include "tgashow/plyxa_parameters.h"
 #include "tgashow/plyxa_registers.h"
-#include "tgashow/tests/sim_bus.h"
+#include "tgashow/tests/board_models.h"
 #include "tgashow/tests/tga_files.h"
 
 namespace tgashow {
 namespace {
 
 using tgashow_test::BoardPixel;
-using tgashow_test::Bus;
+using tgashow_test::Boards;
 using tgashow_test::TgaPicture;
 
 TEST(ConvertPixelsTest, EveryPairOfSizes) {
@@ -87,20 +87,20 @@ TEST(CheckTgaHeaderTest, AcceptedAndRefused) {
 class LoadTgaTest : public testing::Test {
  protected:
   void SetUp() override {
-    Bus().Clear();
+    Boards().Reset();
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
     dir_ = tgashow_test::MakeTempDir();
   }
   void TearDown() override {
-    Bus().Clear();
+    Boards().Reset();
     std::filesystem::remove_all(dir_);
   }
   // A board of the depth, set up by GraphInit.
   pc::boards::PlyxaBoard& Board(int depth, bool m8 = false) {
-    Bus().Clear();
-    pc::boards::PlyxaBoard& board = Bus().Add(0x220, 0xA000, depth, m8);
-    EXPECT_EQ(GraphInit(-1), 0);
+    Boards().Reset();
+    pc::boards::PlyxaBoard& board = Boards().Add(0x220, 0xA000, depth, m8);
+    EXPECT_EQ(driver_.GraphInit(-1), 0);
     return board;
   }
   std::string Write(const TgaPicture& picture, const std::string& name = "image.tga") {
@@ -135,6 +135,7 @@ class LoadTgaTest : public testing::Test {
     }
   }
   std::string dir_;
+  BoardDriver driver_;
 };
 
 struct Format {
@@ -156,7 +157,7 @@ TEST_F(LoadTgaTest, EveryTrueColourAndGreyTypeOnEveryBoard) {
     std::string path = Write(picture);
     for (int depth : {8, 16, 24, 32}) {
       pc::boards::PlyxaBoard& board = Board(depth);
-      ASSERT_EQ(LoadTga(path, 5, 3, 0), kTgaOk);
+      ASSERT_EQ(LoadTga(driver_, path, 5, 3, 0), kTgaOk);
       ExpectFrame(board, depth, picture, 5, 3, picture.pixels, f);
     }
   }
@@ -188,7 +189,7 @@ TEST_F(LoadTgaTest, ColourMappedImagesGoThroughTheirMap) {
       }
       for (int depth : {8, 16, 24, 32}) {
         pc::boards::PlyxaBoard& board = Board(depth);
-        ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+        ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
         ExpectFrame(board, depth, picture, 0, 0, entries, e);
       }
     }
@@ -209,8 +210,8 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
   picture.pixels = {17, 16};
   std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(8, true);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  pc::boards::PlyxaState& state = Bus().State(0);
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
+  pc::boards::PlyxaState& state = Boards().State(0);
   EXPECT_EQ(state.frame[0], 17);
   EXPECT_EQ(state.frame[1], 16);
   EXPECT_EQ(state.lut[0][0][16], 3);
@@ -225,7 +226,7 @@ TEST_F(LoadTgaTest, M8BoardTakesIndicesAndLoadsTheMapIntoItsTables) {
   picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1,
   picture.pixels = {99};
   path = Write(picture);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
   EXPECT_EQ(state.lut[0][0][16], 16);
   EXPECT_EQ(board.RenderRgb()[0], 99);
 }
@@ -245,7 +246,7 @@ TEST_F(LoadTgaTest, RunLengthPacketsSpanRowsAndBufferRefills) {
   std::string path = Write(picture);
   ASSERT_GT(tgashow_test::EncodeTga(picture).size(), 3 * 8192u);
   pc::boards::PlyxaBoard& board = Board(32);
-  ASSERT_EQ(LoadTga(path, 0, 100, 0), kTgaOk);
+  ASSERT_EQ(LoadTga(driver_, path, 0, 100, 0), kTgaOk);
   ExpectFrame(board, 32, picture, 0, 100, picture.pixels, 3);
 }
 
@@ -258,7 +259,7 @@ TEST_F(LoadTgaTest, PlacesFromArgumentsOrHeaderAndNeverFlips) {
   std::string path = Write(picture);
   for (auto [x, y, atX, atY] : {std::tuple{10, -1, 100, 200}, {-1, 7, 100, 200}, {10, 7, 10, 7}}) {
     pc::boards::PlyxaBoard& board = Board(8);
-    ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
+    ASSERT_EQ(LoadTga(driver_, path, x, y, 0), kTgaOk);
     ExpectFrame(board, 8, picture, atX, atY, picture.pixels, 1);
   }
 }
@@ -271,9 +272,9 @@ TEST_F(LoadTgaTest, ImagesReachingPastTheFrameAreClipped) {
   std::string path = Write(picture);
   for (auto [x, y] : {std::pair{490, 0}, {0, 495}, {-7, -5}, {500, 500}, {600, 10}}) {
     pc::boards::PlyxaBoard& board = Board(32);
-    ASSERT_EQ(LoadTga(path, x, y, 0), kTgaOk);
+    ASSERT_EQ(LoadTga(driver_, path, x, y, 0), kTgaOk);
     ExpectFrame(board, 32, picture, x, y, picture.pixels, 4);
-    EXPECT_EQ(Bus().strayMemoryWrites, 0);
+    EXPECT_EQ(Boards().strayMemoryWrites, 0);
   }
 }
 
@@ -286,8 +287,8 @@ TEST_F(LoadTgaTest, ColourMapsWithEntriesBeyond256KeepTheUsableOnes) {
   picture.pixels = {250, 251, 255, 0, 249, 255};
   std::string path = Write(picture);
   Board(8);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  const uint8_t* frame = Bus().State(0).frame;
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
+  const uint8_t* frame = Boards().State(0).frame;
   const uint8_t expected[6] = {100, 101, 105, 0, 0, 105};  // entries below 250 are empty
   for (int i = 0; i < 6; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
 }
@@ -298,8 +299,8 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
   picture.pixels = {9, 9, 9, 9, 8};  // a row and a pixel
   std::string path = Write(picture);
   Board(8);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  const uint8_t* frame = Bus().State(0).frame;
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
+  const uint8_t* frame = Boards().State(0).frame;
   EXPECT_EQ(frame[3], 9);
   EXPECT_EQ(frame[512], 8);
   EXPECT_EQ(frame[513], 0);
@@ -309,8 +310,8 @@ TEST_F(LoadTgaTest, ShortFileLeavesTheMissingRowsBlack) {
   file.pop_back();
   tgashow_test::WriteFile(path, file);
   Board(8);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
-  EXPECT_EQ(Bus().State(0).frame[0], 0);
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
+  EXPECT_EQ(Boards().State(0).frame[0], 0);
 }
 
 TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
@@ -319,26 +320,26 @@ TEST_F(LoadTgaTest, ResultsForMissingForeignAndOversizedFiles) {
   picture.imageType = 3, picture.pixelDepth = 8, picture.width = 1, picture.height = 1,
   picture.pixels = {1};
   Write(picture, "PICT.tga");
-  EXPECT_EQ(LoadTga(dir_ + "/PICT", 0, 0, 0), kTgaOk);  // ".tga" added
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/PICT", 0, 0, 0), kTgaOk);  // ".tga" added
   Write(picture, "dotted.img");
-  EXPECT_EQ(LoadTga(dir_ + "/dotted.img", 0, 0, 0), kTgaOk);
-  EXPECT_EQ(LoadTga(dir_ + "/dotted", 0, 0, 0), kTgaNotFound);
-  EXPECT_EQ(LoadTga(dir_ + "/none.tga", 0, 0, 0), kTgaNotFound);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/dotted.img", 0, 0, 0), kTgaOk);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/dotted", 0, 0, 0), kTgaNotFound);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/none.tga", 0, 0, 0), kTgaNotFound);
 
   tgashow_test::WriteFile(dir_ + "/short.tga", {0, 0, 2, 0, 0});
-  EXPECT_EQ(LoadTga(dir_ + "/short.tga", 0, 0, 0), kTgaFormatError);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/short.tga", 0, 0, 0), kTgaFormatError);
   picture.imageType = 1;  // mapped without a map
   Write(picture, "nomap.tga");
-  EXPECT_EQ(LoadTga(dir_ + "/nomap.tga", 0, 0, 0), kTgaFormatError);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/nomap.tga", 0, 0, 0), kTgaFormatError);
 
   picture = TgaPicture{};
   picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192,
   picture.height = 1;  // 32768 bytes
   Write(picture, "wide.tga");
-  EXPECT_EQ(LoadTga(dir_ + "/wide.tga", 0, 0, 0), kTgaNoMemory);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/wide.tga", 0, 0, 0), kTgaNoMemory);
   picture.width = 8191, picture.height = 0;
   Write(picture, "empty.tga");
-  EXPECT_EQ(LoadTga(dir_ + "/empty.tga", 0, 0, 0), kTgaOk);
+  EXPECT_EQ(LoadTga(driver_, dir_ + "/empty.tga", 0, 0, 0), kTgaOk);
 }
 
 TEST_F(LoadTgaTest, ImageWithUnusedColourMapSkipsIt) {
@@ -350,7 +351,7 @@ TEST_F(LoadTgaTest, ImageWithUnusedColourMapSkipsIt) {
   picture.pixels = {1, 2, 3, 4, 5, 6};
   std::string path = Write(picture);
   pc::boards::PlyxaBoard& board = Board(24);
-  ASSERT_EQ(LoadTga(path, 0, 0, 0), kTgaOk);
+  ASSERT_EQ(LoadTga(driver_, path, 0, 0, 0), kTgaOk);
   ExpectFrame(board, 24, picture, 0, 0, picture.pixels, 3);
 }
 

@@ -45,10 +45,10 @@ class MachineTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<Machine> Open(Machine::Missing missing = Machine::Missing::kRefuse,
-                                int wait_ms = kDefaultLockWaitMs) {
+                                int waitMs = kDefaultLockWaitMs) {
     std::unique_ptr<Machine> machine;
     error_.clear();
-    if (Machine::Open(path_, missing, "plyxa-plus", machine, error_, wait_ms) != 0) return nullptr;
+    if (Machine::Open(path_, missing, "plyxa-plus", machine, error_, waitMs) != 0) return nullptr;
     return machine;
   }
   // A machine with a plyxa-plus at 0x220 and an 8-bit M8 plyxa at 0x300.
@@ -231,9 +231,9 @@ TEST_F(MachineTest, BoardFileIsLockedWhileOpen) {
   auto machine = Open();
   ASSERT_TRUE(machine);
   std::unique_ptr<BoardFile> second;
-  std::string board_path = (dir_ / "lab-220.board").string();
-  EXPECT_NE(BoardFile::Open(board_path, *FindKind("plyxa-plus"), 50, second, error_), 0);
-  EXPECT_NE(error_.find(board_path + ": in use by another program"), std::string::npos) << error_;
+  std::string boardPath = (dir_ / "lab-220.board").string();
+  EXPECT_NE(BoardFile::Open(boardPath, *FindKind("plyxa-plus"), 50, second, error_), 0);
+  EXPECT_NE(error_.find(boardPath + ": in use by another program"), std::string::npos) << error_;
 }
 
 }  // namespace

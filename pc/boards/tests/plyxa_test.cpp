@@ -178,7 +178,7 @@ TEST_F(PlyxaTest, M8LookupTablesPerOutputMapReadBack) {
   EXPECT_EQ(state_->lut[3][1][0x40], 0x99);
   EXPECT_EQ(state_->lut[3][2][0x40], 0x99);
   EXPECT_EQ(state_->lut[0][0][0x40], 0);
-  EXPECT_EQ(state_->m8_registers[12], 0x99);
+  EXPECT_EQ(state_->m8Registers[12], 0x99);
   // Pixels are shown through the output map's tables.
   state_->frame[0] = 0x40;
   std::vector<uint8_t> rgb = board_->RenderRgb();
@@ -229,7 +229,7 @@ TEST_F(PlyxaTest, ResetKeepsThePlaceAndClearsTheRest) {
   board_->Reset();
   EXPECT_EQ(state_->bank, 0);
   EXPECT_EQ(ReadWord(0), 0);
-  EXPECT_EQ(state_->io_base, kIo);
+  EXPECT_EQ(state_->ioBase, kIo);
   EXPECT_EQ(state_->depth, 32);
   EXPECT_TRUE(PlyxaStateValid(*state_));
 }

@@ -13,6 +13,7 @@
 
 #include "pc/boards/machine.h"
 #include "pc/dos/dos.h"
+#include "pc/ports/backend.h"
 
 namespace pc::ports {
 namespace {
@@ -194,6 +195,57 @@ TEST_F(BusTest, HoldsTheMachineSoNoOtherProgramChangesIt) {
   EXPECT_EQ(
       boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error, 50), 0)
       << error;
+}
+
+// A backend lent to the bus takes every access in place of the machine,
+// which it lets go; after Close the machine answers again as it was left.
+TEST_F(BusTest, LentBackendTakesOverUntilClose) {
+  class Recorder : public Backend {
+   public:
+    uint8_t InByte(uint16_t port) override { return uint8_t(port); }
+    void OutByte(uint16_t port, uint8_t value) override { log += Line("ob", port, value); }
+    uint16_t InWord(uint16_t port) override { return uint16_t(port + 1); }
+    void OutWord(uint16_t port, uint16_t value) override { log += Line("ow", port, value); }
+    uint8_t ReadMemoryByte(uint32_t linear) override { return uint8_t(linear >> 4); }
+    void WriteMemoryByte(uint32_t linear, uint8_t value) override {
+      log += Line("mb", linear, value);
+    }
+    uint16_t ReadMemoryWord(uint32_t linear) override { return uint16_t(linear >> 4); }
+    void WriteMemoryWord(uint32_t linear, uint16_t value) override {
+      log += Line("mw", linear, value);
+    }
+    std::string log;
+
+   private:
+    static std::string Line(const char* what, uint32_t where, uint32_t value) {
+      return std::string(what) + " " + std::to_string(where) + " " + std::to_string(value) + "\n";
+    }
+  };
+  MakeMachine();
+  OutByte(kPlus + 0x801, 0x5A);  // the machine holds MASK1 = 0x5A
+  Recorder recorder;
+  UseBackend(recorder);
+  std::unique_ptr<boards::Machine> other;
+  std::string error;
+  ASSERT_EQ(
+      boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error, 50), 0)
+      << "the machine is let go: " << error;
+  other.reset();
+  EXPECT_EQ(InByte(kPlus + 0x801), 0x21);
+  EXPECT_EQ(InWord(0x0A20), 0x0A21);
+  EXPECT_EQ(ReadMemoryByte(0xD000, 0x0010), 0x01);
+  EXPECT_EQ(ReadMemoryWord(0xD000, 0x0020), 0xD002);
+  OutByte(kPlus + 0x801, 0x11);
+  OutWord(0x0A20, 0x1234);
+  WriteMemoryByte(0xD000, 0x0010, 0x77);
+  WriteMemoryWord(0xD000, 0x0020, 0xBEEF);
+  EXPECT_EQ(recorder.log,
+            "ob 2593 17\n"
+            "ow 2592 4660\n"
+            "mb 851984 119\n"
+            "mw 852000 48879\n");
+  Close();
+  EXPECT_EQ(InByte(kPlus + 0x801), 0x5A);
 }
 
 TEST_F(BusTest, ReleasedMachineServesAnotherProgramAndTheTraceGoesOn) {

@@ -145,9 +145,9 @@ TEST_F(PlyxaSimTest, PlyxaBoardsDumpFrameAndRender) {
     EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
   }
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  Result not_plyxa = Sim("frame " + (dir_ / "f.raw").string() + " --io 0x220");
-  EXPECT_EQ(not_plyxa.status, 1);
-  EXPECT_NE(not_plyxa.err.find("not a plyxa"), std::string::npos);
+  Result notPlyxa = Sim("frame " + (dir_ / "f.raw").string() + " --io 0x220");
+  EXPECT_EQ(notPlyxa.status, 1);
+  EXPECT_NE(notPlyxa.err.find("not a plyxa"), std::string::npos);
 }
 
 TEST_F(PlyxaSimTest, ListAndRemove) {

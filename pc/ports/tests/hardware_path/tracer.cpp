@@ -185,8 +185,9 @@ void WriteRegister(unsigned long long& target, int width, uint64_t value) {
 
 Backend& Tracer::Boards() {
   if (!boards_) {
-    std::string error;
-    if (OpenSimulatedMachine(family_, boards_, error) != 0) Fail(error);
+    korv::Expected<std::unique_ptr<Backend>> opened = OpenSimulatedMachine(family_);
+    if (!opened) Fail(opened.GetError().text);
+    boards_ = *std::move(opened);
   }
   return *boards_;
 }
