@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "6rntool/command_line.h"
 #include "6rntool/jpeg_reader.h"
@@ -18,9 +20,9 @@
 #include "6rntool/terminal_ui.h"
 #include "6rntool/tga_reader.h"
 #include "common/base/png_writer.h"
-#include "common/six_rn_file.h"
 #include "common/pending_output.h"
 #include "common/six_rn.h"
+#include "common/six_rn_file.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/image_store.h"
@@ -94,14 +96,68 @@ class Descriptor {
   }
   void Take(int fd) { fd_ = fd; }
   int get() const { return fd_; }
+  // A name that opens the same file again, with a position of its own,
+  // whatever became of the name it was opened by.
+  std::string ReopenPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
  private:
   int fd_ = -1;
 };
 
+// No input a verb takes is longer than this: a 6RN of 65535 x 65535 plain
+// pixels. Standard input beyond it (an endless device) is refused.
+constexpr uint64_t kLongestInput =
+    korv::six_rn::kHeaderSize + uint64_t(korv::six_rn::kPlainPixelSize) * 65535 * 65535;
+
+// Standard input ("-") copied to an unnamed file in the temporary folder:
+// the TGA and 6RN readers start from the end of their file.
+bool SpoolStandardInput(Descriptor& input) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string name = folder + "/.6rntool-input-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) {
+    Complain("-", "no temporary file for standard input in " + folder + ": " +
+                      std::strerror(errno));
+    return false;
+  }
+  input.Take(fd);
+  std::vector<uint8_t> chunk(1 << 20);
+  uint64_t copied = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      Complain("-", std::string("cannot be read: ") + std::strerror(errno));
+      return false;
+    }
+    if (got == 0) break;
+    copied += uint64_t(got);
+    if (copied > kLongestInput) {
+      Complain("-", "longer than any picture 6rntool reads");
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(fd, chunk.data() + done, size_t(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) {
+        Complain("-", "cannot be kept in " + folder + ": " + WriteFailure(errno));
+        return false;
+      }
+      done += put;
+    }
+  }
+  return lseek(fd, 0, SEEK_SET) == 0;
+}
+
 // Opens an input the user named, which must be a readable file: a FIFO
-// would hold the reads up, a device never end.
+// would hold the reads up, a device never end. "-" is standard input.
 bool OpenInput(const std::string& path, Descriptor& input) {
+  if (path == "-") return SpoolStandardInput(input);
   if (!NamesAFile(path)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -130,17 +186,28 @@ int Prepare(const std::string& input, const std::string& output, Descriptor& inp
   if (!FitsConverter(input) || !FitsConverter(output)) return kRefused;
   if (!OpenInput(input, inputFile) || !NamesAFile(output)) return kRefused;
   struct stat in, out;
-  if (fstat(inputFile.get(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
-      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+  const bool toStandardOutput = output == "-";
+  const int outputFound =
+      toStandardOutput ? fstat(STDOUT_FILENO, &out) : stat(output.c_str(), &out);
+  if (fstat(inputFile.get(), &in) == 0 && outputFound == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
     Complain(output, "is the input file as well; name another output");
     return kRefused;
   }
   std::string error;
-  if (!pending.Begin("6rntool", output, error)) {
+  if (toStandardOutput ? !pending.BeginStandardOutput(error)
+                       : !pending.Begin("6rntool", output, error)) {
     Complain(output, error);
     return kRefused;
   }
   return kSuccess;
+}
+
+// The name the converters know a file by: its own, or for "-" which
+// standard stream it is, so that input and output keep apart.
+std::string ConverterName(const std::string& name, bool output) {
+  if (name != "-") return name;
+  return output ? "(standard output)" : "(standard input)";
 }
 
 // What was printed on standard output reached it; otherwise the run fails
@@ -258,16 +325,17 @@ int Encode(const Command& c) {
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   std::string error;
-  std::unique_ptr<PictureStream> picture = OpenPicture(input, error);
+  std::unique_ptr<PictureStream> picture = OpenPicture(inputFile.ReopenPath(), error);
   if (!error.empty()) {
     Complain(input, error);
     return kRefused;
   }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input);
-  const imgconv::LongPath from(input), to(output);
-  const pc::dos::HostFileLoan inputLoan(input, inputFile.get());
-  const pc::dos::HostFileLoan outputLoan(output, pending.descriptor());
+  const std::string inputName = ConverterName(input, false), outputName = ConverterName(output, true);
+  const imgconv::LongPath from(inputName), to(outputName);
+  const pc::dos::HostFileLoan inputLoan(inputName, inputFile.get());
+  const pc::dos::HostFileLoan outputLoan(outputName, pending.descriptor());
   const int status = RunConverter(
       input, output,
       [&] {
@@ -288,9 +356,9 @@ int Encode(const Command& c) {
 // layout: an empty TGA) or finds only after writing most of it (plain data
 // too short, encoded data with fewer records than lines) is refused from
 // the header and the file size, before any output is written.
-bool PlausibleSixRn(const std::string& path, SixRnFile& file) {
+bool PlausibleSixRn(const std::string& path, const Descriptor& input, SixRnFile& file) {
   std::string error;
-  if (!file.Open(path, error)) {
+  if (!file.Open(input.ReopenPath(), error)) {
     Complain(path, error);
     return false;
   }
@@ -317,7 +385,7 @@ int Decode(const Command& c) {
   if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   {
     SixRnFile file;
-    if (!PlausibleSixRn(input, file)) return kRefused;
+    if (!PlausibleSixRn(input, inputFile, file)) return kRefused;
     // DOS file positions end at 4 GB: a larger TGA could never be finished.
     const uint64_t tgaSize =
         18 + uint64_t(file.facts().width) * file.facts().height * (c.bits24 ? 3 : 4);
@@ -329,10 +397,12 @@ int Decode(const Command& c) {
   }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input);
-  const pc::dos::HostFileLoan inputLoan(input, inputFile.get());
-  const pc::dos::HostFileLoan outputLoan(output, pending.descriptor());
+  const std::string inputName = ConverterName(input, false), outputName = ConverterName(output, true);
+  const pc::dos::HostFileLoan inputLoan(inputName, inputFile.get());
+  const pc::dos::HostFileLoan outputLoan(outputName, pending.descriptor());
   const int status = RunConverter(input, output, [&] {
-    imgconv::Convert6rnToTga(imgconv::LongPath(input), imgconv::LongPath(output), !c.bits24, ui);
+    imgconv::Convert6rnToTga(imgconv::LongPath(inputName), imgconv::LongPath(outputName), !c.bits24,
+                             ui);
   });
   if (status != kSuccess) return status;
   const int finished = Finish(ui, pending, output);
@@ -347,7 +417,7 @@ int Png(const Command& c) {
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   SixRnFile file;
-  if (!PlausibleSixRn(input, file)) return kRefused;
+  if (!PlausibleSixRn(input, inputFile, file)) return kRefused;
   if (file.facts().width == 0 || file.facts().height == 0) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
@@ -434,7 +504,7 @@ int Info(const Command& c) {
     SixRnFacts facts;
     if (!OpenInput(name, file)) {
       status = kRefused;
-    } else if (!ExamineSixRn(name, facts, error)) {
+    } else if (!ExamineSixRn(file.ReopenPath(), facts, error)) {
       Complain(name, error);
       status = kRefused;
     } else {

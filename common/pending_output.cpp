@@ -162,6 +162,22 @@ bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat&
   return true;
 }
 
+bool PendingOutput::BeginStandardOutput(std::string& error) {
+  Discard();
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const int fd = flags < 0 || (flags & O_ACCMODE) == O_RDONLY
+                     ? -1
+                     : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = "standard output cannot be written";
+    return false;
+  }
+  fd_ = fd;
+  direct_ = true;
+  writtenPath_ = "/proc/self/fd/" + std::to_string(fd);
+  return true;
+}
+
 bool PendingOutput::BeginUnnamed(const std::string& folder) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return false;

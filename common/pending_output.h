@@ -34,6 +34,10 @@ class PendingOutput {
   // where one without a name could be made.
   bool Begin(const std::string& program, const std::string& finalPath, std::string& error,
              bool nameless = true);
+  // Prepares the program's standard output as the output, whatever it is
+  // (a pipe, a terminal, a file the shell opened): written into directly,
+  // never replaced. False with `error` set when it is not open for writing.
+  bool BeginStandardOutput(std::string& error);
   // The descriptor to write through: the file aside (open for reading and
   // writing) or the device (write-only). It stays this object's.
   int descriptor() const { return fd_; }

@@ -90,5 +90,46 @@ TEST_F(StreamsTest, AFullStandardOutputIsStatusOne) {
   }
 }
 
+// "-" is standard input or output in every verb: a pipeline gives the same
+// files as named files do, also for the verbs that read from the end.
+TEST_F(StreamsTest, ADashIsTheStandardStreamInEveryVerb) {
+  ASSERT_EQ(RunTool(dir, {"png", "pic.6rn", "expected.png"}).status, 0);
+  ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "plain.6rn", "--plain"}).status, 0);
+  struct Case {
+    std::string pipeline, made, expected;
+  };
+  const Case cases[] = {
+      {"cat in.tga | \"$0\" encode - - | \"$0\" png - out.png", "out.png", "expected.png"},
+      {"\"$0\" encode - - < in.tga > out.6rn", "out.6rn", "pic.6rn"},
+      {"\"$0\" encode - - --plain < in.tga | cat > out.6rn", "out.6rn", "plain.6rn"},
+      {"cat pic.6rn | \"$0\" decode - - | cat > out.tga", "out.tga", "expected.tga"},
+      {"\"$0\" png pic.6rn - > out.png", "out.png", "expected.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pipeline);
+    std::filesystem::remove(At(c.made));
+    Outcome o = Shell(c.pipeline);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(At(c.made)), ReadFile(At(c.expected)));
+  }
+  Outcome o = Shell("\"$0\" info - < pic.6rn");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("-: width 300, height 200, encoded", 0), 0u) << o.out;
+}
+
+TEST_F(StreamsTest, AnEmptyStandardInputOrNoTemporaryFolderIsRefused) {
+  Outcome o = Shell("\"$0\" decode - out.tga < /dev/null");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("6rntool: -: malformed: the file has 0 bytes"), std::string::npos) << o.err;
+  // No temporary folder to copy standard input to: said, not a crash.
+  o = Shell("TMPDIR=/nonexistent \"$0\" encode - out.6rn < in.tga");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("6rntool: -: no temporary file for standard input in /nonexistent"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(std::filesystem::exists(At("out.tga")));
+  EXPECT_FALSE(std::filesystem::exists(At("out.6rn")));
+}
+
 }  // namespace
 }  // namespace sixrntool::testing
