@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/conversion_fuzz.h"
-#include "imgconv/conv/convert_form.h"
+#include "imgconv/program/convert_form.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"

@@ -10,7 +10,7 @@
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 
 namespace imgconv {
 namespace {

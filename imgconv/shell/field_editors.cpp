@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/forms.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"

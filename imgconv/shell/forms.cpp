@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/pointer.h"

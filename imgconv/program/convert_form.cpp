@@ -1,11 +1,11 @@
-#include "imgconv/conv/convert_form.h"
+#include "imgconv/program/convert_form.h"
 
 #include <string>
 
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/series.h"
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/file_exists.h"
 #include "imgconv/shell/forms.h"
 #include "imgconv/shell/key_wait.h"
