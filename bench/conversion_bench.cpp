@@ -50,7 +50,6 @@ class QuietUi : public imgconv::ConversionUi {
 };
 
 int RunConversion(const std::string& job, const std::string& in, const std::string& out) {
-  imgconv::DetectXmsDriver();
   QuietUi ui;
   imgconv::LongPath input{std::string_view(in)}, output{std::string_view(out)};
   return pc::dos::RunProgram([&] {

@@ -228,7 +228,6 @@ Outcome RunToolOnTerminal(const std::string& dir, const std::vector<std::string>
 void UseXmsInProcess(const std::string& kb) {
   setenv("PC_XMS_KB", kb.c_str(), 1);
   pc::xms::Reset();
-  imgconv::DetectXmsDriver();
 }
 
 }  // namespace sixrntool::testing

@@ -27,7 +27,6 @@ constexpr std::string_view kUsage =
     "program directory; at the end hands over to s.exe with 10.\n";
 
 void StartProgram() {
-  DetectXmsDriver();
   productName = "KORV";
   startDirectory = pc::dos::CurrentDirectory();
   messageBoxColumn = 20;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/program_runner.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/runner_notices.h"
@@ -34,10 +33,17 @@ void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
   korv::RunCommand(commandInterpreterPath.str() + " /c del " + std::string(outputPath));
 }
 
+void ScreenConversionUi::ShowTextScreen() {
+  TextScreen();
+}
+
+void ScreenConversionUi::NoteLastKey(uint8_t key) {
+  lastKey = key;
+}
+
 void InstallScreenHooks() {
   static ScreenRunnerDisplay display;
   korv::SetRunnerDisplay(&display);
-  SetStoreTextScreen(TextScreen);
 }
 
 }  // namespace imgconv

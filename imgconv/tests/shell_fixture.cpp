@@ -32,7 +32,6 @@ void ShellTest::SetUp() {
 
 void ShellTest::TearDown() {
   korv::SetRunnerDisplay(nullptr);
-  SetStoreTextScreen(nullptr);
   windowPool = nullptr;
   for (const char* name : {"PC_XMS_KB", "PC_MOUSE", "CHKEXEC", "CHKMEM"}) unsetenv(name);
   pc::gx::Reset();

@@ -124,7 +124,6 @@ bool Exists(const std::string& path) {
 void UseXms(const char* kb) {
   setenv("PC_XMS_KB", kb, 1);
   pc::xms::Reset();
-  DetectXmsDriver();
 }
 
 void RecordingUi::ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
