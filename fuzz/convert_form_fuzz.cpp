@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/program_runner.h"
 #include "fuzz/conversion_fuzz.h"
 #include "imgconv/program/convert_form.h"
 #include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
@@ -82,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   imgconv::windowPool = pool.data();
   imgconv::imagePath = folder + "\\";
   imgconv::commandInterpreterPath = "command.com";
-  imgconv::InstallScreenHooks();
+  static imgconv::ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   imgconv::SetUpScreen(1);
   imgconv::ScreenConversionUi ui;
   const int code = pc::dos::RunProgram([&] {

@@ -12,6 +12,7 @@
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/pointer.h"
+#include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
@@ -75,7 +76,14 @@ int Main(const std::vector<std::string>& parameters) {
   windowPool = korv::TakeHeapBlock(kWindowPoolSize);
   kitWorkBuffer = korv::TakeHeapBlock(kKitWorkBufferSize);
   SetUpKit();
-  InstallScreenHooks();
+  // The hooks of this run. The program runner's notices and failure
+  // reports go to the graphics screen from here on. The screen the kit
+  // started adds its own, tied to it: it pumps the window's events, takes
+  // the input script's snapshots and the one at the end (PC_SNAPSHOT). The
+  // image store's failure screen goes back to text through the
+  // ConversionUi below; no ports are used.
+  static ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   SetUpScreen(1);
   ApplyChkMem();
   ReadUserFile();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/program_runner.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/runner_notices.h"
@@ -39,11 +38,6 @@ void ScreenConversionUi::ShowTextScreen() {
 
 void ScreenConversionUi::NoteLastKey(uint8_t key) {
   lastKey = key;
-}
-
-void InstallScreenHooks() {
-  static ScreenRunnerDisplay display;
-  korv::SetRunnerDisplay(&display);
 }
 
 }  // namespace imgconv

@@ -23,8 +23,4 @@ class ScreenConversionUi : public ConversionUi {
   void NoteLastKey(uint8_t key) override;
 };
 
-// The runner's notices go to the graphics screen. Called once the kit is
-// initialised.
-void InstallScreenHooks();
-
 }  // namespace imgconv

@@ -4,6 +4,7 @@
 
 #include "common/program_runner.h"
 #include "imgconv/conv/image_store.h"
+#include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/settings.h"
@@ -26,7 +27,8 @@ void ShellTest::SetUp() {
   pointerRange = 1000;
   windowPool = pool.data();
   lastKey = 0;
-  InstallScreenHooks();
+  static ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   SetUpScreen(1);
 }
 
