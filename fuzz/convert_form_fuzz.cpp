@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pc::input::LoadScript(ScriptOf(data, size), error)) __builtin_trap();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::pointingDevice = imgconv::kPointingMouse;
-  imgconv::pointerRange = 1000;
-  imgconv::windowPool = pool.data();
-  imgconv::imagePath = folder + "\\";
-  imgconv::commandInterpreterPath = "command.com";
+  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
+  imgconv::settings.pointerRange = 1000;
+  imgconv::settings.windowPool = pool.data();
+  imgconv::settings.imagePath = folder + "\\";
+  imgconv::settings.commandInterpreterPath = "command.com";
   static imgconv::ScreenRunnerDisplay runnerDisplay;
   korv::SetRunnerDisplay(&runnerDisplay);
   imgconv::SetUpScreen(1);

@@ -29,7 +29,7 @@ constexpr int kReturned = -1000;
 constexpr int16_t kLeft = 150, kTop = 80, kRight = 470, kBottom = 215;
 
 std::vector<uint8_t> kitBuffer(imgconv::kKitWorkBufferSize);
-std::vector<uint8_t> windowPool(imgconv::kWindowPoolSize);
+std::vector<uint8_t> settings.windowPool(imgconv::kWindowPoolSize);
 
 // Once per process: the form screen as the program sets it up, headless.
 void SetUpMachine() {
@@ -39,9 +39,9 @@ void SetUpMachine() {
   pc::gx::Reset();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::pointingDevice = imgconv::kPointingMouse;
-  imgconv::pointerRange = 1000;
-  imgconv::windowPool = windowPool.data();
+  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
+  imgconv::settings.pointerRange = 1000;
+  imgconv::settings.windowPool = settings.windowPool.data();
   imgconv::SetUpScreen(1);
 }
 
@@ -142,7 +142,7 @@ void PaintBeneath() {
 
 // What a run that ended inside a form left behind: its window open.
 void CloseWhatWasLeftOpen() {
-  pc::gx::FreeImage(imgconv::windowImage);
+  pc::gx::FreeImage(imgconv::settings.windowImage);
   pc::gx::StopMemoryManager();
   pc::gx::SetTextTransparent(true);
   PaintBeneath();

@@ -17,8 +17,7 @@ uint32_t Even(uint32_t n) {
 
 }  // namespace
 
-ImageStore::ImageStore(ConversionUi& ui)
-    : ui_(ui), driverFound_(pc::xms::DriverInstalled()) {}
+ImageStore::ImageStore(ConversionUi& ui) : ui_(ui), driverFound_(pc::xms::DriverInstalled()) {}
 
 uint8_t QueryStoreSpace(uint16_t& largestKb, uint16_t& totalKb) {
   if (!pc::xms::DriverInstalled()) return kStoreNoDriver;
@@ -71,8 +70,8 @@ void ImageStore::CopyTo(const void* from, uint32_t offset, uint32_t length) {
 }
 
 uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
-                    uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                    bool& firstFill) {
+                                uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
+                                bool& firstFill) {
   pc::dos::Handle file = 0;
   uint32_t position = 0;
   if (int e = pc::dos::Open(fileName, pc::dos::Access::kRead, file); e != 0) {
@@ -94,8 +93,8 @@ uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint3
 }
 
 uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
-                                   uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
-                                   uint32_t& endOffset, bool& firstFill) {
+                                    uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
+                                    uint32_t& endOffset, bool& firstFill) {
   // The carry-over holds the unconsumed start of the window, which for the
   // widest lines is more than one transfer chunk.
   std::vector<uint8_t> carryOver(std::max(kFillChunk, Even(keepLength)) + 2);

@@ -9,9 +9,9 @@
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
-#include "imgconv/conv/decimal.h"
 
 namespace imgconv {
 namespace {

@@ -18,7 +18,8 @@ void ScreenConversionUi::ShowStatus(int16_t column, std::string_view text, bool 
 
 void ScreenConversionUi::ShowBox(Box kind, std::string_view title, std::string_view line1,
                                  std::string_view line2) {
-  MessageBox3(int16_t(messageBoxColumn), int16_t(messageBoxRow), title, line1, line2);
+  MessageBox3(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), title, line1,
+              line2);
   if (kind == Box::kInputError) ReadPlainKey();
 }
 
@@ -29,7 +30,7 @@ bool ScreenConversionUi::PollKey(uint8_t& key) {
 }
 
 void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
-  korv::RunCommand(commandInterpreterPath.str() + " /c del " + std::string(outputPath));
+  korv::RunCommand(settings.commandInterpreterPath.str() + " /c del " + std::string(outputPath));
 }
 
 void ScreenConversionUi::ShowTextScreen() {
@@ -37,7 +38,7 @@ void ScreenConversionUi::ShowTextScreen() {
 }
 
 void ScreenConversionUi::NoteLastKey(uint8_t key) {
-  lastKey = key;
+  settings.lastKey = key;
 }
 
 }  // namespace imgconv

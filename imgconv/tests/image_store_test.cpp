@@ -136,12 +136,16 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
        },
        "all extended memory is allocated"},
       {"bad source handle",
-       [&](ImageStore& store) { store.Check(store.Move({2, 7, 0, 0, p})); },
+       [&](ImageStore& store) {
+         store.Check(store.Move({2, 7, 0, 0, p}));
+       },
        "SourceHandle is invalid"},
       {"bad source offset", [&](ImageStore& store) { store.CopyFrom(2000000, local, 2); },
-        "SourcePtr is invalid"},
+       "SourcePtr is invalid"},
       {"bad destination handle",
-       [&](ImageStore& store) { store.Check(store.Move({2, 0, p, 7, 0})); },
+       [&](ImageStore& store) {
+         store.Check(store.Move({2, 0, p, 7, 0}));
+       },
        "DestHandle is invalid"},
       {"bad destination offset", [&](ImageStore& store) { store.CopyTo(local, 2000000, 2); },
        "DestPtr is invalid"},
@@ -152,11 +156,13 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
          store.Check(store.Move({100, store.handle(), 0, store.handle(), 10}));
        },
        "SourcePtr and DestPtr contain an invalid overlap"},
-      {"not implemented", [](ImageStore& store) { store.Check(0x80); }, "the function is not implemented"},
+      {"not implemented", [](ImageStore& store) { store.Check(0x80); },
+       "the function is not implemented"},
       {"VDISK", [](ImageStore& store) { store.Check(0x81); }, "a VDISK device is detected"},
       {"A20", [](ImageStore& store) { store.Check(0x82); }, "an A20 error occurs"},
       {"parity", [](ImageStore& store) { store.Check(0xA9); }, "a memory parity error occurs"},
-      {"a code without a text", [](ImageStore& store) { store.Check(0xA1); }, "the driver reports error A1h"},
+      {"a code without a text", [](ImageStore& store) { store.Check(0xA1); },
+       "the driver reports error A1h"},
   };
   for (const char* chkmem : {"OFF", "ON"}) {
     setenv("CHKMEM", chkmem, 1);
@@ -184,9 +190,9 @@ TEST_F(ImageStoreTest, NoDriverAndTooLittleMemoryAreRefusedOnTheFailureScreen) {
             std::string::npos);
   UseXms("5");
   ImageStore tooSmall(ui);
-  EXPECT_NE(FailureScreen(ui, [&] { tooSmall.Open(); })
-                .find("less than 6 KB of extended memory is free"),
-            std::string::npos);
+  EXPECT_NE(
+      FailureScreen(ui, [&] { tooSmall.Open(); }).find("less than 6 KB of extended memory is free"),
+      std::string::npos);
   UseXms("6");
   ImageStore smallest(ui);
   smallest.Open();
