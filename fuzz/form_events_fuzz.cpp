@@ -29,7 +29,7 @@ constexpr int kReturned = -1000;
 constexpr int16_t kLeft = 150, kTop = 80, kRight = 470, kBottom = 215;
 
 std::vector<uint8_t> kitBuffer(imgconv::kKitWorkBufferSize);
-std::vector<uint8_t> settings.windowPool(imgconv::kWindowPoolSize);
+std::vector<uint8_t> windowPool(imgconv::kWindowPoolSize);
 
 // Once per process: the form screen as the program sets it up, headless.
 void SetUpMachine() {
@@ -41,7 +41,7 @@ void SetUpMachine() {
   pc::gx::Initialise();
   imgconv::settings.pointingDevice = imgconv::kPointingMouse;
   imgconv::settings.pointerRange = 1000;
-  imgconv::settings.windowPool = settings.windowPool.data();
+  imgconv::settings.windowPool = windowPool.data();
   imgconv::SetUpScreen(1);
 }
 
