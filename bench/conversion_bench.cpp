@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "imgconv/conv/converters.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 

@@ -18,7 +18,6 @@
 
 #include "common/byte_order.h"
 #include "common/six_rn.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/xms/xms.h"
 
 extern char** environ;

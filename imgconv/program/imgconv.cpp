@@ -4,7 +4,6 @@
 
 #include "common/program_heap.h"
 #include "common/program_runner.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/program/configuration_files.h"
 #include "imgconv/program/convert_form.h"
 #include "imgconv/program/environment_checks.h"

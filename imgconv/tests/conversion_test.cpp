@@ -7,7 +7,6 @@
 
 #include "common/six_rn.h"
 #include "imgconv/conv/converters.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
 

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include "common/program_runner.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"

@@ -9,7 +9,6 @@
 #include <random>
 
 #include "common/six_rn.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 
