@@ -528,7 +528,6 @@ int Main(const std::vector<std::string>& arguments) {
     std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stderr);
     return kUsageError;
   }
-  imgconv::DetectXmsDriver();
   switch (command.action) {
     case Action::kHelp:
       std::fwrite(kSynopsis.data(), 1, kSynopsis.size(), stdout);

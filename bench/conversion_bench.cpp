@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "imgconv/conv/converters.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 
@@ -50,7 +49,6 @@ class QuietUi : public imgconv::ConversionUi {
 };
 
 int RunConversion(const std::string& job, const std::string& in, const std::string& out) {
-  imgconv::DetectXmsDriver();
   QuietUi ui;
   imgconv::LongPath input{std::string_view(in)}, output{std::string_view(out)};
   return pc::dos::RunProgram([&] {

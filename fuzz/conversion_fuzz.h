@@ -12,7 +12,6 @@
 #include <string>
 
 #include "imgconv/conv/conversion_ui.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/dos/dos.h"
 
 namespace conversion_fuzz {
@@ -29,7 +28,6 @@ class QuietUi : public imgconv::ConversionUi {
 inline const std::string& WorkFolder(const char* prefix) {
   static const std::string dir = [prefix] {
     setenv("PC_XMS_KB", "64", 1);
-    imgconv::DetectXmsDriver();
     std::string d = std::string("/tmp/") + prefix + std::to_string(getpid());
     mkdir(d.c_str(), 0700);
     return d;

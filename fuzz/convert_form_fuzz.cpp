@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/program_runner.h"
 #include "fuzz/conversion_fuzz.h"
-#include "imgconv/conv/convert_form.h"
+#include "imgconv/program/convert_form.h"
 #include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
@@ -77,12 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pc::input::LoadScript(ScriptOf(data, size), error)) __builtin_trap();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::pointingDevice = imgconv::kPointingMouse;
-  imgconv::pointerRange = 1000;
-  imgconv::windowPool = pool.data();
-  imgconv::imagePath = folder + "\\";
-  imgconv::commandInterpreterPath = "command.com";
-  imgconv::InstallScreenHooks();
+  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
+  imgconv::settings.pointerRange = 1000;
+  imgconv::settings.windowPool = pool.data();
+  imgconv::settings.imagePath = folder + "\\";
+  imgconv::settings.commandInterpreterPath = "command.com";
+  static imgconv::ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   imgconv::SetUpScreen(1);
   imgconv::ScreenConversionUi ui;
   const int code = pc::dos::RunProgram([&] {

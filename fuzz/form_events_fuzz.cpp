@@ -39,9 +39,9 @@ void SetUpMachine() {
   pc::gx::Reset();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::pointingDevice = imgconv::kPointingMouse;
-  imgconv::pointerRange = 1000;
-  imgconv::windowPool = windowPool.data();
+  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
+  imgconv::settings.pointerRange = 1000;
+  imgconv::settings.windowPool = windowPool.data();
   imgconv::SetUpScreen(1);
 }
 
@@ -142,7 +142,7 @@ void PaintBeneath() {
 
 // What a run that ended inside a form left behind: its window open.
 void CloseWhatWasLeftOpen() {
-  pc::gx::FreeImage(imgconv::windowImage);
+  pc::gx::FreeImage(imgconv::settings.windowImage);
   pc::gx::StopMemoryManager();
   pc::gx::SetTextTransparent(true);
   PaintBeneath();

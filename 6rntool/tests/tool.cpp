@@ -18,7 +18,6 @@
 
 #include "common/byte_order.h"
 #include "common/six_rn.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/xms/xms.h"
 
 extern char** environ;
@@ -228,7 +227,6 @@ Outcome RunToolOnTerminal(const std::string& dir, const std::vector<std::string>
 void UseXmsInProcess(const std::string& kb) {
   setenv("PC_XMS_KB", kb.c_str(), 1);
   pc::xms::Reset();
-  imgconv::DetectXmsDriver();
 }
 
 }  // namespace sixrntool::testing

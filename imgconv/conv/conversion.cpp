@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 
 namespace imgconv {
 

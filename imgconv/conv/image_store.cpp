@@ -4,20 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
 
 namespace imgconv {
 
-bool xmsDriverFound = false;
-uint16_t storeHandle = 0;
-int32_t storeCapacity = 0;
-uint32_t refillPosition = 0;
-
 namespace {
-
-void (*storeTextScreen)() = nullptr;
 
 uint32_t Even(uint32_t n) {
   return n + (n & 1);
@@ -25,74 +17,67 @@ uint32_t Even(uint32_t n) {
 
 }  // namespace
 
-void SetStoreTextScreen(void (*textScreen)()) {
-  storeTextScreen = textScreen;
-}
-
-void DetectXmsDriver() {
-  xmsDriverFound = pc::xms::DriverInstalled();
-}
+ImageStore::ImageStore(ConversionUi& ui) : ui_(ui), driverFound_(pc::xms::DriverInstalled()) {}
 
 uint8_t QueryStoreSpace(uint16_t& largestKb, uint16_t& totalKb) {
-  if (!xmsDriverFound) return kStoreNoDriver;
+  if (!pc::xms::DriverInstalled()) return kStoreNoDriver;
   return pc::xms::QueryFree(largestKb, totalKb);
 }
 
-uint8_t AllocateStore(uint16_t kb) {
-  if (!xmsDriverFound) return kStoreNoDriver;
-  return pc::xms::Allocate(kb, storeHandle);
+uint8_t ImageStore::Allocate(uint16_t kb) {
+  if (!driverFound_) return kStoreNoDriver;
+  return pc::xms::Allocate(kb, handle_);
 }
 
-uint8_t FreeStore() {
-  if (!xmsDriverFound) return kStoreNoDriver;
-  uint8_t status = pc::xms::Free(storeHandle);
+uint8_t ImageStore::Free() {
+  if (!driverFound_) return kStoreNoDriver;
+  uint8_t status = pc::xms::Free(handle_);
   // A stale handle could name a block that is no longer the store's.
-  if (status == 0) storeHandle = 0;
+  if (status == 0) handle_ = 0;
   return status;
 }
 
-uint8_t MoveStore(const pc::xms::MoveDescriptor& move) {
-  if (!xmsDriverFound) return kStoreNoDriver;
+uint8_t ImageStore::Move(const pc::xms::MoveDescriptor& move) const {
+  if (!driverFound_) return kStoreNoDriver;
   return pc::xms::Move(move);
 }
 
-void OpenStore(int32_t& capacity) {
+void ImageStore::Open() {
   uint16_t largestKb = 0, totalKb = 0;
-  CheckStoreStatus(QueryStoreSpace(largestKb, totalKb));
+  Check(driverFound_ ? pc::xms::QueryFree(largestKb, totalKb) : kStoreNoDriver);
   // Below 6 KB the 5 KB held back would leave no room at all.
-  if (largestKb < kStoreSmallestBlockKb) CheckStoreStatus(kStoreTooLittle);
-  capacity = int32_t(largestKb - 5) * 1020;
-  storeCapacity = capacity;
-  CheckStoreStatus(AllocateStore(largestKb));
+  if (largestKb < kStoreSmallestBlockKb) Check(kStoreTooLittle);
+  capacity_ = uint32_t(largestKb - 5) * 1020;
+  Check(Allocate(largestKb));
 }
 
-void CloseStore() {
-  CheckStoreStatus(FreeStore());
+void ImageStore::Close() {
+  Check(Free());
 }
 
-uint16_t ReadStoreWord(uint32_t offset) {
+uint16_t ImageStore::ReadWord(uint32_t offset) {
   uint16_t word = 0;
-  CopyFromStore(offset, &word, 2);
+  CopyFrom(offset, &word, 2);
   return word;
 }
 
-void CopyFromStore(uint32_t offset, void* to, uint32_t length) {
-  CheckStoreStatus(MoveStore({length, storeHandle, offset, 0, pc::xms::Address(to)}));
+void ImageStore::CopyFrom(uint32_t offset, void* to, uint32_t length) {
+  Check(Move({length, handle_, offset, 0, pc::xms::Address(to)}));
 }
 
-void CopyToStore(const void* from, uint32_t offset, uint32_t length) {
-  CheckStoreStatus(MoveStore({length, 0, pc::xms::Address(from), storeHandle, offset}));
+void ImageStore::CopyTo(const void* from, uint32_t offset, uint32_t length) {
+  Check(Move({length, 0, pc::xms::Address(from), handle_, offset}));
 }
 
-uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
-                    uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                    bool& firstFill) {
+uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
+                                uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
+                                bool& firstFill) {
   pc::dos::Handle file = 0;
   uint32_t position = 0;
   if (int e = pc::dos::Open(fileName, pc::dos::Access::kRead, file); e != 0) {
     pc::dos::IoErrorStop(e);
   }
-  if (int e = pc::dos::Seek(file, int32_t(refillPosition), pc::dos::SeekFrom::kStart, position);
+  if (int e = pc::dos::Seek(file, int32_t(refillPosition_), pc::dos::SeekFrom::kStart, position);
       e != 0) {
     pc::dos::IoErrorStop(e);
   }
@@ -107,14 +92,14 @@ uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destinat
   return readTotal;
 }
 
-uint32_t FillWindowFrom(const WindowReader& readNext, uint32_t count, uint32_t destination,
-                        uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                        bool& firstFill) {
+uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
+                                    uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
+                                    uint32_t& endOffset, bool& firstFill) {
   // The carry-over holds the unconsumed start of the window, which for the
   // widest lines is more than one transfer chunk.
   std::vector<uint8_t> carryOver(std::max(kFillChunk, Even(keepLength)) + 2);
   std::vector<uint8_t> transfer(kFillChunk + 2);
-  if (!firstFill) CopyFromStore(keepOffset, carryOver.data(), Even(keepLength));
+  if (!firstFill) CopyFrom(keepOffset, carryOver.data(), Even(keepLength));
 
   uint32_t chunk = std::min(count, kFillChunk);
   uint32_t cursor = destination;
@@ -122,13 +107,13 @@ uint32_t FillWindowFrom(const WindowReader& readNext, uint32_t count, uint32_t d
   while (count > 0) {
     const uint32_t n = readNext(transfer.data(), chunk);
     if (n == 0) break;  // the file ended early: the caller sees the shortfall
-    CopyToStore(transfer.data(), cursor, Even(n));
+    CopyTo(transfer.data(), cursor, Even(n));
     cursor += n;
     count -= n;
     readTotal += n;
     if (count < kFillChunk) chunk = count;
   }
-  if (!firstFill) CopyToStore(carryOver.data(), cursor, Even(keepLength));
+  if (!firstFill) CopyTo(carryOver.data(), cursor, Even(keepLength));
   endOffset = cursor + (firstFill ? 0 : keepLength);
   firstFill = false;
   return readTotal;
@@ -170,16 +155,16 @@ std::string StoreFailureReason(uint8_t status) {
   }
 }
 
-void CheckStoreStatus(uint8_t status) {
+void ImageStore::Check(uint8_t status) {
   if (status == 0) return;
-  if (storeTextScreen != nullptr) storeTextScreen();
+  ui_.ShowTextScreen();
   std::string reason = StoreFailureReason(status);
   pc::dos::ConsoleClear();
   pc::dos::ConsoleSetCursor(9, 9);  // column 10, row 10 counted from 1
   pc::dos::ConsoleWriteLine("Memory failure on host computer: " + reason);
   if (pc::dos::GetEnv("CHKMEM").value_or("") == "ON") pc::dos::ConsoleWriteLine(reason);
-  lastKey = pc::input::ReadKey();
-  if (storeHandle != 0) FreeStore();
+  ui_.NoteLastKey(pc::input::ReadKey());
+  if (handle_ != 0) Free();
   pc::dos::Terminate(0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "pc/dos/dos.h"
 
 namespace imgconv {

@@ -9,9 +9,9 @@
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
-#include "imgconv/shell/decimal.h"
 
 namespace imgconv {
 namespace {
@@ -31,6 +31,7 @@ enum class Outcome { kDone, kStopped, kBadInput };
 struct Decode {
   const LongPath& input;
   ConversionUi& ui;
+  ImageStore& store;
   OutputFile& out;
   uint32_t capacity;
   uint16_t width;
@@ -43,8 +44,8 @@ struct Decode {
   // Brings in `count` bytes of the file in front of the window, keeping
   // its unconsumed start [0, keep) behind them.
   void Fill(uint32_t count, uint32_t keep) {
-    refillPosition = kHeaderSize + dataLength - count;
-    if (FillWindow(input, count, 0, 0, keep, windowEnd, firstFill) != count) {
+    store.SetRefillPosition(kHeaderSize + dataLength - count);
+    if (store.FillWindow(input, count, 0, 0, keep, windowEnd, firstFill) != count) {
       pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
     }
     dataLength -= count;
@@ -169,6 +170,7 @@ class TgaWriter {
 // the width, are mostly among them already.
 class RecordReader {
  public:
+  explicit RecordReader(ImageStore& store) : store_(store) {}
   void Forget() { end_ = 0; }
   // The count field at the scan, and in `below` how many count fields
   // from it downwards the batch holds.
@@ -194,9 +196,10 @@ class RecordReader {
     start_ = start;
     end_ = end;
     bytes_.resize(end - start);
-    CopyFromStore(start, bytes_.data(), end - start);
+    store_.CopyFrom(start, bytes_.data(), end - start);
   }
 
+  ImageStore& store_;
   std::vector<uint8_t> bytes_;
   uint32_t start_ = 0, end_ = 0;
 };
@@ -204,7 +207,7 @@ class RecordReader {
 template <uint32_t kBytes>
 Outcome DecodeEncoded(Decode& d) {
   TgaWriter<kBytes> tga(d);
-  RecordReader records;
+  RecordReader records(d.store);
   d.Refill(0);
   int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
   uint16_t linesDone = 0;
@@ -281,7 +284,7 @@ Outcome DecodePlain(Decode& d) {
     uint8_t key = 0;
     if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
     rowPosition -= lineLength;
-    CopyFromStore(rowPosition, line.data(), lineLength);
+    d.store.CopyFrom(rowPosition, line.data(), lineLength);
     tga.PutPixels(line.data(), d.width, i);
     if (rowPosition < lineLength && d.dataLength != 0) {
       d.Refill(rowPosition);
@@ -301,8 +304,9 @@ void ShowInputError(ConversionUi& ui) {
 
 void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool bits32,
                      ConversionUi& ui) {
-  int32_t capacity = 0;
-  OpenStore(capacity);
+  ImageStore store(ui);
+  store.Open();
+  const uint32_t capacity = store.capacity();
   std::vector<uint8_t> header(kBufferSize);
   pc::dos::Handle input = 0;
   uint32_t fileSize = 0, got = 0;
@@ -320,7 +324,7 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   const bool known = layout == korv::six_rn::kPlain || layout == korv::six_rn::kEncoded;
   const uint32_t dataLength = fileSize - std::min(fileSize, kHeaderSize);
   if (got < kHeaderSize) {
-    CloseStore();
+    store.Close();
     return ShowInputError(ui);
   }
   ui.ShowStatus(2, StatusText(inputPath, outputPath, width, height), true);
@@ -328,7 +332,7 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   // Pictures outside what the store and the buffers can take, and plain
   // data that cannot hold the picture, are refused before any output.
   auto refuse = [&](std::string_view subject) {
-    CloseStore();
+    store.Close();
     ShowErrorBox(ui, subject, "", "convert");
   };
   if (known) {
@@ -337,14 +341,14 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
     // A refill must bring something beside the line carried over; the
     // lines themselves are held in 32-bit sizes, so any width in the
     // header's 16 bits fits.
-    const uint32_t widest = std::min<uint32_t>(0xFFFF, (uint32_t(capacity) - 1) / unit);
+    const uint32_t widest = std::min<uint32_t>(0xFFFF, (capacity - 1) / unit);
     if (width == 0 || height == 0) return refuse(kNoPixels);
     if (fileSize > kLargestFile) return refuse(kFileTooLarge);
     if (width > widest) return refuse(TooWideText(widest));
     const bool plainTooShort = !encoded && dataLength < uint64_t(kPlainPixelSize) * width * height;
     const bool partRecord = encoded && dataLength % kRecordSize != 0;
     if (plainTooShort || partRecord) {
-      CloseStore();
+      store.Close();
       return ShowInputError(ui);
     }
   }
@@ -357,7 +361,7 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
 
   Outcome outcome = Outcome::kDone;
   if (known) {
-    Decode d{inputPath, ui, out, uint32_t(capacity), width, height, dataLength};
+    Decode d{inputPath, ui, store, out, capacity, width, height, dataLength};
     if (layout == korv::six_rn::kEncoded) {
       outcome = bits32 ? DecodeEncoded<4>(d) : DecodeEncoded<3>(d);
     } else {
@@ -373,7 +377,7 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
     out.Close();
     if (outcome == Outcome::kStopped) ui.DeleteStoppedOutput(outputPath);
   }
-  CloseStore();
+  store.Close();
 }
 
 }  // namespace imgconv

@@ -8,9 +8,9 @@
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
-#include "imgconv/shell/decimal.h"
 
 namespace imgconv {
 namespace {
@@ -128,13 +128,14 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   const uint64_t dataEnd = header.UncompressedEnd();
   if (dataEnd > kLargestFile) return ShowErrorBox(ui, kFileTooLarge, "", "convert");
   if (dataEnd > fileSize) return ShowErrorBox(ui, kFileTooShort, "", "convert");
-  int32_t capacity = 0;
-  OpenStore(capacity);
+  ImageStore store(ui);
+  store.Open();
+  const uint32_t capacity = store.capacity();
   // A row and its even-length read must fit the row buffer, and a refill
   // must bring something beside the row carried over.
-  const uint32_t widest = std::min((kBufferSize - 2) / b, (uint32_t(capacity) - 1) / b);
+  const uint32_t widest = std::min((kBufferSize - 2) / b, (capacity - 1) / b);
   if (width > widest) {
-    CloseStore();
+    store.Close();
     return ShowErrorBox(ui, TooWideText(widest), "", "convert");
   }
 
@@ -152,39 +153,40 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   // Brings in `count` bytes of the file in front of the window, keeping
   // the window's unconsumed start behind them.
   auto fill = [&](uint32_t count, uint32_t keep) {
-    refillPosition = dataStart + remaining - count;
+    store.SetRefillPosition(dataStart + remaining - count);
     const uint32_t filled =
-        stream == nullptr ? FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
-                          : FillWindowFrom(
-                                [stream, at = refillPosition](uint8_t* bytes, uint32_t n) mutable {
-                                  const uint32_t got = stream->Read(at, bytes, n);
-                                  at += got;
-                                  return got;
-                                },
-                                count, 0, 0, keep, top, firstFill);
+        stream == nullptr
+            ? store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
+            : store.FillWindowFrom(
+                  [stream, at = store.refillPosition()](uint8_t* bytes, uint32_t n) mutable {
+                    const uint32_t got = stream->Read(at, bytes, n);
+                    at += got;
+                    return got;
+                  },
+                  count, 0, 0, keep, top, firstFill);
     if (filled != count) {
       pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
     }
     remaining -= count;
   };
-  fill(std::min(remaining, uint32_t(capacity)), 0);
+  fill(std::min(remaining, capacity), 0);
 
   for (uint32_t i = 0; i < height; ++i) {
     uint8_t key = 0;
     if (ui.PollKey(key) && key == kEnter) {
       out.Close();
       ui.DeleteStoppedOutput(outputPath);
-      CloseStore();
+      store.Close();
       return;
     }
     if (i % 20 == 0) ui.ShowStatus(7, IntToStr(int32_t(i)), false);
     if (top <= rowLength) {
       // Never more than the capacity in the window, so the store's
       // headroom is not needed whatever the row's width.
-      fill(std::min(remaining, uint32_t(capacity) - top), top);
+      fill(std::min(remaining, capacity - top), top);
     }
     top -= rowLength;
-    CopyFromStore(top, row.data(), (rowLength + 2) & ~1u);
+    store.CopyFrom(top, row.data(), (rowLength + 2) & ~1u);
     if (encoded) {
       b == 3 ? AppendEncodedRow<3>(row.data(), width, out)
              : AppendEncodedRow<4>(row.data(), width, out);
@@ -195,7 +197,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   }
   if (out.fill > 0) out.WritePiece();
   out.Close();
-  CloseStore();
+  store.Close();
 }
 
 }  // namespace

@@ -28,16 +28,16 @@ void FixDrive(Path& directory) {
 }
 
 [[noreturn]] void UserFileMissing() {
-  if (pointingDevice == kPointingMouse) SetUpMouse();
+  if (settings.pointingDevice == kPointingMouse) SetUpMouse();
   SetUpScreen(0);
   pc::dos::ConsoleClear();
   pc::dos::ConsoleSetCursor(9, 3);
-  pc::dos::ConsoleWrite("The file USRFL.ZEL is missing from " + startDirectory.str() +
+  pc::dos::ConsoleWrite("The file USRFL.ZEL is missing from " + settings.startDirectory.str() +
                         ". This program can not continue");
   pc::dos::ConsoleSetCursor(10, 3);
   pc::dos::ConsoleWriteLine("without USRFL.ZEL. Check the installation procedure for " +
-                            productName.str() + ".");
-  Path back = startDirectory;
+                            settings.productName.str() + ".");
+  Path back = settings.startDirectory;
   FixDrive(back);
   pc::dos::ChangeDirectory(back);
   pc::dos::Terminate(0);
@@ -47,25 +47,25 @@ void FixDrive(Path& directory) {
 
 void ReadUserFile() {
   pc::dos::TextFile file;
-  if (file.Open(startDirectory.str() + "\\usrfl.zel") != pc::dos::kOk) UserFileMissing();
+  if (file.Open(settings.startDirectory.str() + "\\usrfl.zel") != pc::dos::kOk) UserFileMissing();
   std::array<std::string, kUserFileLines> lines;
   for (std::string& line : lines) {
     if (!file.ReadLine(line)) break;
   }
   file.Close();
-  imageDirectory = FromColumn(lines[2], kImageDirectoryColumn);
-  programDirectory = FromColumn(lines[3], kProgramDirectoryColumn);
-  imagePath = imageDirectory.str() + "\\";
-  programPath = programDirectory.str() + "\\";
-  FixDrive(imageDirectory);
-  FixDrive(programDirectory);
-  commandInterpreterPath = programPath.str() + "command.com";
+  settings.imageDirectory = FromColumn(lines[2], kImageDirectoryColumn);
+  settings.programDirectory = FromColumn(lines[3], kProgramDirectoryColumn);
+  settings.imagePath = settings.imageDirectory.str() + "\\";
+  settings.programPath = settings.programDirectory.str() + "\\";
+  FixDrive(settings.imageDirectory);
+  FixDrive(settings.programDirectory);
+  settings.commandInterpreterPath = settings.programPath.str() + "command.com";
 }
 
 void ReadLastFiles() {
   pc::dos::TextFile file;
-  if (file.Open(imagePath.str() + "lastfl") != pc::dos::kOk) {
-    for (int slot = 1; slot <= 7; ++slot) lastFiles[slot - 1] = "";
+  if (file.Open(settings.imagePath.str() + "lastfl") != pc::dos::kOk) {
+    for (int slot = 1; slot <= 7; ++slot) settings.lastFiles[slot - 1] = "";
     return;
   }
   // Line 1 goes to slot 2 and line 2 to slot 1; lines 3 to 9 to their own.
@@ -73,14 +73,14 @@ void ReadLastFiles() {
   std::string line;
   for (int slot : kSlotOfLine) {
     if (!file.ReadLine(line)) break;
-    lastFiles[slot - 1] = line;
+    settings.lastFiles[slot - 1] = line;
   }
 }
 
 void ReadDefaultsFile() {
   pc::dos::Handle file = -1;
-  if (int status =
-          pc::dos::Open(startDirectory.str() + "\\defaults.zel", pc::dos::Access::kRead, file);
+  if (int status = pc::dos::Open(settings.startDirectory.str() + "\\defaults.zel",
+                                 pc::dos::Access::kRead, file);
       status != pc::dos::kOk) {
     pc::dos::IoErrorStop(status);
   }
@@ -90,7 +90,7 @@ void ReadDefaultsFile() {
   pc::dos::Close(file);
   if (status != pc::dos::kOk) pc::dos::IoErrorStop(status);
   if (read < kDefaultsRecordSize) pc::dos::IoErrorStop(pc::dos::kDiskReadError);
-  pointerRange = korv::ReadLe16(record.data() + kPointerRangeOffset);
+  settings.pointerRange = korv::ReadLe16(record.data() + kPointerRangeOffset);
 }
 
 }  // namespace imgconv

@@ -23,20 +23,20 @@ uint16_t ReadZelVariable() {
   const std::string zel = UpperCaseEnv("ZEL");
   const auto has = [&](std::string_view word) { return zel.find(word) != std::string::npos; };
   uint16_t device = kPointingMouse;
-  tabletPort = 1;
+  settings.tabletPort = 1;
   if (has("T510C")) device = kPointingTablet;
   if (has("MOUSE")) device = kPointingMouse;
   const char* ports[] = {"TCOM1", "TCOM2", "TCOM3", "TCOM4"};
   for (uint8_t port = 1; port <= 4; ++port) {
-    if (has(ports[port - 1])) tabletPort = port;
+    if (has(ports[port - 1])) settings.tabletPort = port;
   }
-  tabletPorts = TabletPortsOf(tabletPort);
+  settings.tabletPorts = TabletPortsOf(settings.tabletPort);
   return device;
 }
 
 void CheckDisplayCfg() {
-  screenWidth = 640;
-  screenHeight = 480;
+  settings.screenWidth = 640;
+  settings.screenHeight = 480;
   const std::string display = UpperCaseEnv("DISPLAYCFG");
   if (display == "SVGA" || display == "SVGA24") return;
   pc::dos::ConsoleClear();

@@ -4,14 +4,14 @@
 
 #include "common/program_heap.h"
 #include "common/program_runner.h"
-#include "imgconv/conv/convert_form.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/program/configuration_files.h"
+#include "imgconv/program/convert_form.h"
 #include "imgconv/program/environment_checks.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/pointer.h"
+#include "imgconv/shell/runner_notices.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
@@ -27,18 +27,17 @@ constexpr std::string_view kUsage =
     "program directory; at the end hands over to s.exe with 10.\n";
 
 void StartProgram() {
-  DetectXmsDriver();
-  productName = "KORV";
-  startDirectory = pc::dos::CurrentDirectory();
-  messageBoxColumn = 20;
-  messageBoxRow = 10;
-  windowPool = nullptr;
-  pointingDevice = ReadZelVariable();
+  settings.productName = "KORV";
+  settings.startDirectory = pc::dos::CurrentDirectory();
+  settings.messageBoxColumn = 20;
+  settings.messageBoxRow = 10;
+  settings.windowPool = nullptr;
+  settings.pointingDevice = ReadZelVariable();
   CheckDisplayCfg();
 }
 
 void SetUpKit() {
-  GxHalt("gxsetbuffer", pc::gx::SetWorkBuffer(kitWorkBuffer, kKitWorkBufferSize));
+  GxHalt("gxsetbuffer", pc::gx::SetWorkBuffer(settings.kitWorkBuffer, kKitWorkBufferSize));
   std::string vesa = pc::dos::GetEnv("USEVESA").value_or("");
   for (char& c : vesa) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (vesa == "YES") pc::gx::SelectDriver(pc::gx::kVesaDriverRecord);
@@ -55,10 +54,10 @@ void SetUpPointerDevice() {
 
 void CheckHeap() {
   const uint32_t now = korv::FreeHeap();
-  if (int32_t(now) == heapBaseline) return;
+  if (int32_t(now) == settings.heapBaseline) return;
   pc::dos::ConsoleClear();
   pc::dos::ConsoleWriteLine("Memory error: memavail=" + std::to_string(now) +
-                            " hmem=" + std::to_string(heapBaseline));
+                            " hmem=" + std::to_string(settings.heapBaseline));
   ReadPlainKey();
 }
 
@@ -69,26 +68,33 @@ int Main(const std::vector<std::string>& parameters) {
   }
   const bool confirm = !parameters.empty() && parameters[0] == "true";
   StartProgram();
-  pc::dos::ProgramInputs(
-      {startDirectory.str() + "\\usrfl.zel", startDirectory.str() + "\\defaults.zel"});
+  pc::dos::ProgramInputs({settings.startDirectory.str() + "\\usrfl.zel",
+                          settings.startDirectory.str() + "\\defaults.zel"});
 
-  heapBaseline = int32_t(korv::FreeHeap());
-  windowPool = korv::TakeHeapBlock(kWindowPoolSize);
-  kitWorkBuffer = korv::TakeHeapBlock(kKitWorkBufferSize);
+  settings.heapBaseline = int32_t(korv::FreeHeap());
+  settings.windowPool = korv::TakeHeapBlock(kWindowPoolSize);
+  settings.kitWorkBuffer = korv::TakeHeapBlock(kKitWorkBufferSize);
   SetUpKit();
-  InstallScreenHooks();
+  // The hooks of this run. The program runner's notices and failure
+  // reports go to the graphics screen from here on. The screen the kit
+  // started adds its own, tied to it: it pumps the window's events, takes
+  // the input script's snapshots and the one at the end (PC_SNAPSHOT). The
+  // image store's failure screen goes back to text through the
+  // ConversionUi below; no ports are used.
+  static ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   SetUpScreen(1);
   ApplyChkMem();
   ReadUserFile();
   ReadLastFiles();
   SetUpPointerDevice();
-  korv::RunCommand(programPath.str() + "kovremat.com");
+  korv::RunCommand(settings.programPath.str() + "kovremat.com");
 
   ScreenConversionUi ui;
-  ConvertForm(ui, confirm, imageDirectory, imageDirectory);
+  ConvertForm(ui, confirm, settings.imageDirectory, settings.imageDirectory);
 
-  korv::GiveBackHeapBlock(kitWorkBuffer, kKitWorkBufferSize);
-  korv::GiveBackHeapBlock(windowPool, kWindowPoolSize);
+  korv::GiveBackHeapBlock(settings.kitWorkBuffer, kKitWorkBufferSize);
+  korv::GiveBackHeapBlock(settings.windowPool, kWindowPoolSize);
   CheckHeap();
   korv::ChainOrReport("s.exe", "10");
   return 0;

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "common/program_runner.h"
-#include "imgconv/conv/image_store.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/runner_notices.h"
@@ -20,7 +18,8 @@ void ScreenConversionUi::ShowStatus(int16_t column, std::string_view text, bool 
 
 void ScreenConversionUi::ShowBox(Box kind, std::string_view title, std::string_view line1,
                                  std::string_view line2) {
-  MessageBox3(int16_t(messageBoxColumn), int16_t(messageBoxRow), title, line1, line2);
+  MessageBox3(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), title, line1,
+              line2);
   if (kind == Box::kInputError) ReadPlainKey();
 }
 
@@ -31,13 +30,15 @@ bool ScreenConversionUi::PollKey(uint8_t& key) {
 }
 
 void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
-  korv::RunCommand(commandInterpreterPath.str() + " /c del " + std::string(outputPath));
+  korv::RunCommand(settings.commandInterpreterPath.str() + " /c del " + std::string(outputPath));
 }
 
-void InstallScreenHooks() {
-  static ScreenRunnerDisplay display;
-  korv::SetRunnerDisplay(&display);
-  SetStoreTextScreen(TextScreen);
+void ScreenConversionUi::ShowTextScreen() {
+  TextScreen();
+}
+
+void ScreenConversionUi::NoteLastKey(uint8_t key) {
+  settings.lastKey = key;
 }
 
 }  // namespace imgconv

@@ -1,7 +1,7 @@
 // How the converters and the program runner reach imgconv's screen: the
 // status line, the message boxes, the keyboard, the deletion of a stopped
 // conversion's output through the command interpreter, and the text screen
-// before the memory-failure screen.
+// before the image store's memory-failure screen.
 #pragma once
 
 #include "imgconv/conv/conversion_ui.h"
@@ -18,10 +18,9 @@ class ScreenConversionUi : public ConversionUi {
   bool PollKey(uint8_t& key) override;
   // command-interpreter path + " /c del " + path, through RunCommand.
   void DeleteStoppedOutput(std::string_view outputPath) override;
+  // The graphics screen off before the memory-failure screen's text.
+  void ShowTextScreen() override;
+  void NoteLastKey(uint8_t key) override;
 };
-
-// The runner's notices go to the graphics screen, and the memory-failure
-// screen goes back to text first. Called once the kit is initialised.
-void InstallScreenHooks();
 
 }  // namespace imgconv

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/forms.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
@@ -166,7 +166,7 @@ class NumberEditor {
   }
 
   int16_t SliderValue(int32_t lo, int32_t hi) const {
-    const double largestX = screenWidth - 1;
+    const double largestX = settings.screenWidth - 1;
     return int16_t(lo + std::lround(x_ * double(hi - lo) / largestX));
   }
 
@@ -174,7 +174,7 @@ class NumberEditor {
   // status, or without one when a key is waiting.
   std::optional<int16_t> Slide() {
     int32_t lo = minValue_, hi = maxValue_;
-    const bool fineRangeOffered = int32_t(maxValue_) - minValue_ > screenWidth - 1;
+    const bool fineRangeOffered = int32_t(maxValue_) - minValue_ > settings.screenWidth - 1;
     bool fine = false;
     std::optional<int16_t> shown;
     for (;;) {

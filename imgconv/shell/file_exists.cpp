@@ -16,7 +16,7 @@ bool FileExists(std::string_view name, bool showBox) {
   if (showBox) {
     const std::array<MessageLine, 2> lines = {"FILE NOT FOUND",
                                               MessageLine(path.str() + " not found")};
-    MessageBox(int16_t(messageBoxColumn), int16_t(messageBoxRow), 1, lines);
+    MessageBox(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), 1, lines);
   }
   return false;
 }

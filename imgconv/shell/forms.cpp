@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/pointer.h"
 #include "imgconv/shell/screen_colours.h"
+#include "imgconv/shell/settings.h"
 #include "imgconv/shell/text_cells.h"
 #include "imgconv/shell/windows.h"
 #include "pc/gx/gx.h"
@@ -77,7 +78,7 @@ void DrawButtons(const FormBox& box, int16_t buttons) {
 
 void DrawForm(const FormBox& box, int16_t valueColumn, const FormRecord& form, int16_t count,
               int16_t buttons) {
-  OpenWindow(windowImage, box.left, int16_t(box.top - 1), box.right, box.bottom, false);
+  OpenWindow(settings.windowImage, box.left, int16_t(box.top - 1), box.right, box.bottom, false);
   GxCheck(pc::gx::SetColour(kWhite));
   DrawTextAt(int16_t((box.left + box.right - Length(form.title)) / 2 + 1), box.top, form.title);
   DrawTextAt(int16_t(box.right - 1), box.top, kDownTriangle);
@@ -92,7 +93,7 @@ void DrawForm(const FormBox& box, int16_t valueColumn, const FormRecord& form, i
 
 void CloseForm(const FormBox& box) {
   const PixelArea area = WindowArea(box.left, int16_t(box.top - 1), box.right, box.bottom);
-  CloseWindow(windowImage, area.x1, area.y1, area.x2, area.y2);
+  CloseWindow(settings.windowImage, area.x1, area.y1, area.x2, area.y2);
 }
 
 // One showing of a form: what a turn of the event loop sees and does.

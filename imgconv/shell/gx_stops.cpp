@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/screen_setup.h"
 #include "pc/dos/dos.h"

@@ -32,7 +32,7 @@ KeyStroke ReadKeyStroke() {
   KeyStroke key;
   key.code = pc::input::ReadKey();
   if (key.code == 0) key.scan = pc::input::ReadKey();
-  lastKey = key.code;
+  settings.lastKey = key.code;
   return key;
 }
 

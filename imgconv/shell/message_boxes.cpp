@@ -19,7 +19,7 @@ int16_t Length(std::string_view text) {
 
 void CloseWindowOver(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const PixelArea area = WindowArea(left, top, right, bottom);
-  CloseWindow(windowImage, area.x1, area.y1, area.x2, area.y2);
+  CloseWindow(settings.windowImage, area.x1, area.y1, area.x2, area.y2);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void MessageBox(int16_t left, int16_t top, int16_t lastLine, std::span<const Mes
   int16_t longest = 0;
   for (int16_t i = 0; i <= lastLine; ++i) longest = std::max(longest, Length(lines[i]));
   const int16_t right = int16_t(left + longest + 2), bottom = int16_t(top + lastLine + 3);
-  OpenWindow(windowImage, left, top, right, bottom, false);
+  OpenWindow(settings.windowImage, left, top, right, bottom, false);
   GxCheck(pc::gx::SetColour(kWhite));
   DrawTextAt(int16_t((left + right - Length(lines[0]) + 2) / 2), int16_t(top + 1), lines[0]);
   GxCheck(pc::gx::SetColour(kYellow));
@@ -40,7 +40,7 @@ void MessageBox(int16_t left, int16_t top, int16_t lastLine, std::span<const Mes
   GxCheck(pc::gx::SetColour(kBlack));
   for (int16_t i = 1; i <= lastLine; ++i)
     DrawTextAt(int16_t(left + 2), int16_t(top + i + 2), lines[i]);
-  lastKey = WaitKeyOrClick(true);
+  settings.lastKey = WaitKeyOrClick(true);
   CloseWindowOver(left, top, right, bottom);
   GxCheck(pc::gx::SetColour(colour));
 }
@@ -57,14 +57,14 @@ bool AskYesNo(int16_t left, int16_t top, std::string_view line1, std::string_vie
   const int16_t right = int16_t(left + std::max(Length(first), Length(second)) + 3);
   const int16_t bottom = int16_t(top + 10);
   const int16_t quarter = int16_t((right - left) / 4), middleRow = int16_t((top + bottom) / 2);
-  OpenWindow(windowImage, left, top, right, bottom, true);
+  OpenWindow(settings.windowImage, left, top, right, bottom, true);
   DrawTextOpaqueAt(int16_t(left + 2), int16_t(middleRow - 1), colour, true, first);
   DrawTextOpaqueAt(int16_t(left + 2), middleRow, colour, true, second);
   GxCheck(pc::gx::SetColour(kYellow));
   DrawTextAt(int16_t(left + quarter - Length(yes) / 2), int16_t(bottom - 1), yes);
   DrawTextAt(int16_t(left + 3 * quarter - Length(no) / 2), int16_t(bottom - 1), no);
   const KeyOrClick answer = WaitForKeyOrClick(true);
-  const int16_t row = int16_t(screenHeight - 1 - answer.y);
+  const int16_t row = int16_t(settings.screenHeight - 1 - answer.y);
   const bool onYesHalf = answer.x >= 8 * left && answer.x <= 8 * (left + 2 * quarter) &&
                          row >= 10 * bottom - 30 && row <= 10 * bottom + 20;
   CloseWindowOver(left, top, right, bottom);

@@ -17,7 +17,7 @@ constexpr uint8_t kTabletLine = 0xEB;  // 9600 baud, odd parity, 8 data bits, 1 
 // The driver's ranges are signed words; a larger range from the defaults
 // file would turn them upside down.
 int16_t DriverRange() {
-  return int16_t(std::min<uint16_t>(pointerRange, 0x7FFF));
+  return int16_t(std::min<uint16_t>(settings.pointerRange, 0x7FFF));
 }
 
 int16_t ButtonsOf(uint16_t driverButtons) {
@@ -40,11 +40,12 @@ void SetUpMouse() {
 }
 
 void InitTabletPort() {
-  if (tabletPort == 1 || tabletPort == 2) pc::input::SerialInit(tabletPort - 1, kTabletLine);
+  if (settings.tabletPort == 1 || settings.tabletPort == 2)
+    pc::input::SerialInit(settings.tabletPort - 1, kTabletLine);
 }
 
 void CheckMouseDriver() {
-  if (pointingDevice != kPointingMouse) return;
+  if (settings.pointingDevice != kPointingMouse) return;
   uint16_t buttons = 0;
   if (pc::input::MouseReset(buttons) == 0) {
     pc::dos::ConsoleClear();
@@ -55,7 +56,7 @@ void CheckMouseDriver() {
 }
 
 void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, int16_t& y) {
-  const int32_t largestX = screenWidth - 1, largestY = screenHeight - 1;
+  const int32_t largestX = settings.screenWidth - 1, largestY = settings.screenHeight - 1;
   if (range == 0) {  // a driver held to 0..0 only ever reports 0
     x = 0;
     y = int16_t(largestY);
@@ -66,7 +67,7 @@ void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, 
 }
 
 void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease) {
-  if (pointingDevice != kPointingMouse) return;
+  if (settings.pointingDevice != kPointingMouse) return;
   pc::input::MouseState state = pc::input::MouseGetState();
   ScalePointer(state.x, state.y, uint16_t(DriverRange()), x, y);
   buttons = ButtonsOf(state.buttons);
@@ -79,7 +80,8 @@ void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease) {
 }
 
 void DrawPointer(int16_t x, int16_t y) {
-  const int16_t largestX = int16_t(screenWidth - 1), largestY = int16_t(screenHeight - 1);
+  const int16_t largestX = int16_t(settings.screenWidth - 1),
+                largestY = int16_t(settings.screenHeight - 1);
   const int16_t row = int16_t(largestY - y);
   uint32_t colour = 0;
   GxCheck(pc::gx::GetColour(colour));

@@ -1,12 +1,14 @@
-// imgconv's program-wide values. Start-up fills them; every other part of
-// the program only reads them, except the last key, which every routine
-// that reads a key writes.
+// imgconv's values for one run, in one object. Start-up fills them; every
+// other part of the program only reads them, except the last key, which
+// every routine that reads a key writes, and the window image, which every
+// window uses in turn.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "common/fixed_string.h"
+#include "pc/gx/gx.h"
 
 namespace imgconv {
 
@@ -14,6 +16,8 @@ using Path = korv::FixedString<128>;
 
 inline constexpr uint16_t kPointingTablet = 1;
 inline constexpr uint16_t kPointingMouse = 10;
+inline constexpr uint32_t kWindowPoolSize = 32768;
+inline constexpr uint32_t kKitWorkBufferSize = 4096;
 
 struct TabletPorts {
   uint16_t data = 0x3F8;
@@ -22,32 +26,39 @@ struct TabletPorts {
   uint16_t lineStatus = 0x3FD;
 };
 
-extern korv::FixedString<12> productName;
-extern Path startDirectory;
-extern Path imageDirectory;
-extern Path imagePath;  // image directory + "\"
-extern Path programDirectory;
-extern Path programPath;             // program directory + "\"
-extern Path commandInterpreterPath;  // program path + "command.com"
+struct Settings {
+  korv::FixedString<12> productName = "KORV";
+  Path startDirectory;
+  Path imageDirectory;
+  Path imagePath;  // image directory + "\"
+  Path programDirectory;
+  Path programPath;             // program directory + "\"
+  Path commandInterpreterPath;  // program path + "command.com"
 
-extern uint16_t pointingDevice;
-extern uint8_t tabletPort;  // 1 to 4
-extern TabletPorts tabletPorts;
-extern uint16_t pointerRange;  // R: the mouse driver reports 0 to R on both axes
+  uint16_t pointingDevice = kPointingMouse;
+  uint8_t tabletPort = 1;  // 1 to 4
+  TabletPorts tabletPorts;
+  uint16_t pointerRange = 0;  // R: the mouse driver reports 0 to R on both axes
 
-extern uint16_t messageBoxColumn;
-extern uint16_t messageBoxRow;
-extern uint16_t screenWidth;
-extern uint16_t screenHeight;
+  uint16_t messageBoxColumn = 20;
+  uint16_t messageBoxRow = 10;
+  uint16_t screenWidth = 640;
+  uint16_t screenHeight = 480;
 
-extern uint8_t lastKey;
-extern std::array<korv::FixedString<12>, 9> lastFiles;
+  uint8_t lastKey = 0;
+  std::array<korv::FixedString<12>, 9> lastFiles;
 
-extern int32_t heapBaseline;
-inline constexpr uint32_t kWindowPoolSize = 32768;
-inline constexpr uint32_t kKitWorkBufferSize = 4096;
-extern uint8_t* windowPool;     // nullptr until the main body takes it
-extern uint8_t* kitWorkBuffer;  // nullptr until the main body takes it
+  int32_t heapBaseline = 0;
+  uint8_t* windowPool = nullptr;     // nullptr until the main body takes it
+  uint8_t* kitWorkBuffer = nullptr;  // nullptr until the main body takes it
+
+  // The one kit image every window saves the screen under (one window is
+  // open at a time).
+  pc::gx::Image windowImage;
+};
+
+// The run's settings: one program runs at a time in a process.
+extern Settings settings;
 
 // The four port numbers of a tablet on serial port 1 to 4.
 TabletPorts TabletPortsOf(uint8_t port);

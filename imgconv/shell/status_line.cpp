@@ -20,7 +20,8 @@ void ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
   GxCheck(pc::gx::GetColour(colour));
   GxCheck(pc::gx::GetWriteMode(mode));
   if (clearFirst) {
-    const int16_t largestX = int16_t(screenWidth - 1), largestY = int16_t(screenHeight - 1);
+    const int16_t largestX = int16_t(settings.screenWidth - 1),
+                  largestY = int16_t(settings.screenHeight - 1);
     GxCheck(pc::gx::SetWriteMode(pc::gx::kReplace));
     GxCheck(pc::gx::SetColour(kYellow));
     GxCheck(pc::gx::SetFillStyle(pc::gx::kSolidFill, kLightGrey, false));

@@ -18,14 +18,12 @@ void DrawBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t fill) {
 
 }  // namespace
 
-pc::gx::Image windowImage;
-
 PixelArea WindowArea(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   return {int16_t(8 * left), int16_t(10 * top), int16_t(8 * right), int16_t(10 * bottom + 20)};
 }
 
 void SaveScreenArea(pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (windowPool == nullptr) {
+  if (settings.windowPool == nullptr) {
     TextScreen();
     pc::dos::ConsoleWriteLine(
         "Program error: the window memory (WindowPool) was never reserved at start-up.");
@@ -33,7 +31,7 @@ void SaveScreenArea(pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2, in
     ReadPlainKey();
     pc::dos::Terminate(0);
   }
-  GxCheck(pc::gx::StartMemoryManager(windowPool, kWindowPoolSize));
+  GxCheck(pc::gx::StartMemoryManager(settings.windowPool, kWindowPoolSize));
   GxCheck(pc::gx::CheckXmsDriver());
   GxCheck(pc::gx::CreateImage(image, pc::gx::kVga640x480x16, int16_t(x2 - x1 + 1),
                               int16_t(y2 - y1 + 1)));

@@ -10,9 +10,6 @@
 
 namespace imgconv {
 
-// The program's one window image.
-extern pc::gx::Image windowImage;
-
 // Pixels x1..x2, y1..y2 into a new image of display 7, with the kit's
 // extended-memory manager working in WindowPool. Without WindowPool the
 // program is faulty: it says so on the text screen and ends.

@@ -40,7 +40,7 @@ TEST_F(BoxesTest, MessageBoxShowsItsLinesThenPutsThePictureBack) {
   uint32_t colour = 0;
   pc::gx::GetColour(colour);
   EXPECT_EQ(colour, 9u);
-  EXPECT_EQ(lastKey, 'X');
+  EXPECT_EQ(settings.lastKey, 'X');
 
   // Cells 20..30 across, 10..15 down: pixels 160..240, 100..170.
   Paint({0, 0, 639, 479}, 0);
@@ -63,7 +63,7 @@ TEST_F(BoxesTest, TheLongestLineTitleIncludedSetsTheBoxAndLastLineZeroShowsOnlyT
     Paint({0, 0, 639, 479}, 0);
     Script("snap box\nclick right\n");
     ASSERT_EQ(Run([&] { MessageBox(20, 10, c.lastLine, lines); }), kNotEnded);
-    EXPECT_EQ(lastKey, 13);
+    EXPECT_EQ(settings.lastKey, 13);
     const int x2 = 8 * c.right, yBottom = 10 * c.bottom;
     EXPECT_EQ(Pixels("box", {x2, 105, x2 + 1, 105}), (std::vector<uint32_t>{14, 0})) << c.lastLine;
     // The bottom bar: yellow outline on top, blue inside, yellow below.
@@ -143,7 +143,7 @@ TEST_F(BoxesTest, QuestionShowsItsLinesAndAnswersOverGreenAndRed) {
   Script("snap question\ntype n\n");
   ASSERT_EQ(Run([&] { AskYesNo(10, 10, "Convert this file?", "PIC.TGA", "Yes", "No", 4, 'Y'); }),
             kNotEnded);
-  EXPECT_EQ(lastKey, 'n');
+  EXPECT_EQ(settings.lastKey, 'n');
   // Middle row 15: the lines at column 12, rows 14 and 15.
   const auto first = Pixels("question", {91, 132, 234, 139});
   const auto second = Pixels("question", {91, 142, 146, 149});
@@ -156,7 +156,7 @@ TEST_F(BoxesTest, QuestionShowsItsLinesAndAnswersOverGreenAndRed) {
 }
 
 TEST_F(BoxesTest, WindowsNeedTheWindowPoolAndExtendedMemory) {
-  windowPool = nullptr;
+  settings.windowPool = nullptr;
   Script("type x\n");
   std::string console;
   EXPECT_EQ(Run([] { MessageBox3(20, 10, "T", "a", "b"); }, console), 0);
@@ -164,7 +164,7 @@ TEST_F(BoxesTest, WindowsNeedTheWindowPoolAndExtendedMemory) {
   EXPECT_EQ(GraphicsMode(), 0);
 
   SetUpScreen(1);
-  windowPool = pool.data();
+  settings.windowPool = pool.data();
   UseXms("0");
   Script("type x\n");
   EXPECT_EQ(Run([] { MessageBox3(20, 10, "T", "a", "b"); }, console), 0);

@@ -7,8 +7,6 @@
 
 #include "common/six_rn.h"
 #include "imgconv/conv/converters.h"
-#include "imgconv/conv/image_store.h"
-#include "imgconv/shell/settings.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
 
@@ -386,14 +384,12 @@ TEST_F(ConversionTest, QEndsAnEncodedDecodeAfterTheLineInProgress) {
   EXPECT_EQ(tga.size(), 18u + 6 * 7 * 4);
   EXPECT_EQ(korv::ReadLe16(&tga[14]), 50);  // the header still gives H
   EXPECT_TRUE(ui.deleted.empty());
-  // The plain decode swallows it, and a q read before the conversion
-  // began does not count.
-  lastKey = 'q';
+  // The plain decode swallows it, and the q the decode above read does not
+  // count for the next one.
   ui.polls = 0;
   ui.keys = {'q'};
   EXPECT_EQ(ToTga(Expected6rn(p, false), true).size(), 18u + 50 * 7 * 4);
   EXPECT_EQ(ToTga(Expected6rn(p, true), true).size(), 18u + 50 * 7 * 4);
-  lastKey = 0;
 }
 
 TEST_F(ConversionTest, OnlyTheLastKeyReadDecidesWhetherQEndsTheDecode) {

@@ -195,7 +195,7 @@ TEST_F(FormsTest, ResultsOfKeysAndClicks) {
   }
   FormRecord form = StandardForm();
   Show(form, "key F1\nkey Esc\n");
-  EXPECT_EQ(lastKey, 27) << "the form's keys become the last key";
+  EXPECT_EQ(settings.lastKey, 27) << "the form's keys become the last key";
 }
 
 TEST_F(FormsTest, TogglesFlipAndTheRadioGroupKeepsExactlyOneOn) {
@@ -272,7 +272,7 @@ TEST_F(FormsTest, TheTitleRowPeeksAtTheScreenBeneath) {
                              "snap peek\nmove 600 400\ntype x\nsnap again\n" +
                              Click("left", kLeftHalfX, kBottomBarY);
   EXPECT_EQ(Show(form, script), kFormAccepted);
-  EXPECT_EQ(lastKey, 'x') << "the key that ends the peek is the last key";
+  EXPECT_EQ(settings.lastKey, 'x') << "the key that ends the peek is the last key";
   EXPECT_EQ(form.selected, 0) << "the form starts afresh";
   EXPECT_EQ(form.value[0], kCheck) << "the record keeps what was done";
   EXPECT_EQ(snaps["peek"], before);
@@ -459,7 +459,7 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
   ASSERT_EQ(Run([&] { EditNumberField(10, 10, "Count", "of lines:", 0, 100, value, status); }),
             kNotEnded);
   EXPECT_EQ(value, 9);
-  EXPECT_EQ(lastKey, 'c') << "keys still waiting are read and dropped";
+  EXPECT_EQ(settings.lastKey, 'c') << "keys still waiting are read and dropped";
   // The lines opaque from column 11, the number right after the second.
   const auto line1 = Pixels({CellX(11), CellY(9), CellX(11) + 39, CellY(9) + 7});
   const auto line2 = Pixels({CellX(11), CellY(10), CellX(11) + 9 * 8 + 71, CellY(10) + 7});

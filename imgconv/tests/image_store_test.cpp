@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <numeric>
 
-#include "imgconv/shell/settings.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
@@ -33,9 +32,9 @@ class ImageStoreTest : public ::testing::Test {
     unsetenv("CHKMEM");
     std::filesystem::remove_all(dir);
   }
-  std::vector<uint8_t> Store(uint32_t offset, uint32_t length) {
+  std::vector<uint8_t> Store(ImageStore& store, uint32_t offset, uint32_t length) {
     std::vector<uint8_t> bytes(length + 2);
-    CopyFromStore(offset, bytes.data(), (length + 1) & ~1u);
+    store.CopyFrom(offset, bytes.data(), (length + 1) & ~1u);
     bytes.resize(length);
     return bytes;
   }
@@ -45,62 +44,66 @@ class ImageStoreTest : public ::testing::Test {
 
   std::string dir, file;
   std::vector<uint8_t> contents;
+  RecordingUi ui;
 };
 
 TEST_F(ImageStoreTest, CapacityHoldsBack5KbAndCounts1020BytesAKb) {
-  int32_t capacity = 0;
-  OpenStore(capacity);
-  EXPECT_EQ(capacity, 1020000);
+  ImageStore store(ui);
+  store.Open();
+  EXPECT_EQ(store.capacity(), 1020000u);
   // The block is the whole largest free block: 1005 x 1024 bytes.
   uint8_t word[2];
-  EXPECT_EQ(MoveStore({2, storeHandle, 1029118, 0, pc::xms::Address(word)}), 0);
-  EXPECT_EQ(MoveStore({2, storeHandle, 1029120, 0, pc::xms::Address(word)}),
+  EXPECT_EQ(store.Move({2, store.handle(), 1029118, 0, pc::xms::Address(word)}), 0);
+  EXPECT_EQ(store.Move({2, store.handle(), 1029120, 0, pc::xms::Address(word)}),
             pc::xms::kInvalidLength);
   uint16_t largest = 0, total = 0;
   EXPECT_EQ(pc::xms::QueryFree(largest, total), pc::xms::kAllAllocated);
-  CloseStore();
+  store.Close();
   EXPECT_EQ(pc::xms::QueryFree(largest, total), 0);
   EXPECT_EQ(largest, 1005);
 }
 
 TEST_F(ImageStoreTest, FillsReadTheFileAndCarryTheLeftoverBehindIt) {
-  int32_t capacity = 0;
-  OpenStore(capacity);
+  ImageStore store(ui);
+  store.Open();
   bool firstFill = true;
   uint32_t end = 0;
 
   // First fill: nothing carried over, whatever the keep length says; a
   // count beyond one 64000-byte chunk ends with a shorter read.
-  refillPosition = 100000;
-  EXPECT_EQ(FillWindow(file, 150001, 0, 0, 500, end, firstFill), 150001u);
+  store.SetRefillPosition(100000);
+  EXPECT_EQ(store.FillWindow(file, 150001, 0, 0, 500, end, firstFill), 150001u);
   EXPECT_FALSE(firstFill);
   EXPECT_EQ(end, 150001u);
-  EXPECT_EQ(Store(0, 150001), File(100000, 150001));
-  EXPECT_EQ(ReadStoreWord(1000), contents[101000] | (contents[101001] << 8));
+  EXPECT_EQ(Store(store, 0, 150001), File(100000, 150001));
+  EXPECT_EQ(store.ReadWord(1000), contents[101000] | (contents[101001] << 8));
 
   // Refill in front, keeping an odd leftover: the odd count's extra byte
   // is overwritten by the carried-over bytes.
-  refillPosition = 90001;
-  EXPECT_EQ(FillWindow(file, 9999, 0, 0, 777, end, firstFill), 9999u);
+  store.SetRefillPosition(90001);
+  EXPECT_EQ(store.FillWindow(file, 9999, 0, 0, 777, end, firstFill), 9999u);
   EXPECT_EQ(end, 9999u + 777);
-  EXPECT_EQ(Store(0, 9999), File(90001, 9999));
-  EXPECT_EQ(Store(9999, 777), File(100000, 777));
+  EXPECT_EQ(Store(store, 0, 9999), File(90001, 9999));
+  EXPECT_EQ(Store(store, 9999, 777), File(100000, 777));
 
   // Count 0 only carries the leftover back into place.
-  EXPECT_EQ(FillWindow(file, 0, 0, 0, 301, end, firstFill), 0u);
+  EXPECT_EQ(store.FillWindow(file, 0, 0, 0, 301, end, firstFill), 0u);
   EXPECT_EQ(end, 301u);
-  EXPECT_EQ(Store(0, 301), File(90001, 301));
+  EXPECT_EQ(Store(store, 0, 301), File(90001, 301));
 
   // A file ending before the count: the fill ends there.
-  refillPosition = 299990;
-  EXPECT_EQ(FillWindow(file, 64000, 0, 0, 0, end, firstFill), 10u);
+  store.SetRefillPosition(299990);
+  EXPECT_EQ(store.FillWindow(file, 64000, 0, 0, 0, end, firstFill), 10u);
   EXPECT_EQ(end, 10u);
-  CloseStore();
+  store.Close();
 }
 
 // Runs `body`, expecting it to end the program from the memory-failure
-// screen; returns what the screen said.
-std::string FailureScreen(const std::function<void()>& body) {
+// screen, which first takes `ui` back to text and hands it its key; returns
+// what the screen said.
+std::string FailureScreen(RecordingUi& ui, const std::function<void()>& body) {
+  ui.lastKey = 0;
+  ui.textScreens = 0;
   std::string error;
   EXPECT_TRUE(pc::input::LoadScript("type k\n", error)) << error;
   ::testing::internal::CaptureStdout();
@@ -111,7 +114,8 @@ std::string FailureScreen(const std::function<void()>& body) {
   fflush(stdout);
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(lastKey, 'k');
+  EXPECT_EQ(ui.textScreens, 1);
+  EXPECT_EQ(ui.lastKey, 'k');
   return out;
 }
 
@@ -120,48 +124,53 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
   const uintptr_t p = pc::xms::Address(local);
   struct Case {
     const char* what;
-    std::function<void()> provoke;
+    std::function<void(ImageStore&)> provoke;
     std::string reason;
   };
-  int32_t capacity = 0;
   const Case cases[] = {
       {"nothing left",
-       [&] {
+       [](ImageStore& store) {
          uint16_t h;
          pc::xms::Allocate(1005, h);
-         OpenStore(capacity);
+         store.Open();
        },
        "all extended memory is allocated"},
       {"bad source handle",
-       [&] {
-         CheckStoreStatus(MoveStore({2, 7, 0, 0, p}));
+       [&](ImageStore& store) {
+         store.Check(store.Move({2, 7, 0, 0, p}));
        },
        "SourceHandle is invalid"},
-      {"bad source offset", [&] { CopyFromStore(2000000, local, 2); }, "SourcePtr is invalid"},
+      {"bad source offset", [&](ImageStore& store) { store.CopyFrom(2000000, local, 2); },
+       "SourcePtr is invalid"},
       {"bad destination handle",
-       [&] {
-         CheckStoreStatus(MoveStore({2, 0, p, 7, 0}));
+       [&](ImageStore& store) {
+         store.Check(store.Move({2, 0, p, 7, 0}));
        },
        "DestHandle is invalid"},
-      {"bad destination offset", [&] { CopyToStore(local, 2000000, 2); }, "DestPtr is invalid"},
-      {"odd length", [&] { CopyFromStore(0, local, 3); }, "BlockLen is invalid"},
+      {"bad destination offset", [&](ImageStore& store) { store.CopyTo(local, 2000000, 2); },
+       "DestPtr is invalid"},
+      {"odd length", [&](ImageStore& store) { store.CopyFrom(0, local, 3); },
+       "BlockLen is invalid"},
       {"overlap",
-       [&] {
-         CheckStoreStatus(MoveStore({100, storeHandle, 0, storeHandle, 10}));
+       [](ImageStore& store) {
+         store.Check(store.Move({100, store.handle(), 0, store.handle(), 10}));
        },
        "SourcePtr and DestPtr contain an invalid overlap"},
-      {"not implemented", [] { CheckStoreStatus(0x80); }, "the function is not implemented"},
-      {"VDISK", [] { CheckStoreStatus(0x81); }, "a VDISK device is detected"},
-      {"A20", [] { CheckStoreStatus(0x82); }, "an A20 error occurs"},
-      {"parity", [] { CheckStoreStatus(0xA9); }, "a memory parity error occurs"},
-      {"a code without a text", [] { CheckStoreStatus(0xA1); }, "the driver reports error A1h"},
+      {"not implemented", [](ImageStore& store) { store.Check(0x80); },
+       "the function is not implemented"},
+      {"VDISK", [](ImageStore& store) { store.Check(0x81); }, "a VDISK device is detected"},
+      {"A20", [](ImageStore& store) { store.Check(0x82); }, "an A20 error occurs"},
+      {"parity", [](ImageStore& store) { store.Check(0xA9); }, "a memory parity error occurs"},
+      {"a code without a text", [](ImageStore& store) { store.Check(0xA1); },
+       "the driver reports error A1h"},
   };
   for (const char* chkmem : {"OFF", "ON"}) {
     setenv("CHKMEM", chkmem, 1);
     for (const Case& c : cases) {
       UseXms("1005");
-      if (std::string(c.what) != "nothing left") OpenStore(capacity);
-      std::string screen = FailureScreen(c.provoke);
+      ImageStore store(ui);
+      if (std::string(c.what) != "nothing left") store.Open();
+      std::string screen = FailureScreen(ui, [&] { c.provoke(store); });
       std::string line = "Memory failure on host computer: " + c.reason + "\n";
       EXPECT_NE(screen.find(std::string(chkmem) == "ON" ? line + c.reason + "\n" : line),
                 std::string::npos)
@@ -175,18 +184,20 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
 }
 
 TEST_F(ImageStoreTest, NoDriverAndTooLittleMemoryAreRefusedOnTheFailureScreen) {
-  int32_t capacity = 0;
   UseXms("0");
-  EXPECT_NE(FailureScreen([&] { OpenStore(capacity); }).find("no XMS driver is installed"),
+  ImageStore withoutDriver(ui);
+  EXPECT_NE(FailureScreen(ui, [&] { withoutDriver.Open(); }).find("no XMS driver is installed"),
             std::string::npos);
   UseXms("5");
+  ImageStore tooSmall(ui);
   EXPECT_NE(
-      FailureScreen([&] { OpenStore(capacity); }).find("less than 6 KB of extended memory is free"),
+      FailureScreen(ui, [&] { tooSmall.Open(); }).find("less than 6 KB of extended memory is free"),
       std::string::npos);
   UseXms("6");
-  OpenStore(capacity);
-  EXPECT_EQ(capacity, 1020);
-  CloseStore();
+  ImageStore smallest(ui);
+  smallest.Open();
+  EXPECT_EQ(smallest.capacity(), 1020u);
+  smallest.Close();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(PointerTest, WaitReleaseHoldsUntilTheButtonsAreUp) {
 }
 
 TEST_F(PointerTest, TabletLeavesPositionAndButtonsAsTheyWere) {
-  pointingDevice = kPointingTablet;
+  settings.pointingDevice = kPointingTablet;
   pc::input::Reset();
   int16_t x = 11, y = 22, buttons = 33;
   ReadPointer(x, y, buttons, true);

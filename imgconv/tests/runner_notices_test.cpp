@@ -31,7 +31,7 @@ TEST_F(RunnerNoticesTest, AFailedCommandIsReportedOnTheGraphicsScreen) {
   std::string console;
   ASSERT_EQ(Run([] { korv::RunCommand("NOPE.EXE x"); }, console), kNotEnded);
   EXPECT_EQ(console, "\a");
-  EXPECT_EQ(lastKey, 'k');
+  EXPECT_EQ(settings.lastKey, 'k');
   const std::string report = "NOPE.EXE x execdoserror = 2";
   const auto first = Pixels("report", {0, 100, 8 * 19 - 1, 107});
   const auto second = Pixels("report", {16, 110, 16 + 8 * int(report.size()) - 1, 117});
@@ -47,7 +47,7 @@ TEST_F(RunnerNoticesTest, AFailedChainGoesBackToTextForItsReport) {
   int16_t graphics = -1;
   pc::gx::GetGraphicsMode(graphics);
   EXPECT_EQ(graphics, 0);
-  EXPECT_EQ(lastKey, 'k');
+  EXPECT_EQ(settings.lastKey, 'k');
 }
 
 }  // namespace

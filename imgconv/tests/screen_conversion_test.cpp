@@ -8,8 +8,8 @@
 
 #include "common/byte_order.h"
 #include "imgconv/conv/converters.h"
-#include "imgconv/shell/screen_setup.h"
 #include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/shell_fixture.h"
 #include "imgconv/tests/test_images.h"
@@ -24,11 +24,12 @@ class ScreenConversionTest : public ShellTest {
     ShellTest::SetUp();
     dir = TempDir();
     setenv("PC_DRIVES", ("D=" + dir).c_str(), 1);
-    commandInterpreterPath = "command.com";  // not there: the runner's stand-in carries it out
+    settings.commandInterpreterPath =
+        "command.com";  // not there: the runner's stand-in carries it out
   }
   void TearDown() override {
     unsetenv("PC_DRIVES");
-    commandInterpreterPath = "";
+    settings.commandInterpreterPath = "";
     std::filesystem::remove_all(dir);
     ShellTest::TearDown();
   }
@@ -70,7 +71,7 @@ TEST_F(ScreenConversionTest, WithChkexecTheDeletionIsAnnouncedOnTheGraphicsScree
   Script("after 5 polls\nkey Enter\nsnap notice\ntype k\n");
   ASSERT_EQ(Run([&] { ConvertTgaToPlain6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui); }), kNotEnded);
   EXPECT_FALSE(Exists(dir + "/OUT.6RN"));
-  EXPECT_EQ(lastKey, 'k');
+  EXPECT_EQ(settings.lastKey, 'k');
   const std::string command = "command.com /c del D:\\OUT.6RN   ";
   const int top = 10 * row - 10;
   const auto ready = Pixels("notice", {0, top, 8 * 17 - 1, top + 7});
@@ -90,7 +91,7 @@ TEST_F(ScreenConversionTest, QDuringAnEncodedDecodeLeavesAShortTgaThatStillGives
   Script("after 10 polls\ntype q\n");
   ASSERT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", true, ui); }), kNotEnded);
   const auto shortTga = ReadFile(dir + "/OUT.TGA");
-  EXPECT_EQ(lastKey, 'q');
+  EXPECT_EQ(settings.lastKey, 'q');
   ASSERT_GT(shortTga.size(), 18u);
   EXPECT_LT(shortTga.size(), full.size());
   EXPECT_EQ((shortTga.size() - 18) % (5 * 4), 0u) << "whole lines only";
@@ -135,7 +136,7 @@ TEST_F(ScreenConversionTest, BadEncodedInputIsConfirmedByTheBoxAndOneMoreKey) {
     Script(c.script);
     EXPECT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui); }), c.code);
   }
-  EXPECT_EQ(lastKey, 'b');
+  EXPECT_EQ(settings.lastKey, 'b');
   EXPECT_EQ(ReadFile(dir + "/OUT.TGA").size(), 18u);
   // An empty title; the line at column 22, row 13.
   Paint({0, 0, 639, 479}, 0);
@@ -160,7 +161,7 @@ TEST_F(ScreenConversionTest, AStoreFailureGoesBackToTextAndShowsTheReason) {
     EXPECT_NE(console.find(c.shown), std::string::npos) << console;
     EXPECT_EQ(console.find(c.shown + "no XMS"), std::string::npos) << console;
     EXPECT_EQ(GraphicsMode(), 0);
-    EXPECT_EQ(lastKey, 'k');
+    EXPECT_EQ(settings.lastKey, 'k');
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(ScreenSetUpTest, OnlyTabletPortsOneAndTwoAreSetUp) {
   } cases[] = {{1, {{0, 0xEB}}}, {2, {{1, 0xEB}}}, {3, {}}, {4, {}}};
   for (const auto& c : cases) {
     pc::input::Reset();
-    tabletPort = c.port;
+    settings.tabletPort = c.port;
     InitTabletPort();
     EXPECT_EQ(pc::input::SerialInitCalls(), c.calls) << "port " << int(c.port);
   }
@@ -95,7 +95,7 @@ TEST_F(ScreenSetUpTest, MouseCheckHaltsWithoutADriverAndSetsTheMouseUpWithOne) {
       << console;
 
   // A tablet user is not asked for a mouse.
-  pointingDevice = kPointingTablet;
+  settings.pointingDevice = kPointingTablet;
   EXPECT_EQ(Run(CheckMouseDriver, console), kNotEnded);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ScreenSetUpTest, GxHaltWritesItsLineLeavesTheScreenAndEndsAfterAKey) {
   std::string console;
   EXPECT_EQ(Run([] { GxHalt("gxinit", -43); }, console), 0);
   EXPECT_EQ(console, "gxinit error=-43 Halting!\n");
-  EXPECT_EQ(lastKey, 'x');
+  EXPECT_EQ(settings.lastKey, 'x');
   int16_t graphics = 0;
   pc::gx::GetGraphicsMode(graphics);
   EXPECT_EQ(graphics, 1);

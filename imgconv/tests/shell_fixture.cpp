@@ -3,9 +3,9 @@
 #include <stdlib.h>
 
 #include "common/program_runner.h"
-#include "imgconv/conv/image_store.h"
-#include "imgconv/shell/screen_setup.h"
 #include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/runner_notices.h"
+#include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
@@ -21,19 +21,19 @@ void ShellTest::SetUp() {
   ASSERT_EQ(pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size())), pc::gx::kOk);
   ASSERT_EQ(pc::gx::Initialise(), pc::gx::kOk);
   pc::input::SetSnapshotSink([this](const std::string& name) { snaps[name] = Screen(); });
-  pointingDevice = kPointingMouse;
-  tabletPort = 1;
-  pointerRange = 1000;
-  windowPool = pool.data();
-  lastKey = 0;
-  InstallScreenHooks();
+  settings.pointingDevice = kPointingMouse;
+  settings.tabletPort = 1;
+  settings.pointerRange = 1000;
+  settings.windowPool = pool.data();
+  settings.lastKey = 0;
+  static ScreenRunnerDisplay runnerDisplay;
+  korv::SetRunnerDisplay(&runnerDisplay);
   SetUpScreen(1);
 }
 
 void ShellTest::TearDown() {
   korv::SetRunnerDisplay(nullptr);
-  SetStoreTextScreen(nullptr);
-  windowPool = nullptr;
+  settings.windowPool = nullptr;
   for (const char* name : {"PC_XMS_KB", "PC_MOUSE", "CHKEXEC", "CHKMEM"}) unsetenv(name);
   pc::gx::Reset();
   pc::input::Reset();

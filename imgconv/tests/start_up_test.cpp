@@ -27,7 +27,7 @@ class StartUpTest : public ::testing::Test {
   void SetUp() override {
     dir = TempDir();
     setenv("PC_DRIVES", ("C=" + dir).c_str(), 1);
-    startDirectory = "C:\\";
+    settings.startDirectory = "C:\\";
     pc::input::Reset();
   }
   void TearDown() override {
@@ -63,9 +63,9 @@ TEST_F(StartUpTest, ZelNamesTheDeviceAndThePortALaterWordWinning) {
     }
     pc::input::Reset();
     EXPECT_EQ(ReadZelVariable(), c.device) << (c.zel ? c.zel : "unset");
-    EXPECT_EQ(tabletPort, c.port) << (c.zel ? c.zel : "unset");
-    EXPECT_EQ(tabletPorts.data, c.base);
-    EXPECT_EQ(tabletPorts.lineStatus, c.base + 5);
+    EXPECT_EQ(settings.tabletPort, c.port) << (c.zel ? c.zel : "unset");
+    EXPECT_EQ(settings.tabletPorts.data, c.base);
+    EXPECT_EQ(settings.tabletPorts.lineStatus, c.base + 5);
     InitTabletPort();
     EXPECT_EQ(pc::input::SerialInitCalls().size(), c.biosSetUp ? 1u : 0u);
   }
@@ -86,31 +86,31 @@ TEST_F(StartUpTest, TheUserFileGivesTheDirectoriesABareDriveBecomingItsRoot) {
   for (auto c : cases) {
     UserFile(std::string("one\ntwo\n") + c.line3 + "\r\n" + c.line4 + "\n5\n6\n7\n8\n9\n");
     ReadUserFile();
-    EXPECT_EQ(imageDirectory, c.imageDirectory) << c.line3;
-    EXPECT_EQ(imagePath, c.imagePath) << c.line3;
-    EXPECT_EQ(programPath, c.programPath) << c.line4;
-    EXPECT_EQ(commandInterpreterPath, std::string(c.programPath) + "command.com");
+    EXPECT_EQ(settings.imageDirectory, c.imageDirectory) << c.line3;
+    EXPECT_EQ(settings.imagePath, c.imagePath) << c.line3;
+    EXPECT_EQ(settings.programPath, c.programPath) << c.line4;
+    EXPECT_EQ(settings.commandInterpreterPath, std::string(c.programPath) + "command.com");
   }
   UserFile("one\ntwo\n");  // fewer lines: empty values
   ReadUserFile();
-  EXPECT_EQ(imageDirectory, "");
+  EXPECT_EQ(settings.imageDirectory, "");
   UserFile("1\n2\nImage dir  : " + std::string(200, 'x') + "\n");
   ReadUserFile();
-  EXPECT_EQ(imageDirectory.size(), 128u);
+  EXPECT_EQ(settings.imageDirectory.size(), 128u);
 }
 
 TEST_F(StartUpTest, LastFilesSwapTheirFirstTwoLinesAndAMissingFileEmptiesSeven) {
-  imagePath = "C:\\";
+  settings.imagePath = "C:\\";
   std::ofstream(dir + "/lastfl") << "first\nsecond\nthird\nfourth\n5\n6\n7\n8\n9\n10\n";
   ReadLastFiles();
-  EXPECT_EQ(lastFiles[0], "second");
-  EXPECT_EQ(lastFiles[1], "first");
-  EXPECT_EQ(lastFiles[2], "third");
-  EXPECT_EQ(lastFiles[8], "9");
+  EXPECT_EQ(settings.lastFiles[0], "second");
+  EXPECT_EQ(settings.lastFiles[1], "first");
+  EXPECT_EQ(settings.lastFiles[2], "third");
+  EXPECT_EQ(settings.lastFiles[8], "9");
   std::filesystem::remove(dir + "/lastfl");
   ReadLastFiles();
-  for (int slot = 0; slot < 7; ++slot) EXPECT_EQ(lastFiles[size_t(slot)], "") << slot;
-  EXPECT_EQ(lastFiles[7], "8") << "slots 8 and 9 keep what they held";
+  for (int slot = 0; slot < 7; ++slot) EXPECT_EQ(settings.lastFiles[size_t(slot)], "") << slot;
+  EXPECT_EQ(settings.lastFiles[7], "8") << "slots 8 and 9 keep what they held";
 }
 
 TEST_F(StartUpTest, TheDefaultsRecordGivesThePointerRange) {
@@ -119,24 +119,24 @@ TEST_F(StartUpTest, TheDefaultsRecordGivesThePointerRange) {
   record[185] = 0x12;
   WriteFile(dir + "/DEFAULTS.ZEL", record);
   ReadDefaultsFile();
-  EXPECT_EQ(pointerRange, 0x1234);
+  EXPECT_EQ(settings.pointerRange, 0x1234);
 }
 
 TEST_F(StartUpTest, TheHeapCheckSpeaksOnlyOfADifference) {
   uint8_t* block = korv::TakeHeapBlock(1000);
-  heapBaseline = int32_t(korv::FreeHeap());
+  settings.heapBaseline = int32_t(korv::FreeHeap());
   ::testing::internal::CaptureStdout();
   CheckHeap();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "everything was given back";
   std::string error;
   ASSERT_TRUE(pc::input::LoadScript("type k\n", error));
-  heapBaseline = int32_t(korv::FreeHeap() + 1000);
+  settings.heapBaseline = int32_t(korv::FreeHeap() + 1000);
   ::testing::internal::CaptureStdout();
   CheckHeap();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Memory error: memavail=" + std::to_string(korv::FreeHeap()) +
-                " hmem=" + std::to_string(heapBaseline) + "\n");
-  EXPECT_EQ(lastKey, 'k');
+                " hmem=" + std::to_string(settings.heapBaseline) + "\n");
+  EXPECT_EQ(settings.lastKey, 'k');
   korv::GiveBackHeapBlock(block, 1000);
   EXPECT_EQ(block, nullptr);
 }

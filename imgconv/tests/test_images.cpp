@@ -9,7 +9,6 @@
 #include <random>
 
 #include "common/six_rn.h"
-#include "imgconv/conv/image_store.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 
@@ -124,7 +123,6 @@ bool Exists(const std::string& path) {
 void UseXms(const char* kb) {
   setenv("PC_XMS_KB", kb, 1);
   pc::xms::Reset();
-  DetectXmsDriver();
 }
 
 void RecordingUi::ShowStatus(int16_t column, std::string_view text, bool clearFirst) {

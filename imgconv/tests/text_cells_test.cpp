@@ -88,7 +88,7 @@ TEST_F(TextCellsTest, WaitKeyOrClickGivesKeysInUpperCaseAndClicksAsCodes) {
       {"click both 10 10\n", kMiddleClick, 0},
   };
   for (auto c : cases) {
-    lastKey = 0;
+    settings.lastKey = 0;
     Script(c.script);
     for (bool shown : {true, false}) {
       if (!shown) Script(c.script);
@@ -96,7 +96,7 @@ TEST_F(TextCellsTest, WaitKeyOrClickGivesKeysInUpperCaseAndClicksAsCodes) {
       uint8_t code = 0;
       ASSERT_EQ(Run([&] { code = WaitKeyOrClick(shown); }), kNotEnded) << c.script;
       EXPECT_EQ(code, c.code) << c.script;
-      EXPECT_EQ(lastKey, c.lastKey) << c.script;
+      EXPECT_EQ(settings.lastKey, c.lastKey) << c.script;
       EXPECT_EQ(Screen(), before) << c.script << " leaves the pointer behind";
     }
   }

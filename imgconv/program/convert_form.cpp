@@ -1,11 +1,11 @@
-#include "imgconv/conv/convert_form.h"
+#include "imgconv/program/convert_form.h"
 
 #include <string>
 
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/conv/decimal.h"
 #include "imgconv/conv/series.h"
-#include "imgconv/shell/decimal.h"
 #include "imgconv/shell/file_exists.h"
 #include "imgconv/shell/forms.h"
 #include "imgconv/shell/key_wait.h"
@@ -77,7 +77,7 @@ void LayOut(FormRecord& form, FormState& state) {
   SetField(form, 1, "Input", kTextField, state.inputName, true);
   SetField(form, 2, "   Extension", kChoiceField, state.inputExtension, true);
   if (state.multiple) {
-    FindSeries(imagePath, state.inputName, state.inputExtension, state.first, state.last);
+    FindSeries(settings.imagePath, state.inputName, state.inputExtension, state.first, state.last);
     state.outputFirst = state.first;
     SetNumberField(form, 3, "   First", state.first);
     SetNumberField(form, 4, "   Last", state.last);
@@ -119,8 +119,8 @@ void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
     if (confirm) {
       const std::string question =
           state.title.str() + ": " + inputPath.str() + " " + kArrow + " " + outputFile;
-      if (!AskYesNo(int16_t(messageBoxColumn), int16_t(messageBoxRow), question, "OK to proceed?",
-                    "Yes", "No", kRed, 'Y')) {
+      if (!AskYesNo(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), question,
+                    "OK to proceed?", "Yes", "No", kRed, 'Y')) {
         return;
       }
     }
@@ -157,8 +157,8 @@ void ConvertForm(ConversionUi& ui, bool confirm, std::string_view inputDirectory
   for (int16_t field = 1; field <= kSeries.multiple; ++field) {
     const int i = field - 1;
     form.kind[i] = kToggleField;
-    form.labelColumn[i] = uint8_t(messageBoxColumn + 2);
-    form.row[i] = uint8_t(messageBoxRow + 1 + field);
+    form.labelColumn[i] = uint8_t(settings.messageBoxColumn + 2);
+    form.row[i] = uint8_t(settings.messageBoxRow + 1 + field);
     form.value[i] = kOffText;
     form.endsForm[i] = 0;
   }
@@ -171,8 +171,9 @@ void ConvertForm(ConversionUi& ui, bool confirm, std::string_view inputDirectory
         "CONVERT " + state.inputExtension.str() + " " + kArrow + " " + state.outputExtension.str();
     form.title = state.title;
     LayOut(form, state);
-    result = RunForm(int16_t(messageBoxColumn), int16_t(messageBoxRow),
-                     int16_t(messageBoxColumn + kValueColumnOffset), false, form, kOkCancelButtons);
+    result = RunForm(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow),
+                     int16_t(settings.messageBoxColumn + kValueColumnOffset), false, form,
+                     kOkCancelButtons);
     if (result != kFormFieldUsed) break;
     const Layout& layout = LayoutOf(state.multiple);
     if (form.selected == 2) SwapDirection(state);

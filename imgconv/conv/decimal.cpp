@@ -1,4 +1,4 @@
-#include "imgconv/shell/decimal.h"
+#include "imgconv/conv/decimal.h"
 
 #include <charconv>
 
