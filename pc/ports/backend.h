@@ -18,6 +18,9 @@ class Backend {
   virtual void WriteMemoryByte(uint32_t linear, uint8_t value) = 0;
   virtual uint16_t ReadMemoryWord(uint32_t linear) = 0;
   virtual void WriteMemoryWord(uint32_t linear, uint16_t value) = 0;
+  // 0, or -1 with `error` saying what was lost of the state kept for the
+  // program (a board file shortened, replaced or removed under it).
+  virtual int CheckState(std::string& error) = 0;
 };
 
 // Each returns 0, or -1 with `error` saying what stopped it.

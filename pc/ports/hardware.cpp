@@ -59,6 +59,7 @@ class Hardware : public Backend {
     WriteMemoryByte(linear, uint8_t(value));
     WriteMemoryByte(linear + 1, uint8_t(value >> 8));
   }
+  int CheckState(std::string&) override { return 0; }  // the boards keep it themselves
 
  private:
   static bool InWindow(uint32_t linear) {

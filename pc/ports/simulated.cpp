@@ -43,6 +43,7 @@ class SimulatedMachine : public Backend {
   void WriteMemoryWord(uint32_t linear, uint16_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WriteMemoryWord(linear, value); });
   }
+  int CheckState(std::string& error) override { return machine_->CheckBoardFiles(error); }
 
  private:
   // Every board that decodes the access drives the bus; undriven lines stay
