@@ -27,19 +27,20 @@ struct Guard {
   uintptr_t start, end;
   const BoardFile* file;
 };
-constexpr int kMostGuarded = 32;
+constexpr int kMostGuarded = 32;  // far more boards than a machine's I/O space takes
 Guard guards[kMostGuarded];
+uintptr_t pageSize = 0;
 volatile sig_atomic_t anyLost = 0;
 const BoardFile* firstLost = nullptr;
 struct sigaction beforeGuards;
 
-void OnBusError(int signalNumber, siginfo_t* info, void* context) {
+void OnBusError(int signalNumber, siginfo_t* info, void*) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
   for (Guard& guard : guards) {
     if (!guard.used || address < guard.start || address >= guard.end) continue;
     // Memory of the program's own takes the lost pages' place, so the
     // access in progress goes on; the bus stops the program after it.
-    const uintptr_t page = address & ~uintptr_t(sysconf(_SC_PAGESIZE) - 1);
+    const uintptr_t page = address & ~(pageSize - 1);
     if (mmap(reinterpret_cast<void*>(page), guard.end - page, PROT_READ | PROT_WRITE,
              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
       break;
@@ -50,13 +51,13 @@ void OnBusError(int signalNumber, siginfo_t* info, void* context) {
   }
   // Not a board's: the bus error it always was.
   sigaction(signalNumber, &beforeGuards, nullptr);
-  (void)context;
 }
 
 void GuardMapping(const BoardFile* file, void* map, size_t size) {
   static bool installed = false;
   if (!installed) {
     installed = true;
+    pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
     struct sigaction guard = {};
     guard.sa_sigaction = OnBusError;
     guard.sa_flags = SA_SIGINFO;
