@@ -1,4 +1,4 @@
-// A program of the suite run in the background and held at a FIFO it
+// A program run in the background and held at a FIFO it
 // writes (its snapshot or its trace): the FIFO's pipe is filled before the
 // program starts, so the program's first write there waits until the test
 // reads. The test then acts on the held program (a signal, a file changed
@@ -14,10 +14,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include "common/tests/run_program.h"
 
 namespace korv::testing {
 
@@ -90,8 +89,7 @@ class HeldRun {
       if (all) return true;
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ADD_FAILURE() << "ended with " << status
-                      << " before it was held: " << ReadText(errorsPath_);
+        ADD_FAILURE() << "ended with " << status << " before it was held: " << Errors();
         pid_ = -1;
         return false;
       }
@@ -119,7 +117,12 @@ class HeldRun {
   }
 
   pid_t pid() const { return pid_; }
-  std::string Errors() const { return ReadText(errorsPath_); }
+  std::string Errors() const {
+    std::ifstream errors(errorsPath_, std::ios::binary);
+    std::stringstream text;
+    text << errors.rdbuf();
+    return text.str();
+  }
 
  private:
   // Whether the program has `path` open (for writing only when `writing`:
