@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "imgconv/conv/conversion_ui.h"
 #include "pc/dos/dos.h"
 
@@ -28,7 +29,7 @@ class QuietUi : public imgconv::ConversionUi {
 inline const std::string& WorkFolder(const char* prefix) {
   static const std::string dir = [prefix] {
     setenv("PC_XMS_KB", "64", 1);
-    std::string d = std::string("/tmp/") + prefix + std::to_string(getpid());
+    std::string d = ScratchFolder() + "/" + prefix + std::to_string(getpid());
     mkdir(d.c_str(), 0700);
     return d;
   }();

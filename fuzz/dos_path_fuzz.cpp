@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch_folder.h"
 #include "pc/dos/dos.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // A small tree of the process's own: root/A/SUB/X, root/b, root/Mixed.Case.
 const std::string& Root() {
   static const std::string root = [] {
-    std::string r = "/tmp/dos-path-fuzz-" + std::to_string(getpid());
+    std::string r = ScratchFolder() + "/dos-path-fuzz-" + std::to_string(getpid());
     std::filesystem::create_directories(r + "/A/SUB");
     for (const char* file : {"/A/SUB/X", "/b", "/Mixed.Case"}) {
       std::FILE* f = std::fopen((r + file).c_str(), "w");

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch_folder.h"
 #include "pc/boards/board_file.h"
 #include "pc/boards/board_kinds.h"
 #include "pc/boards/machine.h"
@@ -22,7 +23,7 @@ namespace {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string f = "/tmp/machine-fuzz-" + std::to_string(getpid());
+    std::string f = ScratchFolder() + "/machine-fuzz-" + std::to_string(getpid());
     std::filesystem::create_directories(f);
     return f;
   }();

@@ -12,9 +12,11 @@
 
 #include "common/six_rn_file.h"
 #include "common/six_rn.h"
+#include "fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/sixrntool-fuzz-" + std::to_string(getpid()) + ".6rn";
+  static const std::string path =
+      ScratchFolder() + "/sixrntool-fuzz-" + std::to_string(getpid()) + ".6rn";
   if (size < 5) return 0;
   const uint16_t width = uint16_t(data[0] | (data[1] << 8)) % 1024;
   const uint16_t height = uint16_t(data[2] | (data[3] << 8)) % 1024;

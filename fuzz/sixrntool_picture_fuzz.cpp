@@ -13,9 +13,11 @@
 
 #include "6rntool/png_reader.h"
 #include "6rntool/tga_reader.h"
+#include "fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/sixrntool-picture-fuzz-" + std::to_string(getpid());
+  static const std::string path =
+      ScratchFolder() + "/sixrntool-picture-fuzz-" + std::to_string(getpid());
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size, file);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "tgashow/plyxa_registers.h"
 #include "tgashow/tests/board_models.h"
 #include "tgashow/tga_loader.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
     unsetenv("PLYXA");
     unsetenv("PLYXASET");
-    std::string dir = "/tmp/tgashow-fuzz-" + std::to_string(getpid());
+    std::string dir = ScratchFolder() + "/tgashow-fuzz-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0700);
     return dir + "/in.tga";
   }();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "pc/dos/dos.h"
 #include "ttf2kq/ttf2kq.h"
 
@@ -15,7 +16,7 @@ namespace {
 // A folder of this process's own, without "." in its path.
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string pattern = "/tmp/ttf2kqfuzzXXXXXX";
+    std::string pattern = ScratchFolder() + "/ttf2kqfuzzXXXXXX";
     return std::string(mkdtemp(pattern.data()));
   }();
   return folder;

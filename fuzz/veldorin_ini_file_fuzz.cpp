@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "pc/dos/dos.h"
 #include "veldorin/ini_reader.h"
 #include "veldorin/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korv::veldorin;
-  static const std::string path = "/tmp/veldorin-ini-fuzz-" + std::to_string(getpid()) + ".ini";
+  static const std::string path =
+      ScratchFolder() + "/veldorin-ini-fuzz-" + std::to_string(getpid()) + ".ini";
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "imgconv/conv/decimal.h"
+#include "imgconv/conv/unfinished_output.h"
 
 namespace imgconv {
 
@@ -30,9 +31,11 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
 void OutputFile::Create(std::string_view path) {
   if (int e = pc::dos::Create(path, handle_); e != 0) pc::dos::IoErrorStop(e);
   path_ = path;
+  WatchUnfinishedOutput(path);
 }
 
 void OutputFile::Write(const void* bytes, uint32_t count) {
+  KeepWatchingSignals();
   uint32_t written = 0;
   int e = pc::dos::Write(handle_, bytes, count, written);
   if (e == 0 && written != count) e = pc::dos::kDiskWriteError;  // disk full
@@ -40,6 +43,7 @@ void OutputFile::Write(const void* bytes, uint32_t count) {
 }
 
 void OutputFile::Close() {
+  ForgetUnfinishedOutput();
   if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
 }
 
@@ -48,6 +52,7 @@ void OutputFile::Fail(int dosError) {
   // as the output is left alone (Delete refuses it). The host's cause of
   // the failure stays for whoever reports the stop.
   const int cause = errno;
+  ForgetUnfinishedOutput();
   pc::dos::Close(handle_);
   pc::dos::Delete(path_);
   errno = cause;

@@ -34,7 +34,8 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
                        uint16_t height);
 
 // The output file and its buffer. Any write failure is the run-time
-// input/output error stop, after the output written so far is deleted.
+// input/output error stop, after the output written so far is deleted; so
+// is any other end of the program before Close (unfinished_output.h).
 class OutputFile {
  public:
   void Create(std::string_view path);

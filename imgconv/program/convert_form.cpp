@@ -134,7 +134,11 @@ void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
     }
     pc::dos::ProgramInputs({inputPath.view()});  // never the snapshot or the trace
     const LongPath outputPath(outputDirectory.str() + "\\" + outputFile);
-    if (state.inputExtension == "TGA") {
+    if (SameFile(inputPath, outputPath)) {
+      // Creating the output would cut the input short: refused like a
+      // picture the converters cannot take, and the batch goes on.
+      ShowErrorBox(ui, outputPath, " is the input file", "CONVERT");
+    } else if (state.inputExtension == "TGA") {
       if (state.encoded) {
         ConvertTgaToEncoded6rn(inputPath, outputPath, ui);
       } else {

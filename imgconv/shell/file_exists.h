@@ -11,4 +11,8 @@ namespace imgconv {
 // missing file is shown at the message-box position.
 bool FileExists(std::string_view name, bool showBox);
 
+// Whether two DOS paths name one existing file (one device and inode): by a
+// hard link, a symbolic link, or the case-blind look-up of a name.
+bool SameFile(std::string_view first, std::string_view second);
+
 }  // namespace imgconv

@@ -126,6 +126,32 @@ TEST_F(ImgconvTest, ABatchConvertsUntilANumberIsMissingAndSaysSo) {
   ExpectText(box, 22, 14, " - can't CONVERT", 0, 7);
 }
 
+TEST_F(ImgconvTest, AnOutputThatIsTheInputByAnotherNameIsRefusedAndTheBatchGoesOn) {
+  std::map<int, Picture> pictures;
+  for (int n = 1; n <= 4; ++n) {
+    pictures[n] = BandsAndNoise(uint16_t(10 + n), 6, uint32_t(n));
+    Image("SCAN" + std::to_string(n) + ".TGA", pictures[n]);
+  }
+  // OUT2.6RN a hard link to SCAN2.TGA; out3.6rn, found for OUT3.6RN without
+  // regard to case, a symbolic link to SCAN3.TGA.
+  std::filesystem::create_hard_link(ImagePath("SCAN2.TGA"), ImagePath("OUT2.6RN"));
+  std::filesystem::create_symlink("SCAN3.TGA", ImagePath("out3.6rn"));
+  const std::string script = SeriesOf("SCAN", true) + ClickField(5) + "type OUT\nkey Enter\n" +
+                             "key Enter\nafter 100 polls\nsnap " + Path("same.png") +
+                             "\nkey Enter\nafter 100 polls\nkey Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(ImageFile("SCAN" + std::to_string(n) + ".TGA"), MakeTga(pictures[n])) << n;
+  }
+  EXPECT_EQ(ImageFile("OUT1.6RN"), Expected6rn(pictures[1], true));
+  EXPECT_EQ(ImageFile("OUT4.6RN"), Expected6rn(pictures[4], true)) << "the batch went on";
+  EXPECT_TRUE(std::filesystem::is_symlink(ImagePath("out3.6rn")));
+  const Indexed box = Snap("same.png");
+  ExpectText(box, 22, 13, "C:\\IMAGES\\OUT2.6RN  is the input file", 0, 7);
+  ExpectText(box, 22, 14, " - can't CONVERT", 0, 7);
+}
+
 TEST_F(ImgconvTest, OneFileEachWayWithTheVariantsChosen) {
   const Picture picture = AllDifferent(7, 5);
   Image("PIC.TGA", picture);

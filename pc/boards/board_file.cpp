@@ -8,13 +8,81 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace pc::boards {
 namespace {
 
 constexpr int kLockPollMs = 20;
+
+// The mapped board files, for the bus-error handler: a page of a mapping
+// whose file was shortened under the program is a bus error on access.
+// The handler may only call async-signal-safe functions, so the ranges
+// live in a fixed table.
+struct Guard {
+  volatile sig_atomic_t used;
+  uintptr_t start, end;
+  const BoardFile* file;
+};
+constexpr int kMostGuarded = 32;  // far more boards than a machine's I/O space takes
+Guard guards[kMostGuarded];
+uintptr_t pageSize = 0;
+volatile sig_atomic_t anyLost = 0;
+const BoardFile* firstLost = nullptr;
+struct sigaction beforeGuards;
+
+void OnBusError(int signalNumber, siginfo_t* info, void*) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (Guard& guard : guards) {
+    if (!guard.used || address < guard.start || address >= guard.end) continue;
+    // Memory of the program's own takes the lost pages' place, so the
+    // access in progress goes on; the bus stops the program after it.
+    const uintptr_t page = address & ~(pageSize - 1);
+    if (mmap(reinterpret_cast<void*>(page), guard.end - page, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+      break;
+    }
+    if (!anyLost) firstLost = guard.file;
+    anyLost = 1;
+    return;
+  }
+  // Not a board's: the bus error it always was.
+  sigaction(signalNumber, &beforeGuards, nullptr);
+}
+
+void GuardMapping(const BoardFile* file, void* map, size_t size) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    struct sigaction guard = {};
+    guard.sa_sigaction = OnBusError;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    sigaction(SIGBUS, &guard, &beforeGuards);
+  }
+  for (Guard& slot : guards) {
+    if (slot.used) continue;
+    slot.start = reinterpret_cast<uintptr_t>(map);
+    slot.end = slot.start + size;
+    slot.file = file;
+    slot.used = 1;
+    return;
+  }
+}
+
+void UnguardMapping(const BoardFile* file) {
+  for (Guard& slot : guards) {
+    if (slot.used && slot.file == file) slot.used = 0;
+  }
+  if (firstLost == file) {
+    firstLost = nullptr;
+    anyLost = 0;
+  }
+}
 
 std::string SystemError(const std::string& path, const char* what) {
   return path + ": " + what + " (" + std::strerror(errno) + ")";
@@ -49,7 +117,35 @@ int LockExclusive(int fd, const std::string& path, int waitMs, std::string& erro
   return -1;
 }
 
+std::string LostMessage(const std::string& path) {
+  return path + ": board file shortened, replaced or removed while in use; `plyxa-sim reset` " +
+         "makes the board anew";
+}
+
+bool BoardFileLost(std::string& error) {
+  if (!anyLost) return false;
+  error = LostMessage(firstLost->Path());
+  return true;
+}
+
+bool BoardFile::StillMapped() const {
+  // The file the program holds must still be the one the path names, and as
+  // long as it was.
+  struct stat held, named;
+  return fstat(fd_, &held) == 0 && held.st_nlink > 0 && uint64_t(held.st_size) == size_ &&
+         stat(absolutePath_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
+BoardFile::BoardFile(std::string path, int fd, void* map, size_t size)
+    : path_(std::move(path)), fd_(fd), map_(map), size_(size) {
+  std::error_code ignored;
+  absolutePath_ = std::filesystem::absolute(path_, ignored).string();
+  GuardMapping(this, map_, size_);
+}
+
 BoardFile::~BoardFile() {
+  UnguardMapping(this);
   munmap(map_, size_);
   close(fd_);  // lets go of the lock too
 }

@@ -48,16 +48,28 @@ class BoardFile {
 
   void* State() { return static_cast<char*>(map_) + sizeof(BoardFileHeader); }
   const std::string& Path() const { return path_; }
+  // False when the file was shortened, grown, removed or replaced by
+  // another since it was opened.
+  bool StillMapped() const;
 
  private:
-  BoardFile(std::string path, int fd, void* map, size_t size)
-      : path_(std::move(path)), fd_(fd), map_(map), size_(size) {}
+  BoardFile(std::string path, int fd, void* map, size_t size);
 
   std::string path_;
+  std::string absolutePath_;  // the same, whatever folder the program goes to
   int fd_;
   void* map_;
   size_t size_;
 };
+
+// A board file shortened under the program would end it with a bus error at
+// the next access to a page it lost. Those pages become memory of the
+// program's own instead, so the access goes on, and the file counts as lost:
+// true with `error` naming the first lost file and what mends it. Cheap, for
+// every access.
+bool BoardFileLost(std::string& error);
+// The same message for a file that StillMapped finds lost.
+std::string LostMessage(const std::string& path);
 
 // Takes an exclusive lock on `fd`, waiting up to `waitMs` for another
 // program to let go. Returns 0, or -1 with `error` saying why.

@@ -235,6 +235,16 @@ int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
   return 0;
 }
 
+int Machine::CheckBoardFiles(std::string& error) const {
+  for (const MountedBoard& mounted : boards_) {
+    if (!mounted.file->StillMapped()) {
+      error = LostMessage(mounted.file->Path());
+      return -1;
+    }
+  }
+  return 0;
+}
+
 int Machine::Save(std::string& error) {
   std::string text = std::string(kFirstLine) + "\n" + kColumns + "\n";
   // Damaged boards keep their lines until they are removed or made anew.

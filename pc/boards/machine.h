@@ -76,6 +76,10 @@ class Machine {
   // plyxa-plus with the factory EEPROM); it then counts among the boards.
   int Renew(size_t damaged, std::string& error);
 
+  // 0, or -1 with `error` naming the first board file shortened, grown,
+  // removed or replaced since it was opened: its state is lost.
+  int CheckBoardFiles(std::string& error) const;
+
   size_t BoardCount() const { return boards_.size(); }
   Board& BoardAt(size_t i) { return *boards_[i].board; }
   const BoardConfig& ConfigAt(size_t i) const { return boards_[i].config; }

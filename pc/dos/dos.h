@@ -84,6 +84,9 @@ class HostFileLoan {
  private:
   std::string name_;
 };
+// True while a descriptor is lent under `dosPath`: the file is the lender's
+// to keep or give up, whatever becomes of a program's use of it.
+bool IsLent(std::string_view dosPath);
 
 // ---- Text files ------------------------------------------------------------
 // A file read line by line, as the run time's text files are: a line ends

@@ -167,6 +167,10 @@ int Close(Handle handle) {
   return close(fd) == 0 ? kOk : kDiskWriteError;
 }
 
+bool IsLent(std::string_view dosPath) {
+  return LentDescriptor(dosPath) >= 0;
+}
+
 HostFileLoan::HostFileLoan(std::string name, int fd) : name_(std::move(name)) {
   Loans().emplace_back(name_, fd);
 }

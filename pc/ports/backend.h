@@ -20,6 +20,9 @@ class Backend {
   virtual void WriteMemoryByte(uint32_t linear, uint8_t value) = 0;
   virtual uint16_t ReadMemoryWord(uint32_t linear) = 0;
   virtual void WriteMemoryWord(uint32_t linear, uint16_t value) = 0;
+  // Fails with what was lost of the state kept for the program (a board
+  // file shortened, replaced or removed under it).
+  virtual korv::Status CheckState() = 0;
 };
 
 // Routes every access to `backend` from now on instead of opening the one

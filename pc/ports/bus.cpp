@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "pc/boards/board_file.h"
 #include "pc/dos/dos.h"
 #include "pc/ports/backend.h"
 #include "pc/ports/trace.h"
@@ -64,6 +65,13 @@ Backend& Open() {
   return *bus.backend;
 }
 
+// A board file lost under the program (board_file.h) stops it after the
+// access that found out, before the program sees what it read.
+void StopWhenStateLost() {
+  std::string error;
+  if (boards::BoardFileLost(error)) Refuse(error);
+}
+
 uint32_t Linear(uint16_t segment, uint16_t offset) {
   return (uint32_t(segment) << 4) + offset;
 }
@@ -82,45 +90,53 @@ void UseBackend(Backend& backend) {
 
 uint8_t InByte(uint16_t port) {
   uint8_t value = Open().InByte(port);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Port(false, port, false, value);
   return value;
 }
 
 void OutByte(uint16_t port, uint8_t value) {
   Open().OutByte(port, value);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Port(true, port, false, value);
 }
 
 uint16_t InWord(uint16_t port) {
   uint16_t value = Open().InWord(port);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Port(false, port, true, value);
   return value;
 }
 
 void OutWord(uint16_t port, uint16_t value) {
   Open().OutWord(port, value);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Port(true, port, true, value);
 }
 
 uint8_t ReadMemoryByte(uint16_t segment, uint16_t offset) {
   uint8_t value = Open().ReadMemoryByte(Linear(segment, offset));
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Memory(false, segment, offset, false, value);
   return value;
 }
 
 void WriteMemoryByte(uint16_t segment, uint16_t offset, uint8_t value) {
   Open().WriteMemoryByte(Linear(segment, offset), value);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Memory(true, segment, offset, false, value);
 }
 
 uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset) {
   uint16_t value = Open().ReadMemoryWord(Linear(segment, offset));
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Memory(false, segment, offset, true, value);
   return value;
 }
 
 void WriteMemoryWord(uint16_t segment, uint16_t offset, uint16_t value) {
   Open().WriteMemoryWord(Linear(segment, offset), value);
+  StopWhenStateLost();
   if (Trace* trace = TheBus().trace.get()) trace->Memory(true, segment, offset, true, value);
 }
 
@@ -131,6 +147,17 @@ void EnableInterrupts() {}
 
 void Close() {
   Bus& bus = TheBus();
+  // A board file removed or replaced meanwhile held the state of this run:
+  // the program does not end as if it had been kept (a file lost at an
+  // access has been reported there).
+  std::string lost;
+  bool stateLost = false;
+  if (bus.backend != nullptr && !boards::BoardFileLost(lost)) {
+    if (korv::Status kept = bus.backend->CheckState(); !kept) {
+      stateLost = true;
+      lost = kept.GetError().text;
+    }
+  }
   bus.backend = nullptr;
   bus.opened.reset();
   if (bus.trace) {
@@ -141,6 +168,7 @@ void Close() {
   }
   bus.trace.reset();
   bus.closeOnTerminate = false;
+  if (stateLost) Refuse(lost);
 }
 
 void Release() {

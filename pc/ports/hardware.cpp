@@ -59,6 +59,7 @@ class Hardware : public Backend {
     WriteMemoryByte(linear, uint8_t(value));
     WriteMemoryByte(linear + 1, uint8_t(value >> 8));
   }
+  korv::Status CheckState() override { return {}; }  // the boards keep it themselves
 
  private:
   static bool InWindow(uint32_t linear) {

@@ -43,6 +43,11 @@ class SimulatedMachine : public Backend {
   void WriteMemoryWord(uint32_t linear, uint16_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WriteMemoryWord(linear, value); });
   }
+  korv::Status CheckState() override {
+    std::string error;
+    if (machine_->CheckBoardFiles(error) != 0) return korv::Error{error};
+    return {};
+  }
 
  private:
   // Every board that decodes the access drives the bus; undriven lines stay

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/base/png_writer.h"
+#include "pc/boards/board_file.h"
 #include "pc/boards/eeprom.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/plyxa.h"
@@ -384,6 +385,18 @@ int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
   });
 }
 
+int RunCommand(const std::string& command, const Options& options,
+               std::vector<std::unique_ptr<Machine>>& machines) {
+  if (command == "list") return List(machines);
+  if (command == "dump") return Dump(machines, options);
+  if (command == "reset") return Reset(machines, options);
+  if (command == "remove") return Remove(machines, options);
+  pc::boards::PlyxaBoard* board = nullptr;
+  if (int status = FindPlyxa(machines, options, board); status != 0) return status;
+  return command == "frame" ? WriteFrame(*board, options.words[0])
+                            : WritePng(*board, options.words[0]);
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return Usage("no command");
   const std::string& command = args[0];
@@ -410,14 +423,15 @@ int Run(const std::vector<std::string>& args) {
   std::vector<std::unique_ptr<Machine>> machines;
   bool mends = command == "remove" || command == "reset";
   if (int status = OpenMachines(machines, mends); status != 0) return status;
-  if (command == "list") return List(machines);
-  if (command == "dump") return Dump(machines, options);
-  if (command == "reset") return Reset(machines, options);
-  if (command == "remove") return Remove(machines, options);
-  pc::boards::PlyxaBoard* board = nullptr;
-  if (int status = FindPlyxa(machines, options, board); status != 0) return status;
-  return command == "frame" ? WriteFrame(*board, options.words[0])
-                            : WritePng(*board, options.words[0]);
+  const int status = RunCommand(command, options, machines);
+  // A board file shortened, replaced or removed meanwhile: what was read
+  // or written is not the board's.
+  std::string error;
+  if (pc::boards::BoardFileLost(error)) return Fail(error);
+  for (const std::unique_ptr<Machine>& machine : machines) {
+    if (machine->CheckBoardFiles(error) != 0) return Fail(error);
+  }
+  return status;
 }
 
 }  // namespace

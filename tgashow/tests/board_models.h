@@ -36,6 +36,7 @@ class BoardModels : public pc::ports::Backend {
   void WriteMemoryByte(uint32_t linear, uint8_t value) override;
   uint16_t ReadMemoryWord(uint32_t linear) override;
   void WriteMemoryWord(uint32_t linear, uint16_t value) override;
+  korv::Status CheckState() override { return {}; }  // held in memory: nothing to lose
 
   // Writes of a port since the last Reset.
   int WritesTo(uint16_t port) const;

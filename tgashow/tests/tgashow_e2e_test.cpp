@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/tests/held_run.h"
 #include "common/tests/run_program.h"
 #include "tgashow/tests/tga_files.h"
 
@@ -245,6 +246,53 @@ TEST_F(TgashowEndToEnd, DamagedBoardFileIsNamed) {
   EXPECT_NE(run.output.find(std::filesystem::path(boardFile).filename().string()),
             std::string::npos)
       << run.output;
+}
+
+TEST_F(TgashowEndToEnd, ABoardFileLostWhileAPictureLoadsStopsTheProgramAndResetMendsIt) {
+  TgaPicture picture;
+  picture.width = 200, picture.height = 200;
+  picture.pixels.resize(size_t(3) * 200 * 200);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = uint8_t(i * 7);
+  WriteTga("big.tga", picture);
+  const std::string board = dir_ + "/pc-220.board";
+  const struct {
+    const char* what;
+    void (*change)(const std::string& board);
+  } cases[] = {
+      {"shortened", [](const std::string& b) { std::filesystem::resize_file(b, 100); }},
+      {"emptied", [](const std::string& b) { std::filesystem::resize_file(b, 0); }},
+      {"removed", [](const std::string& b) { std::filesystem::remove(b); }},
+      {"replaced",
+       [](const std::string& b) {
+         std::filesystem::copy_file(b, b + ".copy");
+         std::filesystem::rename(b + ".copy", b);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ + "/pc.machine");
+    std::filesystem::remove(board);
+    std::filesystem::remove(dir_ + "/trace");
+    Sim("add plyxa --depth 24");
+    ASSERT_TRUE(std::filesystem::exists(board));
+    // The program is held at its trace of the load, the board file open.
+    korv::testing::HeldRun run;
+    ASSERT_TRUE(run.Start("tgashow", {"big", "0", "0", "0"},
+                          {"-PLYXA", "-PLYXASET", "-PC_PORTS", "PC_MACHINE=" + dir_ + "/pc.machine",
+                           "PC_TRACE=" + dir_ + "/trace"},
+                          dir_, dir_ + "/trace", dir_ + "/errors.txt"));
+    ASSERT_TRUE(run.WaitUntilHeld({board}));
+    c.change(board);
+    run.Release();
+    EXPECT_EQ(run.Wait(), 3) << "no bus error";
+    EXPECT_NE(run.Errors().find(board + ": board file shortened, replaced or removed while in use"),
+              std::string::npos)
+        << run.Errors();
+    Sim("reset");
+    std::filesystem::remove(dir_ + "/trace");
+    Outcome again = Tgashow("big 0 0 0");
+    EXPECT_EQ(again.status, 0) << again.output;
+  }
 }
 
 TEST_F(TgashowEndToEnd, HelpExplainsTheCommandLine) {

@@ -141,6 +141,7 @@ TEST_F(OnBoard, FieldSettersMergeMaskAndSpill) {
     Begin();
     c.act(board);
     EXPECT_EQ(ReadRegister(board, c.reg), c.expected) << c.what;
+    pc::ports::Close();  // a board file removed under the bus stops the program
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -317,6 +318,7 @@ TEST_F(OnBoard, EepromSignatureAndMemoryCode) {
       {"erased header", Image(""), -1, 99},
   };
   for (const Case& c : cases) {
+    pc::ports::Close();  // a board file removed under the bus stops the program
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     AddBoardWithEeprom(c.image);

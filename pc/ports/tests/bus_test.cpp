@@ -214,6 +214,7 @@ TEST_F(BusTest, LentBackendTakesOverUntilClose) {
     void WriteMemoryWord(uint32_t linear, uint16_t value) override {
       log += Line("mw", linear, value);
     }
+    korv::Status CheckState() override { return {}; }
     std::string log;
 
    private:

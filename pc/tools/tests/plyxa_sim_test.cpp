@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/tests/held_run.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/tests/json.h"
 #include "pc/ports/bus.h"
@@ -265,6 +266,25 @@ TEST_F(PlyxaSimTest, ResetAndRemoveMendDamagedBoardFiles) {
 // Machine files, board files and EEPROM images that are not regular files,
 // or files without end, are refused with a message, in bounded time and
 // memory, and nothing is made.
+TEST_F(PlyxaSimTest, ABoardFileShortenedWhileTheToolHoldsItIsRefused) {
+  ASSERT_EQ(Sim("add plyxa --depth 8").status, 0);
+  const std::string board = (dir_ / "lab-220.board").string();
+  // Held at the frame's write into a FIFO, the board file open.
+  korv::testing::HeldRun run;
+  ASSERT_TRUE(run.Start("plyxa-sim", {"frame", (dir_ / "frame").string()},
+                        {"PC_MACHINE=" + machine_}, dir_.string(), (dir_ / "frame").string(),
+                        (dir_ / "held-errors.txt").string()));
+  ASSERT_TRUE(run.WaitUntilHeld({board}));
+  fs::resize_file(board, 100);
+  run.Release();
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_NE(run.Errors().find(board + ": board file shortened, replaced or removed while in use"),
+            std::string::npos)
+      << run.Errors();
+  EXPECT_EQ(Sim("reset").status, 0);
+  EXPECT_EQ(Sim("list").status, 0);
+}
+
 TEST_F(PlyxaSimTest, FilesThatAreNoFilesAreRefused) {
   fs::create_directories(dir_ / "folder");
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
