@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pc/gx/video_adapter.h"
 
@@ -22,8 +23,10 @@ class MonitorLink {
   bool Connect();
   bool connected() const { return socket_ >= 0; }
 
-  // Puts the picture in the window.
+  // Puts the picture in the window: the adapter's, or any of width x height
+  // pixels of 3 bytes (r, g, b).
   void Present(const VideoAdapter& adapter);
+  void Present(const std::vector<uint8_t>& rgb, int width, int height);
   // Hands the window's pending events to pc/input.
   void Pump();
   void Close();
