@@ -43,10 +43,7 @@ ScreenState& State() {
 // memory (a picture drawn without a mode switch, or what the last program
 // left). Snapshots are always the video memory.
 bool TextOnView() {
-  if (Kit().adapter.graphics()) {
-    State().graphicsSeen = true;
-    return false;
-  }
+  if (Kit().adapter.graphics()) return false;
   return State().graphicsSeen || pc::dos::CurrentTextScreen().changes != 0;
 }
 
@@ -152,6 +149,7 @@ int16_t Open() {
 
 void Changed() {
   ScreenState& s = State();
+  if (Kit().adapter.graphics()) s.graphicsSeen = true;
   if (const DisplayMode* mode = Kit().adapter.mode();
       mode != nullptr && (mode->width != s.width || mode->height != s.height)) {
     s.width = mode->width;
