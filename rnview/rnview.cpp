@@ -101,8 +101,7 @@ void StopOnError(int error) {
 // Paints the screen's lines from `reader` (an encoded or a plain one); lines
 // of the picture past the screen's last are never read.
 template <typename LineReader>
-void DrawLines(LineReader& reader, uint16_t height, uint8_t* line,
-               const pc::gx::Image& lineImage) {
+void DrawLines(LineReader& reader, uint16_t height, uint8_t* line, const pc::gx::Image& lineImage) {
   std::fill(line, line + kLineBufferSize, 0);
   for (int y = 0; y < kScreenHeight; ++y) {
     if (y >= height) {

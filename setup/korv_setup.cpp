@@ -156,8 +156,7 @@ int Main(const std::vector<std::string>& arguments) {
     const std::optional<fs::path> folder = FoundWithoutCase(root, file.folder);
     if (!folder) continue;
     if (std::optional<fs::path> found = FoundWithoutCase(*folder, file.name)) {
-      std::fprintf(stderr,
-                   "korv-setup: %s holds an installation already (%s); nothing written\n",
+      std::fprintf(stderr, "korv-setup: %s holds an installation already (%s); nothing written\n",
                    root.c_str(), found->c_str());
       return kRefused;
     }

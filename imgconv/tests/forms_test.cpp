@@ -419,7 +419,8 @@ TEST_F(FormsTest, TheNumberEditorInAForm) {
       {slide(320) + "type 44\nkey Enter\n", 1, 600, "44"},
       // Typing after a slide stays while the pointer rests where the slide left it.
       {slide(320) + "type 5\nafter 3 polls\nkey Enter\n", 1, 600, "5"},
-      {slide(320) + "type 5\nafter 3 polls\n" + at(322) + "after 3 polls\nkey Enter\n", 1, 600, "5"},
+      {slide(320) + "type 5\nafter 3 polls\n" + at(322) + "after 3 polls\nkey Enter\n", 1, 600,
+       "5"},
   };
   for (const auto& c : cases) {
     FormRecord form = StandardForm();

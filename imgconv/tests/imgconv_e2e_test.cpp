@@ -234,12 +234,11 @@ TEST_F(ImgconvTest, SeriesNumbersTypedAfterASlideOrSlidPastAMiddleClickAreKept) 
   auto at = [](int field, int x) {
     return "move " + std::to_string(x) + " " + std::to_string(10 * FieldRow(field) - 2) + "\n";
   };
-  const std::string script = SeriesOf("P", true) + ClickField(5) + "type Q\nkey Enter\n" +
-                             ClickField(3) + "after 1 polls\n" + at(3, 600) +
-                             "type 2\nafter 3 polls\nkey Enter\n" + kAfterNumber +
-                             ClickField(4) + "after 1 polls\n" + at(4, 320) +
-                             "click middle\nafter 1 polls\n" + at(4, 0) + "click left\n" +
-                             kAfterNumber + "key Enter\nafter 100 polls\nkey Enter\n";
+  const std::string script =
+      SeriesOf("P", true) + ClickField(5) + "type Q\nkey Enter\n" + ClickField(3) +
+      "after 1 polls\n" + at(3, 600) + "type 2\nafter 3 polls\nkey Enter\n" + kAfterNumber +
+      ClickField(4) + "after 1 polls\n" + at(4, 320) + "click middle\nafter 1 polls\n" + at(4, 0) +
+      "click left\n" + kAfterNumber + "key Enter\nafter 100 polls\nkey Enter\n";
   const ProgramRun run = Run(script);
   ASSERT_EQ(run.status, 0) << run.errors;
   // First 2, Last 1: from 2 upward until 4 is missing, numbered from 1.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/tests/xvfb_display.h"
-#include "pc/gx/text_screen_picture.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
+#include "pc/gx/text_screen_picture.h"
 
 namespace imgconv::testing {
 namespace {
@@ -142,7 +142,8 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
   };
   // The message's cells and the cursor's, every pixel.
   auto showsTheMessage = [&](const pc::gx::Png& png) {
-    if (png.width != 2 * pc::gx::kTextPictureWidth || png.height != 2 * pc::gx::kTextPictureHeight) {
+    if (png.width != 2 * pc::gx::kTextPictureWidth ||
+        png.height != 2 * pc::gx::kTextPictureHeight) {
       return false;
     }
     for (int y = 0; y < 2 * pc::gx::kTextCellHeight; ++y) {

@@ -28,7 +28,8 @@ void RenderTextScreen(const pc::dos::TextScreen& screen, std::vector<uint8_t>& r
         uint8_t bits = kCp437TextGlyphs[cell.character][size_t(line)];
         if (cursorHere && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
         uint8_t* out = &rgb[(size_t(row * kTextCellHeight + line) * kTextPictureWidth +
-                             size_t(column * kTextCellWidth)) * 3];
+                             size_t(column * kTextCellWidth)) *
+                            3];
         for (int x = 0; x < kTextCellWidth; ++x, out += 3) {
           const Rgb8& colour = bits & (0x80 >> x) ? text : background;
           out[0] = colour.red;

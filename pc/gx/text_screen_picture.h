@@ -12,8 +12,8 @@ namespace pc::gx {
 
 inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;
-inline constexpr int kTextPictureWidth = pc::dos::kTextColumns * kTextCellWidth;   // 640
-inline constexpr int kTextPictureHeight = pc::dos::kTextRows * kTextCellHeight;    // 400
+inline constexpr int kTextPictureWidth = pc::dos::kTextColumns * kTextCellWidth;  // 640
+inline constexpr int kTextPictureHeight = pc::dos::kTextRows * kTextCellHeight;   // 400
 
 // The picture, 3 bytes (r, g, b) a pixel, row by row.
 void RenderTextScreen(const pc::dos::TextScreen& screen, std::vector<uint8_t>& rgb);

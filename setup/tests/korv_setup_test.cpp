@@ -83,12 +83,11 @@ TEST_F(KorvSetup, MakesADriveWhoseStartLineConvertsAPictureThroughAScript) {
   WriteText(script,
             "click left 200 118\ntype PIC\nkey Enter\nclick left 200 128\n"
             "click left 200 138\ntype OUT\nkey Enter\nkey Enter\n");
-  const CommandLineRun run = RunCommandLine("export PC_SCREEN=headless PC_INPUT=" +
-                                            Quoted(script.string()) + "; " + line + " 2>&1");
+  const CommandLineRun run = RunCommandLine(
+      "export PC_SCREEN=headless PC_INPUT=" + Quoted(script.string()) + "; " + line + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("kovremat.com: (stand-in)"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("s.exe: (stand-in) imgconv handed over with \"10\""),
-            std::string::npos)
+  EXPECT_NE(run.output.find("s.exe: (stand-in) imgconv handed over with \"10\""), std::string::npos)
       << run.output;
 
   // The very file 6rntool makes of the same picture.
@@ -107,8 +106,7 @@ TEST_F(KorvSetup, AnInstallationIsNeverMadeTwiceOrOverAnything) {
   WriteText(folder_ / "C/WORK/USRFL.ZEL", "mine");
   ProgramRun again = Setup({"C"});
   EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.errors.find("holds an installation already"), std::string::npos)
-      << again.errors;
+  EXPECT_NE(again.errors.find("holds an installation already"), std::string::npos) << again.errors;
   EXPECT_EQ(ReadText(folder_ / "C/WORK/USRFL.ZEL"), "mine");
 
   // Part of one, under another case, is an installation too.

@@ -19,8 +19,8 @@ Rgb At(const std::vector<uint8_t>& rgb, int x, int y) {
 
 TEST(TextScreenPicture, CellsShowTheirGlyphInTheirColoursAndTheCursorAsALine) {
   pc::dos::TextScreen screen;
-  screen.cells[0] = {'A', 0x1F};                            // white on blue
-  screen.cells[size_t(24 * 80 + 79)] = {0xDB, 0x07};        // a full block, bottom right
+  screen.cells[0] = {'A', 0x1F};                      // white on blue
+  screen.cells[size_t(24 * 80 + 79)] = {0xDB, 0x07};  // a full block, bottom right
   screen.cursorRow = 2;
   screen.cursorColumn = 3;
   std::vector<uint8_t> rgb;
