@@ -164,5 +164,53 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
   EXPECT_EQ(ended.output, message + "\n") << "the terminal has the text too";
 }
 
+// With the window up from an earlier run, text written before any graphics
+// (here the DISPLAYCFG stop, before the kit starts) is shown there too.
+TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
+  ImgconvDrive drive((folder_ / "drive").string());
+  std::vector<std::string> environment = drive.Environment("");
+  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
+  std::erase(environment, std::string("PC_SCREEN=headless"));
+  auto first = std::async(std::launch::async, [&] {
+    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  });
+  const std::vector<std::string> windows = Windows();
+  ASSERT_EQ(windows.size(), 1u) << ServerState();
+  const std::string& w = windows[0];
+  WaitForTheForm(w);
+  Xdotool("key Escape");
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(first.get().status, 0);
+
+  environment.push_back("DISPLAYCFG=VGA");
+  const ProgramRun stopped =
+      RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  EXPECT_EQ(stopped.status, 0) << stopped.errors;
+  const std::vector<std::string> lines = {
+      "The environmental variable DISPLAYCFG is not set correctly",
+      "The allowable values for DISPLAYCFG are SVGA and SVGA24.",
+      "System halted, check your installation procedure."};
+  pc::dos::TextScreen expected;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    for (size_t i = 0; i < lines[row].size(); ++i) {
+      expected.cells[row * pc::dos::kTextColumns + i].character = uint8_t(lines[row][i]);
+    }
+  }
+  expected.cursorRow = 3;
+  std::vector<uint8_t> rgb;
+  pc::gx::RenderTextScreen(expected, rgb);
+  auto showsTheLines = [&](const pc::gx::Png& png) {
+    if (png.width != 2 * pc::gx::kTextPictureWidth) return false;
+    for (int y = 0; y < 4 * pc::gx::kTextCellHeight; ++y) {
+      for (int x = 0; x < pc::gx::kTextPictureWidth; ++x) {
+        const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
+        if (png.At(2 * x, 2 * y) != Rgb{rgb[at], rgb[at + 1], rgb[at + 2]}) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(showsTheLines(Grab(w, showsTheLines)));
+}
+
 }  // namespace
 }  // namespace imgconv::testing

@@ -12,6 +12,18 @@ TextScreen& Screen() {
   return screen;
 }
 
+using Watcher = void (*)();
+
+Watcher& CurrentWatcher() {
+  static Watcher watcher = nullptr;
+  return watcher;
+}
+
+void Changed() {
+  ++Screen().changes;
+  if (CurrentWatcher() != nullptr) CurrentWatcher()();
+}
+
 TextCell& CellAt(int row, int column) {
   return Screen().cells[size_t(row * kTextColumns + column)];
 }
@@ -30,6 +42,10 @@ void NextRow() {
 
 const TextScreen& CurrentTextScreen() {
   return Screen();
+}
+
+void SetTextScreenWatcher(void (*watcher)()) {
+  CurrentWatcher() = watcher;
 }
 
 void ResetTextScreen() {
@@ -73,21 +89,21 @@ void TextScreenWrite(std::string_view cp437) {
         break;
     }
   }
-  ++s.changes;
+  Changed();
 }
 
 void TextScreenClear() {
   TextScreen& s = Screen();
   s.cells.fill(TextCell{' ', s.attribute});
   s.cursorRow = s.cursorColumn = 0;
-  ++s.changes;
+  Changed();
 }
 
 void TextScreenSetCursor(int row, int column) {
   TextScreen& s = Screen();
   s.cursorRow = std::clamp(row, 0, kTextRows - 1);
   s.cursorColumn = std::clamp(column, 0, kTextColumns - 1);
-  ++s.changes;
+  Changed();
 }
 
 void TextScreenSetColours(int text, int background) {

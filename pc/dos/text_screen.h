@@ -35,4 +35,8 @@ const TextScreen& CurrentTextScreen();
 // A switch into text mode: blank light grey on black, the cursor home.
 void ResetTextScreen();
 
+// Called after the console changed the text screen (a screen that shows it
+// registers here; none by default).
+void SetTextScreenWatcher(void (*watcher)());
+
 }  // namespace pc::dos

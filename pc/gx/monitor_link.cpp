@@ -89,11 +89,11 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 }  // namespace
 
-bool MonitorLink::Connect() {
+bool MonitorLink::Connect(bool startMonitor) {
   std::string path = monitor::SocketPath();
   if (path.empty()) return false;
   socket_ = ConnectTo(path);
-  if (socket_ < 0 && StartMonitor(path)) socket_ = ConnectTo(path);
+  if (socket_ < 0 && startMonitor && StartMonitor(path)) socket_ = ConnectTo(path);
   if (socket_ < 0) return false;
 
   static int blocks = 0;

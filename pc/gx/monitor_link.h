@@ -19,8 +19,9 @@ class MonitorLink {
   ~MonitorLink() { Close(); }
 
   // False when no window can be had (no display, no monitor binary, the
-  // monitor could not open its window).
-  bool Connect();
+  // monitor could not open its window). With `startMonitor` false only a
+  // window that is up already is taken.
+  bool Connect(bool startMonitor = true);
   bool connected() const { return socket_ >= 0; }
 
   // Puts the picture in the window: the adapter's, or any of width x height

@@ -127,6 +127,30 @@ bool DisplayReachable() {
   return false;
 }
 
+// Text written while a window is up already (an earlier program's) is shown
+// there, also before the kit starts; a monitor is never started for text
+// alone, and a headless run never looks for one.
+void ShowText() {
+  ScreenState& s = State();
+  if (!s.window.connected()) {
+    static bool looked = false;
+    if (looked) return;
+    looked = true;
+    const char* choice = std::getenv("PC_SCREEN");
+    const std::string_view screen = choice == nullptr ? "" : choice;
+    if (screen != "" && screen != "window") return;
+    if (!DisplayReachable() || !s.window.Connect(false)) return;
+    pc::input::SetEventPump(PumpWindow);
+    pc::dos::AtTerminate([](int) { ShowInWindow(); });
+    ShowInWindow();
+  }
+  // Many lines in a row are shown now and then; the wait for a key after
+  // them, or the end, shows the last.
+  if (Clock::now() - s.lastShown >= kFrameInterval) ShowInWindow();
+}
+
+const bool kTextScreenWatched = (pc::dos::SetTextScreenWatcher(ShowText), true);
+
 }  // namespace
 
 int16_t Open() {
