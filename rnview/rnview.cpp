@@ -14,6 +14,7 @@
 #include "pc/gx/gx.h"
 #include "pc/input/input.h"
 #include "rnview/encoded_lines.h"
+#include "rnview/plain_lines.h"
 
 namespace rnview {
 
@@ -59,7 +60,7 @@ std::string Upper(std::string text) {
 // CLRORD 1..6: where red, green and blue go in the pixel's bytes 0, 1, 2.
 constexpr char kHelp[] =
     "usage: rnview FILE [i]\n"
-    "Shows an encoded 6RN file on a 640x480 true-colour screen.\n"
+    "Shows a 6RN file (encoded or plain) on a 640x480 true-colour screen.\n"
     "  i      switch the screen to graphics first (so does no argument at all)\n"
     "CLRORD (1 to 6) picks the byte order of the screen pixel, USEVESA=YES the VESA driver.\n";
 
@@ -97,13 +98,11 @@ void StopOnError(int error) {
   if (error != 0) pc::dos::IoErrorStop(error);
 }
 
-void DrawEncoded(pc::dos::Handle file, uint8_t* fileBuffer, int32_t bytesLeft, uint16_t height,
-                 uint16_t width, uint8_t* line, const pc::gx::Image& lineImage) {
+// Paints the screen's lines from `reader` (an encoded or a plain one); lines
+// of the picture past the screen's last are never read.
+template <typename LineReader>
+void DrawLines(LineReader& reader, uint16_t height, uint8_t* line, const pc::gx::Image& lineImage) {
   std::fill(line, line + kLineBufferSize, 0);
-  EncodedLineReader reader(fileBuffer, bytesLeft, width, [file](uint8_t* buffer, uint32_t count) {
-    return ReadExactly(file, buffer, count);
-  });
-  // Lines of the picture past the screen's last are never read.
   for (int y = 0; y < kScreenHeight; ++y) {
     if (y >= height) {
       std::fill(line, line + kLineBufferSize, 0);
@@ -150,13 +149,21 @@ int Main(const std::vector<std::string>& parameters) {
   StopOnError(ReadExactly(file, fileBuffer.get(), korv::six_rn::kHeaderSize));
   int32_t bytesLeft = int32_t(size - korv::six_rn::kHeaderSize);
 
+  const uint16_t height = korv::six_rn::HeaderHeight(fileBuffer.get());
+  const uint16_t width = korv::six_rn::HeaderWidth(fileBuffer.get());
+  auto read = [file](uint8_t* buffer, uint32_t count) { return ReadExactly(file, buffer, count); };
+  // A plain file shows as the encoded file of the same pixels does.
   switch (korv::six_rn::HeaderLayout(fileBuffer.get())) {
-    case korv::six_rn::kPlain:
+    case korv::six_rn::kPlain: {
+      PlainLineReader reader(fileBuffer.get(), bytesLeft, width, read);
+      DrawLines(reader, height, line.get(), lineImage);
       break;
-    case korv::six_rn::kEncoded:
-      DrawEncoded(file, fileBuffer.get(), bytesLeft, korv::six_rn::HeaderHeight(fileBuffer.get()),
-                  korv::six_rn::HeaderWidth(fileBuffer.get()), line.get(), lineImage);
+    }
+    case korv::six_rn::kEncoded: {
+      EncodedLineReader reader(fileBuffer.get(), bytesLeft, width, read);
+      DrawLines(reader, height, line.get(), lineImage);
       break;
+    }
     default:
       pc::dos::ConsoleWrite("\a\a\a");
       break;

@@ -170,7 +170,8 @@ class NumberEditor {
     return int16_t(lo + std::lround(x_ * double(hi - lo) / largestX));
   }
 
-  // The value follows the pointer's x across the screen. Ends with the
+  // The value follows the pointer's x across the screen until the left
+  // button or a key; the middle button does nothing here. Ends with the
   // status, or without one when a key is waiting.
   std::optional<int16_t> Slide() {
     int32_t lo = minValue_, hi = maxValue_;
@@ -191,7 +192,6 @@ class NumberEditor {
         value_ = *shown;
         return kNumberAccepted;
       }
-      if (buttons_ == kMiddleButton) return kNumberCancelled;
       if (buttons_ == kRightButton && fineRangeOffered) {
         fine = !fine;
         lo = fine && *shown - kFineReach > minValue_ ? *shown - kFineReach : minValue_;
@@ -208,6 +208,9 @@ class NumberEditor {
     // take the last character of line2 with it.
     ClearCells(x0_, y0_, int32_t(kLongestNumber));
     shownCells_ = 0;
+    // A move abandons the typing when it leaves the place the pointer had
+    // as the typing started, wherever a slide before it began.
+    restingX_ = x_;
     std::string typed;
     caret_.Park(x0_, y0_);
     for (;;) {

@@ -406,7 +406,8 @@ TEST_F(FormsTest, TheNumberEditorInAForm) {
       {slide(1) + "click left\n", 1, 600, "2"},
       {slide(320) + "click left\n", 1, 600, "301"},
       {slide(639) + "click left\n", 1, 600, "600"},
-      {slide(320) + "click middle\n", 1, 600, "3"},
+      // The middle button leaves the slider running.
+      {slide(320) + "click middle\n" + "click left\n", 1, 600, "301"},
       // The fine range, 100 either side, only where the range is wider than the screen.
       {slide(320) + "click right\n" + at(639) + "click left\n", 0, 2000, "1102"},
       {slide(320) + "click right\n" + at(0) + "click left\n", 0, 2000, "902"},
@@ -416,6 +417,10 @@ TEST_F(FormsTest, TheNumberEditorInAForm) {
       {"type 5\n" + at(100) + at(1) + "click left\n", 1, 600, "2"},
       // A key during the slide starts the typing.
       {slide(320) + "type 44\nkey Enter\n", 1, 600, "44"},
+      // Typing after a slide stays while the pointer rests where the slide left it.
+      {slide(320) + "type 5\nafter 3 polls\nkey Enter\n", 1, 600, "5"},
+      {slide(320) + "type 5\nafter 3 polls\n" + at(322) + "after 3 polls\nkey Enter\n", 1, 600,
+       "5"},
   };
   for (const auto& c : cases) {
     FormRecord form = StandardForm();

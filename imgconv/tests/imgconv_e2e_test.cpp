@@ -249,6 +249,30 @@ TEST_F(ImgconvTest, LastBelowFirstGoesUpwardToTheFirstMissingNumber) {
   EXPECT_FALSE(HasImage("Q3.6RN")) << "P4 is missing";
 }
 
+// First slid, then typed while the pointer rests where the slide left it;
+// Last slid with a middle click on the way, which does not end the slide.
+TEST_F(ImgconvTest, SeriesNumbersTypedAfterASlideOrSlidPastAMiddleClickAreKept) {
+  std::map<int, Picture> pictures;
+  for (int n = 1; n <= 3; ++n) {
+    pictures[n] = BandsAndNoise(uint16_t(4 + n), 3, uint32_t(n));
+    Image("P" + std::to_string(n) + ".TGA", pictures[n]);
+  }
+  auto at = [](int field, int x) {
+    return "move " + std::to_string(x) + " " + std::to_string(10 * FieldRow(field) - 2) + "\n";
+  };
+  const std::string script =
+      SeriesOf("P", true) + ClickField(5) + "type Q\nkey Enter\n" + ClickField(3) +
+      "after 1 polls\n" + at(3, 600) + "type 2\nafter 3 polls\nkey Enter\n" + kAfterNumber +
+      ClickField(4) + "after 1 polls\n" + at(4, 320) + "click middle\nafter 1 polls\n" + at(4, 0) +
+      "click left\n" + kAfterNumber + "key Enter\nafter 100 polls\nkey Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // First 2, Last 1: from 2 upward until 4 is missing, numbered from 1.
+  EXPECT_EQ(ImageFile("Q1.6RN"), Expected6rn(pictures[2], true));
+  EXPECT_EQ(ImageFile("Q2.6RN"), Expected6rn(pictures[3], true));
+  EXPECT_FALSE(HasImage("Q3.6RN"));
+}
+
 TEST_F(ImgconvTest, TheEditorsRefuseWhatTheFormCannotTake) {
   for (int n = 1; n <= 3; ++n) Image("P" + std::to_string(n) + ".TGA", OneColour(2, 2, {1, 1, 1}));
   // A minus between digits is wiped and the editor starts again; the

@@ -13,6 +13,7 @@
 #include "common/tests/xvfb_display.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
+#include "pc/gx/text_screen_picture.h"
 
 namespace imgconv::testing {
 namespace {
@@ -108,6 +109,107 @@ TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
   EXPECT_EQ(ended.status, 0) << ended.output << ended.errors;
   EXPECT_EQ(drive.ImageFile("OUT.6RN"), Expected6rn(picture, true));
   EXPECT_EQ(drive.ReadLog(), "kovremat.com\ns.exe 10\n");
+}
+
+// Text written after the form has gone, here the failed chain's message, is
+// on view in the window: the 80x25 text screen, at twice its size.
+TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
+  ImgconvDrive drive((folder_ / "drive").string());
+  std::filesystem::remove(drive.WorkPath("s.exe"));
+  std::vector<std::string> environment = drive.Environment("");
+  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
+  std::erase(environment, std::string("PC_SCREEN=headless"));
+  auto run = std::async(std::launch::async, [&] {
+    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  });
+
+  const std::vector<std::string> windows = Windows();
+  ASSERT_EQ(windows.size(), 1u) << ServerState();
+  const std::string& w = windows[0];
+  WaitForTheForm(w);
+  Xdotool("key Escape");
+
+  // The message on a blank screen, the cursor at the start of the next line.
+  const std::string message = "Failure to chain: s.exe 10  doserror = 2";
+  pc::dos::TextScreen expected;
+  for (size_t i = 0; i < message.size(); ++i) expected.cells[i].character = uint8_t(message[i]);
+  expected.cursorRow = 1;
+  std::vector<uint8_t> rgb;
+  pc::gx::RenderTextScreen(expected, rgb);
+  auto expectedAt = [&](int x, int y) {
+    const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
+    return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
+  };
+  // The message's cells and the cursor's, every pixel.
+  auto showsTheMessage = [&](const pc::gx::Png& png) {
+    if (png.width != 2 * pc::gx::kTextPictureWidth ||
+        png.height != 2 * pc::gx::kTextPictureHeight) {
+      return false;
+    }
+    for (int y = 0; y < 2 * pc::gx::kTextCellHeight; ++y) {
+      for (int x = 0; x < int(message.size()) * pc::gx::kTextCellWidth; ++x) {
+        if (png.At(2 * x, 2 * y) != expectedAt(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  const pc::gx::Png text = Grab(w, showsTheMessage);
+  EXPECT_TRUE(showsTheMessage(text)) << "the window shows " << text.width << "x" << text.height;
+  Xdotool("key Return");
+
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "imgconv did not end" << ServerState();
+  const ProgramRun ended = run.get();
+  EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_EQ(ended.output, message + "\n") << "the terminal has the text too";
+}
+
+// With the window up from an earlier run, text written before any graphics
+// (here the DISPLAYCFG stop, before the kit starts) is shown there too.
+TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
+  ImgconvDrive drive((folder_ / "drive").string());
+  std::vector<std::string> environment = drive.Environment("");
+  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
+  std::erase(environment, std::string("PC_SCREEN=headless"));
+  auto first = std::async(std::launch::async, [&] {
+    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  });
+  const std::vector<std::string> windows = Windows();
+  ASSERT_EQ(windows.size(), 1u) << ServerState();
+  const std::string& w = windows[0];
+  WaitForTheForm(w);
+  Xdotool("key Escape");
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(first.get().status, 0);
+
+  environment.push_back("DISPLAYCFG=VGA");
+  const ProgramRun stopped =
+      RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  EXPECT_EQ(stopped.status, 0) << stopped.errors;
+  const std::vector<std::string> lines = {
+      "The environmental variable DISPLAYCFG is not set correctly",
+      "The allowable values for DISPLAYCFG are SVGA and SVGA24.",
+      "System halted, check your installation procedure."};
+  pc::dos::TextScreen expected;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    for (size_t i = 0; i < lines[row].size(); ++i) {
+      expected.cells[row * pc::dos::kTextColumns + i].character = uint8_t(lines[row][i]);
+    }
+  }
+  expected.cursorRow = 3;
+  std::vector<uint8_t> rgb;
+  pc::gx::RenderTextScreen(expected, rgb);
+  auto showsTheLines = [&](const pc::gx::Png& png) {
+    if (png.width != 2 * pc::gx::kTextPictureWidth) return false;
+    for (int y = 0; y < 4 * pc::gx::kTextCellHeight; ++y) {
+      for (int x = 0; x < pc::gx::kTextPictureWidth; ++x) {
+        const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
+        if (png.At(2 * x, 2 * y) != Rgb{rgb[at], rgb[at + 1], rgb[at + 2]}) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(showsTheLines(Grab(w, showsTheLines)));
 }
 
 }  // namespace

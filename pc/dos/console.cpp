@@ -1,5 +1,6 @@
 // The text console: code page 437 output written as UTF-8 on standard
-// output, with ANSI cursor control only when standard output is a terminal.
+// output, with ANSI cursor control only when standard output is a terminal,
+// and kept on the text screen (text_screen.cpp) for a window to show.
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,9 +67,8 @@ bool OutputIsTerminal() {
 // line instead, so texts placed on the screen stay apart.
 bool lineHasText = false;
 
-}  // namespace
-
-void ConsoleWrite(std::string_view cp437) {
+// The terminal's copy of console output.
+void WriteToTerminal(std::string_view cp437) {
   std::string utf8;
   utf8.reserve(cp437.size());
   for (char c : cp437) {
@@ -83,16 +83,25 @@ void ConsoleWrite(std::string_view cp437) {
   fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
+}  // namespace
+
+void ConsoleWrite(std::string_view cp437) {
+  TextScreenWrite(cp437);
+  WriteToTerminal(cp437);
+}
+
 void ConsoleWriteLine(std::string_view cp437) {
   ConsoleWrite(cp437);
   ConsoleWrite("\n");
 }
 
+// Only on the terminal: the text screen has its cursor where it was put.
 void ConsoleEndLine() {
-  if (lineHasText) ConsoleWrite("\n");
+  if (lineHasText) WriteToTerminal("\n");
 }
 
 void ConsoleClear() {
+  TextScreenClear();
   if (OutputIsTerminal()) {
     fputs("\x1b[2J\x1b[H", stdout);
     lineHasText = false;
@@ -102,6 +111,7 @@ void ConsoleClear() {
 }
 
 void ConsoleSetCursor(int row, int column) {
+  TextScreenSetCursor(row, column);
   if (OutputIsTerminal()) {
     fprintf(stdout, "\x1b[%d;%dH", row + 1, column + 1);
     lineHasText = column > 0;
@@ -111,6 +121,7 @@ void ConsoleSetCursor(int row, int column) {
 }
 
 void ConsoleSetColours(int text, int background) {
+  TextScreenSetColours(text, background);
   if (!OutputIsTerminal()) return;
   // The PC counts blue, green, cyan, red...; the terminal red, green, yellow, blue...
   static constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pc::dos {
 
@@ -16,5 +17,12 @@ void RestoreTerminal();
 
 // Starts a new line on the console unless the cursor is at a line's start.
 void ConsoleEndLine();
+
+// The text screen (text_screen.h) follows the console: what is written, a
+// clear, a cursor move and the colours of what comes next.
+void TextScreenWrite(std::string_view cp437);
+void TextScreenClear();
+void TextScreenSetCursor(int row, int column);
+void TextScreenSetColours(int text, int background);
 
 }  // namespace pc::dos

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,10 +71,18 @@ std::vector<std::pair<char, std::string>> AllDrives() {
   return result;
 }
 
-// The host directory of a drive letter, or "" when PC_DRIVES does not name it.
+// The host directory of a drive letter, or "" when PC_DRIVES does not name
+// it. An unmapped letter is named on standard error the first time: the DOS
+// error the program reports for it alone gives a user no clue.
 std::string DriveRoot(char letter) {
   for (const auto& [mapped, root] : AllDrives()) {
     if (mapped == letter) return root;
+  }
+  static std::bitset<26> reported;
+  const size_t index = size_t(letter - 'A');
+  if (index < reported.size() && !reported[index]) {
+    reported[index] = true;
+    std::fprintf(stderr, "drive %c: is not mapped: set PC_DRIVES\n", letter);
   }
   return {};
 }

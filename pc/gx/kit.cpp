@@ -1,4 +1,5 @@
 // Set-up, displays and drawing state of the kit.
+#include "pc/dos/text_screen.h"
 #include "pc/gx/kit_state.h"
 #include "pc/gx/screen.h"
 
@@ -91,6 +92,8 @@ int16_t GetDisplay(int16_t& display) {
 int16_t SetGraphicsMode(int16_t graphics) {
   if (int16_t status = ReadyToDraw(); status != kOk) return status;
   if (graphics != 0 && graphics != 1) return kBadArgument;
+  // Back in text mode the BIOS starts a blank text screen.
+  if (Kit().adapter.graphics() && graphics == 0) pc::dos::ResetTextScreen();
   Kit().adapter.SetGraphics(graphics == 1);
   screen::Changed();
   return kOk;

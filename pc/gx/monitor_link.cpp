@@ -95,11 +95,11 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 }  // namespace
 
-bool MonitorLink::Connect() {
+bool MonitorLink::Connect(bool startMonitor) {
   std::string path = monitor::SocketPath();
   if (path.empty()) return false;
   socket_ = ConnectTo(path);
-  if (socket_ < 0 && StartMonitor(path)) socket_ = ConnectTo(path);
+  if (socket_ < 0 && startMonitor && StartMonitor(path)) socket_ = ConnectTo(path);
   if (socket_ < 0) return false;
 
   static int blocks = 0;
@@ -130,7 +130,15 @@ void MonitorLink::Present(const VideoAdapter& adapter) {
   if (socket_ < 0 || adapter.mode() == nullptr) return;
   std::vector<uint8_t> rgb;
   adapter.Render(rgb);
-  monitor::FrameHeader header{adapter.mode()->width, adapter.mode()->height};
+  Present(rgb, adapter.mode()->width, adapter.mode()->height);
+}
+
+void MonitorLink::Present(const std::vector<uint8_t>& rgb, int width, int height) {
+  if (socket_ < 0 || width > monitor::kMaxWidth || height > monitor::kMaxHeight ||
+      rgb.size() != size_t(width) * size_t(height) * 3) {
+    return;
+  }
+  monitor::FrameHeader header{width, height};
   std::memcpy(shared_, &header, sizeof header);
   std::memcpy(shared_ + sizeof header, rgb.data(), rgb.size());
   if (!monitor::SendMessage(socket_, monitor::Message{monitor::kFrame})) Close();

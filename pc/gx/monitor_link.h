@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pc/gx/video_adapter.h"
 
@@ -18,12 +19,15 @@ class MonitorLink {
   ~MonitorLink() { Close(); }
 
   // False when no window can be had (no display, no monitor binary, the
-  // monitor could not open its window).
-  bool Connect();
+  // monitor could not open its window). With `startMonitor` false only a
+  // window that is up already is taken.
+  bool Connect(bool startMonitor = true);
   bool connected() const { return socket_ >= 0; }
 
-  // Puts the picture in the window.
+  // Puts the picture in the window: the adapter's, or any of width x height
+  // pixels of 3 bytes (r, g, b).
   void Present(const VideoAdapter& adapter);
+  void Present(const std::vector<uint8_t>& rgb, int width, int height);
   // Hands the window's pending events to pc/input.
   void Pump();
   void Close();

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "pc/dos/dos.h"
+#include "pc/dos/text_screen.h"
 #include "pc/gx/kit_state.h"
 #include "pc/gx/monitor_link.h"
 #include "pc/gx/png_file.h"
+#include "pc/gx/text_screen_picture.h"
 #include "pc/input/input.h"
 
 namespace pc::gx::screen {
@@ -24,6 +26,9 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(30);
 struct ScreenState {
   MonitorLink window;
   uint64_t shownChanges = 0;
+  bool showingText = false;  // the window shows the text screen
+  uint64_t shownTextChanges = 0;
+  bool graphicsSeen = false;
   Clock::time_point lastShown;
   int width = 0, height = 0;  // as last told to pc/input
 };
@@ -33,13 +38,34 @@ ScreenState& State() {
   return state;
 }
 
+// The text screen is on view while graphics is off, once the program has
+// shown graphics or written text; until then the window keeps the video
+// memory (a picture drawn without a mode switch, or what the last program
+// left). Snapshots are always the video memory.
+bool TextOnView() {
+  if (Kit().adapter.graphics()) return false;
+  return State().graphicsSeen || pc::dos::CurrentTextScreen().changes != 0;
+}
+
 void ShowInWindow() {
   ScreenState& s = State();
   const VideoAdapter& adapter = Kit().adapter;
-  if (!s.window.connected() || adapter.mode() == nullptr) return;
-  if (adapter.changes() == s.shownChanges) return;
-  s.window.Present(adapter);
-  s.shownChanges = adapter.changes();
+  if (!s.window.connected()) return;
+  if (TextOnView()) {
+    const pc::dos::TextScreen& text = pc::dos::CurrentTextScreen();
+    if (s.showingText && text.changes == s.shownTextChanges) return;
+    std::vector<uint8_t> rgb;
+    RenderTextScreen(text, rgb);
+    s.window.Present(rgb, kTextPictureWidth, kTextPictureHeight);
+    s.showingText = true;
+    s.shownTextChanges = text.changes;
+  } else {
+    if (adapter.mode() == nullptr) return;
+    if (!s.showingText && adapter.changes() == s.shownChanges) return;
+    s.window.Present(adapter);
+    s.showingText = false;
+    s.shownChanges = adapter.changes();
+  }
   s.lastShown = Clock::now();
 }
 
@@ -101,6 +127,30 @@ bool DisplayReachable() {
   return false;
 }
 
+// Text written while a window is up already (an earlier program's) is shown
+// there, also before the kit starts; a monitor is never started for text
+// alone, and a headless run never looks for one.
+void ShowText() {
+  ScreenState& s = State();
+  if (!s.window.connected()) {
+    static bool looked = false;
+    if (looked) return;
+    looked = true;
+    const char* choice = std::getenv("PC_SCREEN");
+    const std::string_view screen = choice == nullptr ? "" : choice;
+    if (screen != "" && screen != "window") return;
+    if (!DisplayReachable() || !s.window.Connect(false)) return;
+    pc::input::SetEventPump(PumpWindow);
+    pc::dos::AtTerminate([](int) { ShowInWindow(); });
+    ShowInWindow();
+  }
+  // Many lines in a row are shown now and then; the wait for a key after
+  // them, or the end, shows the last.
+  if (Clock::now() - s.lastShown >= kFrameInterval) ShowInWindow();
+}
+
+const bool kTextScreenWatched = (pc::dos::SetTextScreenWatcher(ShowText), true);
+
 }  // namespace
 
 int16_t Open() {
@@ -123,6 +173,7 @@ int16_t Open() {
 
 void Changed() {
   ScreenState& s = State();
+  if (Kit().adapter.graphics()) s.graphicsSeen = true;
   if (const DisplayMode* mode = Kit().adapter.mode();
       mode != nullptr && (mode->width != s.width || mode->height != s.height)) {
     s.width = mode->width;
@@ -154,6 +205,8 @@ void Close() {
   if (s.window.connected()) pc::input::SetEventPump(nullptr);
   s.window.Close();
   s.shownChanges = 0;
+  s.showingText = false;
+  s.graphicsSeen = false;
   s.width = s.height = 0;
 }
 

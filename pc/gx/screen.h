@@ -6,10 +6,13 @@
 // Either way PC_SNAPSHOT names a PNG that receives the picture when the
 // program ends, and a script's "snap FILE" writes one on the spot.
 //
-// The picture is the selected display's video memory as a monitor shows it,
-// in text mode too (text goes to the terminal, so the last graphics picture
-// stays on view). The PNG records the display code and whether graphics is
-// on in its text entries "display" and "graphics".
+// A snapshot is the selected display's video memory as a monitor shows it,
+// in text mode too. The PNG records the display code and whether graphics
+// is on in its text entries "display" and "graphics". The window shows the
+// same, except in text mode once the program has shown graphics or written
+// text: then it shows the 80x25 text screen (text also goes to the
+// terminal). Text written while a window is up already reaches it before
+// the kit starts; no window is opened for text alone.
 #pragma once
 
 #include <cstdint>

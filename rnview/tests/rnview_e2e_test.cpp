@@ -187,15 +187,56 @@ TEST_F(Rnview, WithoutIDrawsOntoTheScreenAsFoundWithoutAModeSwitch) {
   EXPECT_EQ(Screen().At(10, 10), (Rgb{0, 0, 255}));
 }
 
-TEST_F(Rnview, PlainFileShowsNothingAndOtherTypesRingThreeBells) {
-  File("PLAIN.6RN",
-       EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}), korv::six_rn::kPlain));
-  File("ODD.6RN", EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}), 7));
-  ProgramRun plain = View({"PLAIN.6RN", "i"});
-  EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.output, "");
-  EXPECT_EQ(Screen().At(0, 0), kBlack);
+// The plain file of a picture's pixels, top line first.
+std::vector<uint8_t> PlainFile(uint16_t height, uint16_t width, const std::vector<Rgb>& pixels) {
+  korv::six_rn::Header header = korv::six_rn::MakeHeader(height, width, korv::six_rn::kPlain);
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  for (const Rgb& pixel : pixels) bytes.insert(bytes.end(), {pixel[0], pixel[1], pixel[2], 0xFF});
+  return bytes;
+}
 
+TEST_F(Rnview, PlainFileShowsAsTheEncodedOneOfTheSamePixels) {
+  // Sizes around the screen's: narrower and shorter, wider and taller.
+  for (auto [height, width] : {std::pair<uint16_t, uint16_t>{100, 37}, {490, 700}}) {
+    std::vector<Rgb> pixels;
+    std::vector<RunRecord> runs;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Rgb pixel = {uint8_t(x), uint8_t(y), uint8_t(x * y)};
+        pixels.push_back(pixel);
+        runs.push_back({pixel[0], pixel[1], pixel[2], 1});
+      }
+    }
+    File("PLAIN.6RN", PlainFile(height, width, pixels));
+    File("ENCODED.6RN", EncodedFile(height, width, runs));
+    ProgramRun plain = View({"PLAIN.6RN", "i"});
+    EXPECT_EQ(plain.status, 0) << plain.errors;
+    EXPECT_EQ(plain.output, "");
+    const pc::gx::Png plainScreen = Screen();
+    ASSERT_EQ(View({"ENCODED.6RN", "i"}).status, 0);
+    const pc::gx::Png encodedScreen = Screen();
+    EXPECT_EQ(plainScreen.At(5, 7), (Rgb{5, 7, 35})) << width;
+    for (int y = 0; y < 480; y += 3) {
+      for (int x = 0; x < 640; x += 3) {
+        ASSERT_EQ(plainScreen.At(x, y), encodedScreen.At(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Rnview, PlainFileThatEndsEarlyStopsWithTheReadError) {
+  std::vector<uint8_t> cut = PlainFile(480, 640, std::vector<Rgb>(480 * 640, Rgb{1, 2, 3}));
+  cut.resize(korv::six_rn::kHeaderSize + 4 * 640 * 300 + 6);  // 300 lines and a pixel and a half
+  File("CUT.6RN", cut);
+  ProgramRun run = View({"CUT.6RN", "i"});
+  EXPECT_EQ(run.status, 100);
+  EXPECT_NE(run.output.find("Runtime error 100 at "), std::string::npos) << run.output;
+  EXPECT_EQ(Screen().At(0, 299), (Rgb{1, 2, 3}));
+  EXPECT_EQ(Screen().At(0, 300), kBlack);  // the line the file ends in is not shown
+}
+
+TEST_F(Rnview, OtherTypesRingThreeBells) {
+  File("ODD.6RN", EncodedFile(480, 640, Lines(480, 640, {255, 255, 255, 0}), 7));
   ProgramRun odd = View({"ODD.6RN", "i"});
   EXPECT_EQ(odd.status, 0);
   EXPECT_EQ(odd.output, "\a\a\a");

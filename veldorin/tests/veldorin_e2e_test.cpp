@@ -130,6 +130,20 @@ TEST_F(VeldorinRun, CompleteIniProgramsEveryRegisterGroup) {
   EXPECT_EQ(JsonArray(dump, "direct")[7], 0x12) << "OldVSTRT at +0x403";
 }
 
+// The sample set-up shipped for users holds the values of the complete test
+// file, line for line, and programs the board alike.
+TEST_F(VeldorinRun, TheSampleIniProgramsTheBoardAsTheCompleteTestFileDoes) {
+  AddBoard();
+  std::filesystem::copy_file(KORV_SOURCE_DIR "/examples/veldorin/T24.INI", dir_ / "SAMPLE.INI");
+  RunResult run = Veldorin("SAMPLE.INI N");
+  EXPECT_EQ(run.out, kVersion + kDefaultLine + kDone);
+  EXPECT_EQ(run.status, 0);
+  const std::string sampleDump = Dump();
+  WriteIni("T24.INI", fixtures::IniFile());
+  ASSERT_EQ(Veldorin("T24.INI N").status, 0);
+  EXPECT_EQ(Dump(), sampleDump);
+}
+
 TEST_F(VeldorinRun, AdviceFollowsTheDoneLineUnlessN) {
   AddBoard();
   WriteIni("T24.INI", fixtures::IniFile());

@@ -43,6 +43,15 @@ TEST_F(PathTest, UnmappedDriveIsInvalid) {
   EXPECT_EQ(HostPath("C:\\X.TGA", host), pc::dos::kInvalidDrive);
 }
 
+TEST_F(PathTest, AnUnmappedDriveIsNamedOnceOnStandardError) {
+  std::string host;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HostPath("Y:\\X.TGA", host), pc::dos::kInvalidDrive);
+  EXPECT_EQ(HostPath("y:\\OTHER\\Y.TGA", host), pc::dos::kInvalidDrive);
+  EXPECT_EQ(HostPath("C:\\X.TGA", host), pc::dos::kOk);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "drive Y: is not mapped: set PC_DRIVES\n");
+}
+
 TEST_F(PathTest, RelativeAndRootedPathsFollowTheCurrentDirectory) {
   MakeFile("WORK/USRFL.ZEL");
   std::string previous = std::filesystem::current_path();
