@@ -15,7 +15,7 @@ dest=$scratch/dest
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 root=$dest/usr
 
-for program in imgconv rnview veldorin tgashow dispsetup ttf2kq 6rntool plyxa-sim; do
+for program in imgconv rnview veldorin tgashow dispsetup ttf2kq 6rntool plyxa-sim korv-setup; do
   [ -x "$root/bin/$program" ] || fail "$program is not installed"
   [ -f "$root/share/man/man1/$program.1.gz" ] || fail "$program has no manual page"
 done
