@@ -56,7 +56,11 @@ probe=$build/bin/pixbuf_probe
 loader=$(find "$dest" -name libpixbufloader-6rn.so)
 [ -n "$loader" ] || fail "the picture loader is not installed"
 [ -f "$root/share/thumbnailers/korv-6rn.thumbnailer" ] || fail "no thumbnailer entry"
-"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$loader" >"$scratch/loaders.cache"
+# A sanitizer build's loader needs its runtime loaded first in a host
+# program that was built without it.
+asan_runtime=$(ldd "$loader" | sed -n 's/.*=> \(\/[^ ]*libasan[^ ]*\).*/\1/p')
+host() { LD_PRELOAD=$asan_runtime ASAN_OPTIONS=detect_leaks=0 "$@"; }
+host "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$loader" >"$scratch/loaders.cache"
 installed() {
   XDG_DATA_DIRS=$root/share XDG_DATA_HOME=$scratch/none GDK_PIXBUF_MODULE_FILE=$scratch/loaders.cache \
     PATH=$root/bin:$PATH "$@"
