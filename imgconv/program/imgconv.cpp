@@ -63,12 +63,22 @@ void CheckHeap(Settings& settings) {
 }
 
 int Main(const std::vector<std::string>& parameters) {
+  Settings settings;
+  // This run's wiring. The screen's hooks: once the kit starts the screen,
+  // it pumps the window's events, takes the input script's snapshots and
+  // the one at the end (PC_SNAPSHOT). The program runner's notices and
+  // failure reports go to the graphics screen. No ports, no console
+  // colours; a conversion stopped on the way removes its unfinished output
+  // itself.
+  pc::gx::WireScreenHooks();
+  ScreenRunnerDisplay runnerDisplay(settings);
+  const korv::RunnerDisplayInUse runnerDisplayInUse(runnerDisplay);
+
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kUsage);
     return pc::dos::ConsoleDelivered("imgconv") ? 0 : pc::dos::kLostOutputStatus;
   }
   const bool confirm = !parameters.empty() && parameters[0] == "true";
-  Settings settings;
   StartProgram(settings);
   pc::dos::ProgramInputs({settings.startDirectory.str() + "\\usrfl.zel",
                           settings.startDirectory.str() + "\\defaults.zel"});
@@ -77,14 +87,6 @@ int Main(const std::vector<std::string>& parameters) {
   settings.windowPool = korv::TakeHeapBlock(kWindowPoolSize);
   settings.kitWorkBuffer = korv::TakeHeapBlock(kKitWorkBufferSize);
   SetUpKit(settings);
-  // The hooks of this run. The program runner's notices and failure
-  // reports go to the graphics screen from here on. The screen the kit
-  // started adds its own, tied to it: it pumps the window's events, takes
-  // the input script's snapshots and the one at the end (PC_SNAPSHOT). The
-  // image store's failure screen goes back to text through the
-  // ConversionUi below; no ports are used.
-  ScreenRunnerDisplay runnerDisplay(settings);
-  const korv::RunnerDisplayInUse runnerDisplayInUse(runnerDisplay);
   SetUpScreen(settings, 1);
   ApplyChkMem();
   ReadUserFile(settings);
