@@ -6,8 +6,6 @@
 #include "pc/dos/dos.h"
 
 int main(int argc, char** argv) {
-  // This run installs no screen, ports, event pump or runner display; each
-  // conversion only notes, for its own report, why a stop ended it.
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return pc::dos::RunProgram([&] { return sixrntool::Main(arguments); });
 }

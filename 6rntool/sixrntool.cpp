@@ -121,8 +121,8 @@ bool SpoolStandardInput(Descriptor& input) {
     if (fd >= 0) unlink(name.c_str());
   }
   if (fd < 0) {
-    Complain("-", "no temporary file for standard input in " + folder + ": " +
-                      std::strerror(errno));
+    Complain("-",
+             "no temporary file for standard input in " + folder + ": " + std::strerror(errno));
     return false;
   }
   input.Take(fd);
@@ -332,7 +332,8 @@ int Encode(const Command& c) {
   }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input);
-  const std::string inputName = ConverterName(input, false), outputName = ConverterName(output, true);
+  const std::string inputName = ConverterName(input, false),
+                    outputName = ConverterName(output, true);
   const imgconv::LongPath from(inputName), to(outputName);
   const pc::dos::HostFileLoan inputLoan(inputName, inputFile.get());
   const pc::dos::HostFileLoan outputLoan(outputName, pending.descriptor());
@@ -397,7 +398,8 @@ int Decode(const Command& c) {
   }
   if (!StoreAvailable()) return kRefused;
   TerminalUi ui(input);
-  const std::string inputName = ConverterName(input, false), outputName = ConverterName(output, true);
+  const std::string inputName = ConverterName(input, false),
+                    outputName = ConverterName(output, true);
   const pc::dos::HostFileLoan inputLoan(inputName, inputFile.get());
   const pc::dos::HostFileLoan outputLoan(outputName, pending.descriptor());
   const int status = RunConverter(input, output, [&] {
@@ -454,12 +456,12 @@ int Png(const Command& c) {
   korv::PngOptions options;
   options.level = c.level;
   errno = 0;
-  const korv::Status png = korv::WritePng(
-      out, shown.width, shown.height,
-      shown.width == full.width && shown.height == full.height
-          ? lines
-          : korv::PngRowSource([&](uint8_t* rgb) { return shrunk.NextRow(rgb); }),
-      options);
+  const korv::Status png =
+      korv::WritePng(out, shown.width, shown.height,
+                     shown.width == full.width && shown.height == full.height
+                         ? lines
+                         : korv::PngRowSource([&](uint8_t* rgb) { return shrunk.NextRow(rgb); }),
+                     options);
   // A write that failed leaves its mark in the stream's error state.
   bool written = png.HasValue() && std::fflush(out) == 0 && !std::ferror(out);
   int cause = errno;
@@ -518,6 +520,9 @@ int Info(const Command& c) {
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
+  // This run's wiring: none. No screen, ports, event pump, runner display
+  // or console colours; each conversion only notes, for its own report,
+  // why a stop ended it.
   // A reader that goes away makes a failed write, which is reported, rather
   // than the end of the program.
   std::signal(SIGPIPE, SIG_IGN);

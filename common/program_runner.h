@@ -65,6 +65,16 @@ class RunnerDisplay {
 // nullptr brings the default back.
 void SetRunnerDisplay(RunnerDisplay* display);
 
+// `display` for the life of the object, the default again after it: a
+// display tied to one run's state is never used past the run.
+class RunnerDisplayInUse {
+ public:
+  explicit RunnerDisplayInUse(RunnerDisplay& display) { SetRunnerDisplay(&display); }
+  ~RunnerDisplayInUse() { SetRunnerDisplay(nullptr); }
+  RunnerDisplayInUse(const RunnerDisplayInUse&) = delete;
+  RunnerDisplayInUse& operator=(const RunnerDisplayInUse&) = delete;
+};
+
 // ExecDos with the CHKEXEC=ON notice before and the failure report after.
 void RunCommand(std::string_view commandLine);
 

@@ -8,6 +8,7 @@
 #include "dispsetup/plyxa_location.h"
 #include "dispsetup/resolution.h"
 #include "pc/dos/dos.h"
+#include "pc/ports/bus.h"
 
 namespace dispsetup {
 namespace {
@@ -29,6 +30,15 @@ constexpr char kUsage[] =
 }  // namespace
 
 int Main(const std::vector<std::string>& parameters) {
+  // This run's wiring: the port bus models the PLYXA board and, once first
+  // used, closes at the program's end (the boards written back, the
+  // PC_TRACE trace complete); the coloured text console, once it sets
+  // colours, gives the terminal its own back at the end. No screen, event
+  // pump or runner display.
+  pc::ports::UseFamily(pc::ports::Family::kPlyxa);
+  pc::ports::WireBusClose();
+  pc::dos::WireConsoleColourReset();
+
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kUsage);
     return pc::dos::ConsoleDelivered("dispsetup") ? kExitDone : pc::dos::kLostOutputStatus;

@@ -79,17 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pc::input::LoadScript(ScriptOf(data, size), error)) __builtin_trap();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
-  imgconv::settings.pointerRange = 1000;
-  imgconv::settings.windowPool = pool.data();
-  imgconv::settings.imagePath = folder + "\\";
-  imgconv::settings.commandInterpreterPath = "command.com";
-  static imgconv::ScreenRunnerDisplay runnerDisplay;
-  korv::SetRunnerDisplay(&runnerDisplay);
-  imgconv::SetUpScreen(1);
-  imgconv::ScreenConversionUi ui;
+  imgconv::Settings settings;
+  settings.pointingDevice = imgconv::kPointingMouse;
+  settings.pointerRange = 1000;
+  settings.windowPool = pool.data();
+  settings.imagePath = folder + "\\";
+  settings.commandInterpreterPath = "command.com";
+  imgconv::ScreenRunnerDisplay runnerDisplay(settings);
+  const korv::RunnerDisplayInUse runnerDisplayInUse(runnerDisplay);
+  imgconv::SetUpScreen(settings, 1);
+  imgconv::ScreenConversionUi ui(settings);
   const int code = pc::dos::RunProgram([&] {
-    imgconv::ConvertForm(ui, size % 2 == 1, folder, folder);
+    imgconv::ConvertForm(settings, ui, size % 2 == 1, folder, folder);
     return kReturned;
   });
   if (code != kReturned && code != pc::input::kScriptExhaustedStatus) __builtin_trap();

@@ -30,6 +30,8 @@ constexpr int16_t kLeft = 150, kTop = 80, kRight = 470, kBottom = 215;
 
 std::vector<uint8_t> kitBuffer(imgconv::kKitWorkBufferSize);
 std::vector<uint8_t> windowPool(imgconv::kWindowPoolSize);
+// The form screen's settings for every run of this process.
+imgconv::Settings settings;
 
 // Once per process: the form screen as the program sets it up, headless.
 void SetUpMachine() {
@@ -39,10 +41,10 @@ void SetUpMachine() {
   pc::gx::Reset();
   pc::gx::SetWorkBuffer(kitBuffer.data(), uint32_t(kitBuffer.size()));
   pc::gx::Initialise();
-  imgconv::settings.pointingDevice = imgconv::kPointingMouse;
-  imgconv::settings.pointerRange = 1000;
-  imgconv::settings.windowPool = windowPool.data();
-  imgconv::SetUpScreen(1);
+  settings.pointingDevice = imgconv::kPointingMouse;
+  settings.pointerRange = 1000;
+  settings.windowPool = windowPool.data();
+  imgconv::SetUpScreen(settings, 1);
 }
 
 // Three bytes an event.
@@ -142,7 +144,7 @@ void PaintBeneath() {
 
 // What a run that ended inside a form left behind: its window open.
 void CloseWhatWasLeftOpen() {
-  pc::gx::FreeImage(imgconv::settings.windowImage);
+  pc::gx::FreeImage(settings.windowImage);
   pc::gx::StopMemoryManager();
   pc::gx::SetTextTransparent(true);
   PaintBeneath();
@@ -158,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size < 1) return 0;
   pc::input::Reset();
-  imgconv::SetUpMouse();
+  imgconv::SetUpMouse(settings);
   const bool picker = data[0] & 1;
   const int16_t buttons = int16_t((data[0] >> 1) & 3);
   std::string error;
@@ -168,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = pc::dos::RunProgram([&] {
     // In picker mode 2 may as well be the number of the field picked.
     for (int shown = 0; shown < 50; ++shown) {
-      const int16_t result = imgconv::RunForm(20, 10, 45, picker, form, buttons);
+      const int16_t result = imgconv::RunForm(settings, 20, 10, 45, picker, form, buttons);
       if (picker || result != imgconv::kFormFieldUsed) break;
     }
     return kReturned;

@@ -116,6 +116,12 @@ void DrawLines(LineReader& reader, uint16_t height, uint8_t* line, const pc::gx:
 }  // namespace
 
 int Main(const std::vector<std::string>& parameters) {
+  // This run's wiring: the screen's hooks only. Once the kit starts the
+  // screen, it pumps the window's events, takes the input script's
+  // snapshots and the one at the end (PC_SNAPSHOT). No runner display
+  // (rnview runs no other program), no ports, no console colours.
+  pc::gx::WireScreenHooks();
+
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kHelp);
     return pc::dos::ConsoleDelivered("rnview") ? 0 : pc::dos::kLostOutputStatus;

@@ -133,6 +133,8 @@ bool WriteNewFile(const fs::path& path, const std::string& contents, mode_t mode
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
+  // This run's wiring: none. korv-setup runs on the host alone, without the
+  // stand-in PC.
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kHelp, stdout);
     return kMade;

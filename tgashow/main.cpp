@@ -1,11 +1,7 @@
+// tgashow: programs an older PLYXA board and loads a TGA picture into it.
 #include "pc/dos/dos.h"
-#include "pc/ports/bus.h"
 #include "tgashow/tgashow.h"
 
 int main(int argc, char** argv) {
-  // What this run wires up: the port bus models the PLYXA board. The bus,
-  // once first used, closes at the program's end (the PC_TRACE trace is
-  // complete then); no screen, event pump or runner display is involved.
-  pc::ports::UseFamily(pc::ports::Family::kPlyxa);
   return pc::dos::RunProgram([&]() -> int { tgashow::TgashowMain(argc, argv); });
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pc/dos/dos.h"
+#include "pc/ports/bus.h"
 #include "tgashow/parameter_dump.h"
 #include "tgashow/plyxa_registers.h"
 #include "tgashow/tga_loader.h"
@@ -34,6 +35,13 @@ constexpr char kHelp[] =
 }  // namespace
 
 void TgashowMain(int argc, const char* const* argv) {
+  // This run's wiring: the port bus models the PLYXA board and, once first
+  // used, closes at the program's end (the boards written back, the
+  // PC_TRACE trace complete). No screen, event pump, runner display or
+  // console colours.
+  pc::ports::UseFamily(pc::ports::Family::kPlyxa);
+  pc::ports::WireBusClose();
+
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     pc::dos::ConsoleWrite(kHelp);
     pc::dos::Terminate(pc::dos::ConsoleDelivered("tgashow") ? 0 : pc::dos::kLostOutputStatus);

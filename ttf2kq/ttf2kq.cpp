@@ -136,6 +136,8 @@ std::size_t ExtensionDot(const std::string& path) {
 }  // namespace
 
 int Ttf2kqMain(const std::vector<std::string>& words) {
+  // This run's wiring: none. No screen, ports, event pump, runner display
+  // or console colours; the DOS layer only flushes its output at the end.
   BeginRun(words.size() == 3);  // the third word is not examined
   if (words.empty() || words.size() > 3) ErrorExit(kUsage, std::string(kUsageLine));
   if (words[0] == "--help") {

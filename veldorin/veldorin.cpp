@@ -8,6 +8,7 @@
 
 #include "common/plyxa_jumpers.h"
 #include "pc/dos/dos.h"
+#include "pc/ports/bus.h"
 #include "veldorin/dacs.h"
 #include "veldorin/eeprom.h"
 #include "veldorin/genlock_mixer.h"
@@ -141,6 +142,13 @@ int LoadInitParam(Records& run, const char* initFile) {
 }
 
 int VeldorinMain(int argc, const char* const argv[]) {
+  // This run's wiring: the port bus models the PLYXA Plus board and, once
+  // first used, closes at the program's end (the boards written back, the
+  // PC_TRACE trace complete). No screen, event pump, runner display or
+  // console colours.
+  pc::ports::UseFamily(pc::ports::Family::kPlyxaPlus);
+  pc::ports::WireBusClose();
+
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
     Print(kHelp);
     return pc::dos::ConsoleDelivered("veldorin") ? kExitDone : pc::dos::kLostOutputStatus;

@@ -121,6 +121,18 @@ TEST_F(ProgramRunnerTest, ChkexecShowsTheCommandFirst) {
   EXPECT_EQ(screen.keyWaits, 2);
 }
 
+TEST_F(ProgramRunnerTest, ADisplayInUseForARunGivesWayToTheTextConsoleAfterIt) {
+  setenv("CHKEXEC", "ON", 1);
+  RecordingDisplay screen;
+  {
+    const RunnerDisplayInUse inUse(screen);
+    RunCommand(kProbe + " a");
+  }
+  EXPECT_EQ(screen.lines.size(), 2u);
+  EXPECT_EQ(Console([&] { RunCommand(kProbe + " b"); }), "\nReady to execdos: " + kProbe + " b\n");
+  EXPECT_EQ(screen.lines.size(), 2u) << "the run's display is not used after the run";
+}
+
 TEST_F(ProgramRunnerTest, MemoryTheRunnerCannotGiveBackOrTakeBack) {
   struct Case {
     const char* what;

@@ -27,9 +27,9 @@ void FixDrive(Path& directory) {
   if (!directory.empty() && directory[directory.size() - 1] == ':') directory += '\\';
 }
 
-[[noreturn]] void UserFileMissing() {
-  if (settings.pointingDevice == kPointingMouse) SetUpMouse();
-  SetUpScreen(0);
+[[noreturn]] void UserFileMissing(Settings& settings) {
+  if (settings.pointingDevice == kPointingMouse) SetUpMouse(settings);
+  SetUpScreen(settings, 0);
   pc::dos::ConsoleClear();
   pc::dos::ConsoleSetCursor(9, 3);
   pc::dos::ConsoleWrite("The file USRFL.ZEL is missing from " + settings.startDirectory.str() +
@@ -45,9 +45,10 @@ void FixDrive(Path& directory) {
 
 }  // namespace
 
-void ReadUserFile() {
+void ReadUserFile(Settings& settings) {
   pc::dos::TextFile file;
-  if (file.Open(settings.startDirectory.str() + "\\usrfl.zel") != pc::dos::kOk) UserFileMissing();
+  if (file.Open(settings.startDirectory.str() + "\\usrfl.zel") != pc::dos::kOk)
+    UserFileMissing(settings);
   std::array<std::string, kUserFileLines> lines;
   for (std::string& line : lines) {
     if (!file.ReadLine(line)) break;
@@ -62,7 +63,7 @@ void ReadUserFile() {
   settings.commandInterpreterPath = settings.programPath.str() + "command.com";
 }
 
-void ReadLastFiles() {
+void ReadLastFiles(Settings& settings) {
   pc::dos::TextFile file;
   if (file.Open(settings.imagePath.str() + "lastfl") != pc::dos::kOk) {
     for (int slot = 1; slot <= 7; ++slot) settings.lastFiles[slot - 1] = "";
@@ -77,7 +78,7 @@ void ReadLastFiles() {
   }
 }
 
-void ReadDefaultsFile() {
+void ReadDefaultsFile(Settings& settings) {
   pc::dos::Handle file = -1;
   if (int status = pc::dos::Open(settings.startDirectory.str() + "\\defaults.zel",
                                  pc::dos::Access::kRead, file);

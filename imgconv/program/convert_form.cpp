@@ -71,7 +71,7 @@ std::string_view ChoiceText(const FormState& state) {
   return state.bits32 ? "32" : "24";
 }
 
-void LayOut(FormRecord& form, FormState& state) {
+void LayOut(Settings& settings, FormRecord& form, FormState& state) {
   form.endsForm.fill(0);
   const Layout& layout = LayoutOf(state.multiple);
   SetField(form, 1, "Input", kTextField, state.inputName, true);
@@ -106,7 +106,7 @@ std::string Numbered(std::string_view name, bool multiple, int16_t number) {
   return std::string(name) + (multiple ? IntToStr(number) : std::string());
 }
 
-void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
+void RunBatch(Settings& settings, ConversionUi& ui, bool confirm, const Name& inputDirectory,
               const Name& outputDirectory, const FormState& state) {
   for (int16_t j = 0;; ++j) {
     const LongPath inputPath(inputDirectory.str() + "\\" +
@@ -119,16 +119,16 @@ void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
     if (confirm) {
       const std::string question =
           state.title.str() + ": " + inputPath.str() + " " + kArrow + " " + outputFile;
-      if (!AskYesNo(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), question,
-                    "OK to proceed?", "Yes", "No", kRed, 'Y')) {
+      if (!AskYesNo(settings, int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow),
+                    question, "OK to proceed?", "Yes", "No", kRed, 'Y')) {
         return;
       }
     }
     if (pc::input::KeyPressed()) {
-      ReadPlainKey();
+      ReadPlainKey(settings);
       return;
     }
-    if (!FileExists(inputPath, false)) {
+    if (!FileExists(settings, inputPath, false)) {
       ShowErrorBox(ui, inputPath, " does not exist", "CONVERT");
       return;
     }
@@ -154,8 +154,8 @@ void RunBatch(ConversionUi& ui, bool confirm, const Name& inputDirectory,
 
 }  // namespace
 
-void ConvertForm(ConversionUi& ui, bool confirm, std::string_view inputDirectory,
-                 std::string_view outputDirectory) {
+void ConvertForm(Settings& settings, ConversionUi& ui, bool confirm,
+                 std::string_view inputDirectory, std::string_view outputDirectory) {
   FormState state;
   FormRecord form;
   for (int16_t field = 1; field <= kSeries.multiple; ++field) {
@@ -174,8 +174,8 @@ void ConvertForm(ConversionUi& ui, bool confirm, std::string_view inputDirectory
     state.title =
         "CONVERT " + state.inputExtension.str() + " " + kArrow + " " + state.outputExtension.str();
     form.title = state.title;
-    LayOut(form, state);
-    result = RunForm(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow),
+    LayOut(settings, form, state);
+    result = RunForm(settings, int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow),
                      int16_t(settings.messageBoxColumn + kValueColumnOffset), false, form,
                      kOkCancelButtons);
     if (result != kFormFieldUsed) break;
@@ -201,7 +201,7 @@ void ConvertForm(ConversionUi& ui, bool confirm, std::string_view inputDirectory
     state.outputFirst = StrToInt(form.value[6]);
   }
   state.outputExtension = state.inputExtension == "6RN" ? "TGA" : "6RN";
-  RunBatch(ui, confirm, Name(inputDirectory), Name(outputDirectory), state);
+  RunBatch(settings, ui, confirm, Name(inputDirectory), Name(outputDirectory), state);
 }
 
 }  // namespace imgconv

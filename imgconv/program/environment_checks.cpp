@@ -19,7 +19,7 @@ std::string UpperCaseEnv(const char* name) {
 
 }  // namespace
 
-uint16_t ReadZelVariable() {
+uint16_t ReadZelVariable(Settings& settings) {
   const std::string zel = UpperCaseEnv("ZEL");
   const auto has = [&](std::string_view word) { return zel.find(word) != std::string::npos; };
   uint16_t device = kPointingMouse;
@@ -34,7 +34,7 @@ uint16_t ReadZelVariable() {
   return device;
 }
 
-void CheckDisplayCfg() {
+void CheckDisplayCfg(Settings& settings) {
   settings.screenWidth = 640;
   settings.screenHeight = 480;
   const std::string display = UpperCaseEnv("DISPLAYCFG");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "imgconv/shell/settings.h"
+
 namespace imgconv {
 
 // The program, with its parameters (without the program name). Every stop
@@ -14,6 +16,6 @@ int Main(const std::vector<std::string>& parameters);
 
 // The end-of-run check: when the free heap differs from the baseline taken
 // at the start, "Memory error: memavail=N hmem=B" and a key wait.
-void CheckHeap();
+void CheckHeap(Settings& settings);
 
 }  // namespace imgconv

@@ -13,32 +13,32 @@
 namespace imgconv {
 
 void ScreenConversionUi::ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
-  imgconv::ShowStatus(column, text, clearFirst);
+  imgconv::ShowStatus(settings_, column, text, clearFirst);
 }
 
 void ScreenConversionUi::ShowBox(Box kind, std::string_view title, std::string_view line1,
                                  std::string_view line2) {
-  MessageBox3(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), title, line1,
-              line2);
-  if (kind == Box::kInputError) ReadPlainKey();
+  MessageBox3(settings_, int16_t(settings_.messageBoxColumn), int16_t(settings_.messageBoxRow),
+              title, line1, line2);
+  if (kind == Box::kInputError) ReadPlainKey(settings_);
 }
 
 bool ScreenConversionUi::PollKey(uint8_t& key) {
   if (!pc::input::KeyPressed()) return false;
-  key = ReadPlainKey();
+  key = ReadPlainKey(settings_);
   return true;
 }
 
 void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
-  korv::RunCommand(settings.commandInterpreterPath.str() + " /c del " + std::string(outputPath));
+  korv::RunCommand(settings_.commandInterpreterPath.str() + " /c del " + std::string(outputPath));
 }
 
 void ScreenConversionUi::ShowTextScreen() {
-  TextScreen();
+  TextScreen(settings_);
 }
 
 void ScreenConversionUi::NoteLastKey(uint8_t key) {
-  settings.lastKey = key;
+  settings_.lastKey = key;
 }
 
 }  // namespace imgconv

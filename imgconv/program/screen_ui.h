@@ -5,11 +5,14 @@
 #pragma once
 
 #include "imgconv/conv/conversion_ui.h"
+#include "imgconv/shell/settings.h"
 
 namespace imgconv {
 
 class ScreenConversionUi : public ConversionUi {
  public:
+  explicit ScreenConversionUi(Settings& settings) : settings_(settings) {}
+
   void ShowStatus(int16_t column, std::string_view text, bool clearFirst) override;
   // A box at the message-box position, each line cut to 50 characters; bad
   // input data is confirmed with one more key after the box.
@@ -21,6 +24,9 @@ class ScreenConversionUi : public ConversionUi {
   // The graphics screen off before the memory-failure screen's text.
   void ShowTextScreen() override;
   void NoteLastKey(uint8_t key) override;
+
+ private:
+  Settings& settings_;
 };
 
 }  // namespace imgconv

@@ -38,26 +38,26 @@ constexpr size_t kLongestNumber = 6;
 // The slider shows three blanks after the number.
 constexpr std::string_view kSliderTail = "   ";
 
-void DrawCaret(int16_t x, int16_t y, uint32_t colour) {
+void DrawCaret(Settings& settings, int16_t x, int16_t y, uint32_t colour) {
   uint32_t saved = 0;
-  GxCheck(pc::gx::GetColour(saved));
-  GxCheck(pc::gx::SetColour(colour));
-  GxCheck(
-      pc::gx::DrawRectangle(x, int16_t(y + 6), int16_t(x + 8), int16_t(y + 7), pc::gx::kOutline));
-  GxCheck(pc::gx::SetColour(saved));
+  GxCheck(settings, pc::gx::GetColour(saved));
+  GxCheck(settings, pc::gx::SetColour(colour));
+  GxCheck(settings, pc::gx::DrawRectangle(x, int16_t(y + 6), int16_t(x + 8), int16_t(y + 7),
+                                          pc::gx::kOutline));
+  GxCheck(settings, pc::gx::SetColour(saved));
 }
 
 // A light-grey box over `cells` text cells from pixel (x, y).
-void ClearCells(int16_t x, int16_t y, int32_t cells) {
+void ClearCells(Settings& settings, int16_t x, int16_t y, int32_t cells) {
   if (cells <= 0) return;
-  GxCheck(pc::gx::SetFillStyle(pc::gx::kSolidFill, kLightGrey, true));
-  GxCheck(
-      pc::gx::DrawRectangle(x, y, int16_t(x + kCell * cells - 1), int16_t(y + 7), pc::gx::kFill));
+  GxCheck(settings, pc::gx::SetFillStyle(pc::gx::kSolidFill, kLightGrey, true));
+  GxCheck(settings, pc::gx::DrawRectangle(x, y, int16_t(x + kCell * cells - 1), int16_t(y + 7),
+                                          pc::gx::kFill));
 }
 
-void DrawTextAtPixel(int16_t x, int16_t y, std::string_view text) {
-  GxCheck(pc::gx::MoveTo(x, y));
-  GxCheck(pc::gx::DrawText(text));
+void DrawTextAtPixel(Settings& settings, int16_t x, int16_t y, std::string_view text) {
+  GxCheck(settings, pc::gx::MoveTo(x, y));
+  GxCheck(settings, pc::gx::DrawText(text));
 }
 
 // One phase of the caret; a key waiting ends it at once.
@@ -70,6 +70,8 @@ void WaitCaretPhase() {
 // is switched on and off by the clock while the wait goes on turning.
 class BlinkingCaret {
  public:
+  explicit BlinkingCaret(Settings& settings) : settings_(settings) {}
+
   void Park(int16_t x, int16_t y) {
     Erase();
     x_ = x;
@@ -79,23 +81,24 @@ class BlinkingCaret {
   void Tick() {
     if (Clock::now() < phaseEnd_) return;
     on_ = !on_;
-    DrawCaret(x_, y_, on_ ? kBlack : kLightGrey);
+    DrawCaret(settings_, x_, y_, on_ ? kBlack : kLightGrey);
     phaseEnd_ = Clock::now() + kCaretPhase;
   }
   void Erase() {
-    if (on_) DrawCaret(x_, y_, kLightGrey);
+    if (on_) DrawCaret(settings_, x_, y_, kLightGrey);
     on_ = false;
   }
 
  private:
+  Settings& settings_;
   int16_t x_ = 0, y_ = 0;
   bool on_ = false;
   Clock::time_point phaseEnd_{};
 };
 
 // Keys typed ahead of the editor's end are not meant for what follows.
-void DropWaitingKeys() {
-  while (pc::input::KeyPressed()) ReadKeyStroke();
+void DropWaitingKeys(Settings& settings) {
+  while (pc::input::KeyPressed()) ReadKeyStroke(settings);
 }
 
 // "-" and digits only, within 16 bits.
@@ -111,26 +114,33 @@ std::optional<int16_t> TypedNumber(const std::string& typed) {
 
 // The number alone at its cell, over whatever the slider or the typing
 // left there.
-void ShowKeptNumber(int16_t x0, int16_t y0, int16_t value) {
+void ShowKeptNumber(Settings& settings, int16_t x0, int16_t y0, int16_t value) {
   std::string text = IntToStr(value);
   text.resize(std::max(text.size(), kLongestNumber + kSliderTail.size()), ' ');
-  DrawTextAtPixel(x0, y0, text);
+  DrawTextAtPixel(settings, x0, y0, text);
 }
 
 // The number editor's state between its steps: the number's place, the
 // bounds, the pointer as last read, and what is shown at the number's cell.
 class NumberEditor {
  public:
-  NumberEditor(int16_t x0, int16_t y0, int16_t minValue, int16_t maxValue, int16_t value)
-      : x0_(x0), y0_(y0), minValue_(minValue), maxValue_(maxValue), value_(value) {
+  NumberEditor(Settings& settings, int16_t x0, int16_t y0, int16_t minValue, int16_t maxValue,
+               int16_t value)
+      : settings_(settings),
+        x0_(x0),
+        y0_(y0),
+        minValue_(minValue),
+        maxValue_(maxValue),
+        value_(value),
+        caret_(settings) {
     shownCells_ = int32_t(IntToStr(value).size());
   }
 
   // The status; the value to keep is value().
   int16_t Run() {
-    ReadPointer(x_, y_, buttons_, true);
+    ReadPointer(settings_, x_, y_, buttons_, true);
     for (;;) {
-      ClearCells(x0_, y0_, shownCells_);
+      ClearCells(settings_, x0_, y0_, shownCells_);
       shownCells_ = 0;
       caret_.Park(x0_, y0_);
       restingX_ = x_;  // where it was last seen: a move that ended the typing counts from there
@@ -161,12 +171,12 @@ class NumberEditor {
       caret_.Tick();
       if (pc::input::KeyPressed()) return Wake::kKey;
       pc::input::Idle();
-      ReadPointer(x_, y_, buttons_, true);
+      ReadPointer(settings_, x_, y_, buttons_, true);
     }
   }
 
   int16_t SliderValue(int32_t lo, int32_t hi) const {
-    const double largestX = settings.screenWidth - 1;
+    const double largestX = settings_.screenWidth - 1;
     return int16_t(lo + std::lround(x_ * double(hi - lo) / largestX));
   }
 
@@ -175,7 +185,7 @@ class NumberEditor {
   // status, or without one when a key is waiting.
   std::optional<int16_t> Slide() {
     int32_t lo = minValue_, hi = maxValue_;
-    const bool fineRangeOffered = int32_t(maxValue_) - minValue_ > settings.screenWidth - 1;
+    const bool fineRangeOffered = int32_t(maxValue_) - minValue_ > settings_.screenWidth - 1;
     bool fine = false;
     std::optional<int16_t> shown;
     for (;;) {
@@ -183,11 +193,11 @@ class NumberEditor {
       if (value != shown) {
         shown = value;
         const std::string text = IntToStr(value) + std::string(kSliderTail);
-        DrawTextAtPixel(x0_, y0_, text);
+        DrawTextAtPixel(settings_, x0_, y0_, text);
         shownCells_ = std::max(shownCells_, int32_t(text.size()));
       }
       if (pc::input::KeyPressed()) return std::nullopt;
-      ReadPointer(x_, y_, buttons_, true);
+      ReadPointer(settings_, x_, y_, buttons_, true);
       if (buttons_ == kLeftButton) {
         value_ = *shown;
         return kNumberAccepted;
@@ -206,7 +216,7 @@ class NumberEditor {
   std::optional<int16_t> Type() {
     // The typing's cells, from the number's own: one cell further left would
     // take the last character of line2 with it.
-    ClearCells(x0_, y0_, int32_t(kLongestNumber));
+    ClearCells(settings_, x0_, y0_, int32_t(kLongestNumber));
     shownCells_ = 0;
     // A move abandons the typing when it leaves the place the pointer had
     // as the typing started, wherever a slide before it began.
@@ -216,17 +226,17 @@ class NumberEditor {
     for (;;) {
       caret_.Tick();
       if (pc::input::KeyPressed()) {
-        const KeyStroke key = ReadKeyStroke();
+        const KeyStroke key = ReadKeyStroke(settings_);
         caret_.Erase();
         const int16_t end = int16_t(x0_ + kCell * int16_t(typed.size()));
         const char c = char(key.code);
         if (c == '-' || (c >= '0' && c <= '9')) {
           if (typed.size() < kLongestNumber) {
-            DrawTextAtPixel(end, y0_, std::string_view(&c, 1));
+            DrawTextAtPixel(settings_, end, y0_, std::string_view(&c, 1));
             typed += c;
           }
         } else if (key.code == kBackspaceKey && !typed.empty()) {
-          ClearCells(int16_t(end - kCell), y0_, 1);
+          ClearCells(settings_, int16_t(end - kCell), y0_, 1);
           typed.pop_back();
         } else if (key.code == kEscKey) {
           return kNumberCancelled;
@@ -244,7 +254,7 @@ class NumberEditor {
         caret_.Park(int16_t(x0_ + kCell * int16_t(typed.size())), y0_);
         continue;
       }
-      ReadPointer(x_, y_, buttons_, true);
+      ReadPointer(settings_, x_, y_, buttons_, true);
       buttons_ = kNoButton;  // typing takes no clicks
       if (Moved()) {
         caret_.Erase();
@@ -255,6 +265,7 @@ class NumberEditor {
     }
   }
 
+  Settings& settings_;
   const int16_t x0_, y0_, minValue_, maxValue_;
   int16_t value_;
   int16_t x_ = kRestingPointerX, y_ = kRestingPointerY, buttons_ = kNoButton;
@@ -266,7 +277,8 @@ class NumberEditor {
 // The text being edited and its caret, at a pixel row.
 class TextLine {
  public:
-  TextLine(int16_t startX, int16_t y, FieldValue& text) : startX_(startX), y_(y), text_(text) {}
+  TextLine(Settings& settings, int16_t startX, int16_t y, FieldValue& text)
+      : settings_(settings), startX_(startX), y_(y), text_(text) {}
 
   int16_t CaretX() const { return int16_t(startX_ + kCell * int16_t(text_.size())); }
   int16_t y() const { return y_; }
@@ -274,20 +286,21 @@ class TextLine {
   bool IsLoneStar() const { return text_ == "*"; }
 
   void Append(char c) {
-    DrawTextAtPixel(CaretX(), y_, std::string_view(&c, 1));
+    DrawTextAtPixel(settings_, CaretX(), y_, std::string_view(&c, 1));
     text_ += c;
   }
   void RemoveLast() {
     if (text_.empty()) return;
     text_.Truncate(text_.size() - 1);
-    ClearCells(CaretX(), y_, 1);
+    ClearCells(settings_, CaretX(), y_, 1);
   }
   void RemoveAll() {
-    ClearCells(startX_, y_, int32_t(text_.size()));
+    ClearCells(settings_, startX_, y_, int32_t(text_.size()));
     text_ = "";
   }
 
  private:
+  Settings& settings_;
   const int16_t startX_, y_;
   FieldValue& text_;
 };
@@ -299,10 +312,11 @@ bool IsTextCharacter(const KeyStroke& key) {
 // One pass of typing, until Enter or Insert (or a lone "*" when minLength
 // is -1). The first key that edits replaces the old text; Enter and Insert
 // as the first key keep it.
-void TypeTextPass(TextLine& line, int16_t minLength, int16_t maxLength, bool& firstKey) {
+void TypeTextPass(Settings& settings, TextLine& line, int16_t minLength, int16_t maxLength,
+                  bool& firstKey) {
   for (;;) {
-    while (!pc::input::KeyPressed()) BlinkCaret(line.CaretX(), line.y());
-    const KeyStroke key = ReadKeyStroke();
+    while (!pc::input::KeyPressed()) BlinkCaret(settings, line.CaretX(), line.y());
+    const KeyStroke key = ReadKeyStroke(settings);
     const bool ends = key.code == kEnterKey || key.IsInsert();
     const bool edits = IsTextCharacter(key) || key.code == kBackspaceKey;
     if (!ends && !edits) continue;  // other keys do nothing, not even count as the first
@@ -321,18 +335,18 @@ void TypeTextPass(TextLine& line, int16_t minLength, int16_t maxLength, bool& fi
 
 }  // namespace
 
-void BlinkCaret(int16_t x, int16_t y) {
-  DrawCaret(x, y, kBlack);
+void BlinkCaret(Settings& settings, int16_t x, int16_t y) {
+  DrawCaret(settings, x, y, kBlack);
   WaitCaretPhase();
-  DrawCaret(x, y, kLightGrey);
+  DrawCaret(settings, x, y, kLightGrey);
   WaitCaretPhase();
 }
 
-void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t minLength,
-                   int16_t maxLength, FieldValue& text) {
+void EditTextField(Settings& settings, int16_t column, int16_t row, std::string_view prompt,
+                   int16_t minLength, int16_t maxLength, FieldValue& text) {
   uint32_t colour = 0;
-  GxCheck(pc::gx::GetColour(colour));
-  GxCheck(pc::gx::SetColour(kBlack));
+  GxCheck(settings, pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::SetColour(kBlack));
   // Bounds no text could meet would keep the editor going for ever.
   maxLength = std::clamp<int16_t>(maxLength, 0, int16_t(FieldValue::kCapacity));
   minLength = std::min(minLength, maxLength);
@@ -340,53 +354,54 @@ void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t
   std::string shown(prompt);
   shown += ' ';
   shown += text.view();
-  DrawTextAt(column, row, shown);
+  DrawTextAt(settings, column, row, shown);
   int16_t caretX = 0, y = 0;
-  GxCheck(pc::gx::GetPosition(caretX, y));
-  TextLine line(int16_t(caretX - kCell * int16_t(text.size())), y, text);
+  GxCheck(settings, pc::gx::GetPosition(caretX, y));
+  TextLine line(settings, int16_t(caretX - kCell * int16_t(text.size())), y, text);
 
   // The caret shows the field is being edited while the pointer is followed.
-  DrawCaret(caretX, y, kBlack);
-  TrackedPointer pointer(true);
+  DrawCaret(settings, caretX, y, kBlack);
+  TrackedPointer pointer(settings, true);
   while (!pc::input::KeyPressed() && pointer.buttons == kNoButton) {
     pc::input::Idle();
     pointer.Follow();
   }
   pointer.Hide();
-  DrawCaret(caretX, y, kLightGrey);
+  DrawCaret(settings, caretX, y, kLightGrey);
   if (pointer.buttons == kNoButton) {
     bool firstKey = true;
     for (;;) {
-      TypeTextPass(line, minLength, maxLength, firstKey);
+      TypeTextPass(settings, line, minLength, maxLength, firstKey);
       if (Between(minLength, int16_t(line.size()), maxLength)) break;
       line.RemoveAll();
     }
   }
-  GxCheck(pc::gx::SetColour(colour));
+  GxCheck(settings, pc::gx::SetColour(colour));
 }
 
-void EditNumberField(int16_t column, int16_t row, std::string_view line1, std::string_view line2,
-                     int16_t minValue, int16_t maxValue, int16_t& value, int16_t& status) {
+void EditNumberField(Settings& settings, int16_t column, int16_t row, std::string_view line1,
+                     std::string_view line2, int16_t minValue, int16_t maxValue, int16_t& value,
+                     int16_t& status) {
   uint32_t colour = 0;
-  GxCheck(pc::gx::GetColour(colour));
-  GxCheck(pc::gx::SetTextTransparent(false));
-  GxCheck(pc::gx::SetBackgroundColour(kLightGrey));
-  GxCheck(pc::gx::SetColour(kBlack));
-  DrawTextAt(int16_t(column + 1), int16_t(row - 1), line1);
-  DrawTextAt(int16_t(column + 1), row, line2);
+  GxCheck(settings, pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::SetTextTransparent(false));
+  GxCheck(settings, pc::gx::SetBackgroundColour(kLightGrey));
+  GxCheck(settings, pc::gx::SetColour(kBlack));
+  DrawTextAt(settings, int16_t(column + 1), int16_t(row - 1), line1);
+  DrawTextAt(settings, int16_t(column + 1), row, line2);
   int16_t x0 = 0, y0 = 0;
-  GxCheck(pc::gx::GetPosition(x0, y0));
+  GxCheck(settings, pc::gx::GetPosition(x0, y0));
 
-  NumberEditor editor(x0, y0, minValue, maxValue, value);
+  NumberEditor editor(settings, x0, y0, minValue, maxValue, value);
   status = editor.Run();
   if (status == kNumberAccepted) value = editor.value();
   // What was kept is what the field shows, also when the editing was left
   // with the number wiped.
-  ShowKeptNumber(x0, y0, value);
-  DropWaitingKeys();
-  GxCheck(pc::gx::SetTextTransparent(true));
-  GxCheck(pc::gx::SetBackgroundColour(kBlack));
-  GxCheck(pc::gx::SetColour(colour));
+  ShowKeptNumber(settings, x0, y0, value);
+  DropWaitingKeys(settings);
+  GxCheck(settings, pc::gx::SetTextTransparent(true));
+  GxCheck(settings, pc::gx::SetBackgroundColour(kBlack));
+  GxCheck(settings, pc::gx::SetColour(colour));
 }
 
 }  // namespace imgconv

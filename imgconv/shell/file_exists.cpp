@@ -11,14 +11,15 @@
 
 namespace imgconv {
 
-bool FileExists(std::string_view name, bool showBox) {
+bool FileExists(Settings& settings, std::string_view name, bool showBox) {
   const Path path = name;
   pc::dos::Search search;
   if (search.First(path, pc::dos::kArchive) == pc::dos::kOk) return true;
   if (showBox) {
     const std::array<MessageLine, 2> lines = {"FILE NOT FOUND",
                                               MessageLine(path.str() + " not found")};
-    MessageBox(int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), 1, lines);
+    MessageBox(settings, int16_t(settings.messageBoxColumn), int16_t(settings.messageBoxRow), 1,
+               lines);
   }
   return false;
 }

@@ -55,45 +55,47 @@ FieldValue Shown(const FormRecord& form, int16_t i) {
   return shown;
 }
 
-void DrawButtons(const FormBox& box, int16_t buttons) {
+void DrawButtons(Settings& settings, const FormBox& box, int16_t buttons) {
   const int16_t row = int16_t(box.bottom + 1);
   switch (buttons) {
     case kCancelButton:
-      DrawTextAt(int16_t(box.Middle() - 2), row, "Cancel");
+      DrawTextAt(settings, int16_t(box.Middle() - 2), row, "Cancel");
       break;
     case kOkButton:
-      DrawTextAt(box.Middle(), row, "OK");
+      DrawTextAt(settings, box.Middle(), row, "OK");
       break;
     case kOkCancelButtons:
-      DrawTextAt(int16_t((2 * box.left + box.right) / 3 - 1), row, "OK");
-      DrawTextAt(int16_t((box.left + 2 * box.right) / 3 - 1), row, "Cancel");
+      DrawTextAt(settings, int16_t((2 * box.left + box.right) / 3 - 1), row, "OK");
+      DrawTextAt(settings, int16_t((box.left + 2 * box.right) / 3 - 1), row, "Cancel");
       break;
     case kDoneButton:
-      DrawTextAt(int16_t(box.Middle() - 2), row, "Done");
+      DrawTextAt(settings, int16_t(box.Middle() - 2), row, "Done");
       break;
     default:
       break;
   }
 }
 
-void DrawForm(const FormBox& box, int16_t valueColumn, const FormRecord& form, int16_t count,
-              int16_t buttons) {
-  OpenWindow(settings.windowImage, box.left, int16_t(box.top - 1), box.right, box.bottom, false);
-  GxCheck(pc::gx::SetColour(kWhite));
-  DrawTextAt(int16_t((box.left + box.right - Length(form.title)) / 2 + 1), box.top, form.title);
-  DrawTextAt(int16_t(box.right - 1), box.top, kDownTriangle);
-  GxCheck(pc::gx::SetColour(kYellow));
-  DrawButtons(box, buttons);
-  GxCheck(pc::gx::SetColour(kBlack));
+void DrawForm(Settings& settings, const FormBox& box, int16_t valueColumn, const FormRecord& form,
+              int16_t count, int16_t buttons) {
+  OpenWindow(settings, settings.windowImage, box.left, int16_t(box.top - 1), box.right, box.bottom,
+             false);
+  GxCheck(settings, pc::gx::SetColour(kWhite));
+  DrawTextAt(settings, int16_t((box.left + box.right - Length(form.title)) / 2 + 1), box.top,
+             form.title);
+  DrawTextAt(settings, int16_t(box.right - 1), box.top, kDownTriangle);
+  GxCheck(settings, pc::gx::SetColour(kYellow));
+  DrawButtons(settings, box, buttons);
+  GxCheck(settings, pc::gx::SetColour(kBlack));
   for (int16_t i = 0; i < count; ++i) {
-    DrawTextAt(form.labelColumn[i], form.row[i], form.label[i]);
-    DrawTextAt(valueColumn, form.row[i], Shown(form, i));
+    DrawTextAt(settings, form.labelColumn[i], form.row[i], form.label[i]);
+    DrawTextAt(settings, valueColumn, form.row[i], Shown(form, i));
   }
 }
 
-void CloseForm(const FormBox& box) {
+void CloseForm(Settings& settings, const FormBox& box) {
   const PixelArea area = WindowArea(box.left, int16_t(box.top - 1), box.right, box.bottom);
-  CloseWindow(settings.windowImage, area.x1, area.y1, area.x2, area.y2);
+  CloseWindow(settings, settings.windowImage, area.x1, area.y1, area.x2, area.y2);
 }
 
 // One showing of a form: what a turn of the event loop sees and does.
@@ -101,16 +103,21 @@ class FormSession {
  public:
   enum class Step { kKeepGoing, kPeek, kEnd };
 
-  FormSession(const FormBox& box, int16_t valueColumn, bool pickerMode, FormRecord& form,
-              int16_t count)
-      : box_(box), valueColumn_(valueColumn), pickerMode_(pickerMode), form_(form), count_(count) {}
+  FormSession(Settings& settings, const FormBox& box, int16_t valueColumn, bool pickerMode,
+              FormRecord& form, int16_t count)
+      : settings_(settings),
+        box_(box),
+        valueColumn_(valueColumn),
+        pickerMode_(pickerMode),
+        form_(form),
+        count_(count) {}
 
   // Reads one key or one pointer state and acts on it; `result` is set when
   // the form ends.
   Step Turn(TrackedPointer& pointer, int16_t& result) {
     int16_t x = pointer.x, y = pointer.y, buttons = kNoButton;
     if (pc::input::KeyPressed()) {
-      const KeyStroke key = ReadKeyStroke();
+      const KeyStroke key = ReadKeyStroke(settings_);
       if (key.code == kEscKey) {
         result = kFormCancelled;
         return Step::kEnd;
@@ -184,17 +191,17 @@ class FormSession {
         Toggle(i);
         break;
       case kTextField:
-        EditTextField(int16_t(valueColumn_ - 1), row, "", 1, 8, value);
+        EditTextField(settings_, int16_t(valueColumn_ - 1), row, "", 1, 8, value);
         break;
       case kNumberField: {
         int16_t number = StrToInt(value), status = kNumberNotEntered;
-        EditNumberField(int16_t(valueColumn_ - 1), row, "", "", form_.minValue[i],
+        EditNumberField(settings_, int16_t(valueColumn_ - 1), row, "", "", form_.minValue[i],
                         form_.maxValue[i], number, status);
         if (status == kNumberAccepted) value = IntToStr(number);
         break;
       }
       case kChoiceField:
-        DrawTextOpaqueAt(valueColumn_, row, kBlack, true, value);
+        DrawTextOpaqueAt(settings_, valueColumn_, row, kBlack, true, value);
         value = kCheckMarkText;
         break;
       default:
@@ -219,10 +226,11 @@ class FormSession {
     }
     for (int16_t j = 0; j < count_; ++j) {
       if (form_.kind[j] == kToggleField)
-        DrawTextOpaqueAt(valueColumn_, form_.row[j], kBlack, true, Shown(form_, j));
+        DrawTextOpaqueAt(settings_, valueColumn_, form_.row[j], kBlack, true, Shown(form_, j));
     }
   }
 
+  Settings& settings_;
   const FormBox box_;
   const int16_t valueColumn_;
   const bool pickerMode_;
@@ -232,29 +240,29 @@ class FormSession {
 
 }  // namespace
 
-int16_t RunForm(int16_t left, int16_t top, int16_t valueColumn, bool pickerMode, FormRecord& form,
-                int16_t buttons) {
+int16_t RunForm(Settings& settings, int16_t left, int16_t top, int16_t valueColumn, bool pickerMode,
+                FormRecord& form, int16_t buttons) {
   uint32_t colour = 0;
-  GxCheck(pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::GetColour(colour));
   const int16_t count = std::clamp<int16_t>(form.fieldCount, 0, kMaxFormFields);
   const FormBox box = MeasureForm(left, top, valueColumn, form, count);
-  FormSession session(box, valueColumn, pickerMode, form, count);
+  FormSession session(settings, box, valueColumn, pickerMode, form, count);
   int16_t result = kFormCancelled;
   for (;;) {
-    DrawForm(box, valueColumn, form, count, buttons);
+    DrawForm(settings, box, valueColumn, form, count, buttons);
     form.selected = 0;
-    TrackedPointer pointer(true);
+    TrackedPointer pointer(settings, true);
     FormSession::Step step;
     while ((step = session.Turn(pointer, result)) == FormSession::Step::kKeepGoing) {
       pc::input::Idle();
     }
     pointer.Hide();
-    CloseForm(box);
+    CloseForm(settings, box);
     if (step == FormSession::Step::kEnd) break;
     // A peek at the screen beneath, until a key or a click.
-    WaitKeyOrClick(false);
+    WaitKeyOrClick(settings, false);
   }
-  GxCheck(pc::gx::SetColour(colour));
+  GxCheck(settings, pc::gx::SetColour(colour));
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/fixed_string.h"
+#include "imgconv/shell/settings.h"
 
 namespace imgconv {
 
@@ -69,8 +70,8 @@ struct FormRecord {
 // Shows `form` with its window at (left, top), values at valueColumn, and
 // runs it until it ends. The screen beneath comes back and the colour is
 // restored on every exit.
-int16_t RunForm(int16_t left, int16_t top, int16_t valueColumn, bool pickerMode, FormRecord& form,
-                int16_t buttons);
+int16_t RunForm(Settings& settings, int16_t left, int16_t top, int16_t valueColumn, bool pickerMode,
+                FormRecord& form, int16_t buttons);
 
 // Edits `text` in place at (column, row) after `prompt` + " ". A button
 // ends it at once with the text unchanged. The first key that edits (a
@@ -79,8 +80,8 @@ int16_t RunForm(int16_t left, int16_t top, int16_t valueColumn, bool pickerMode,
 // old text; other keys do nothing. Typing stops at maxLength; a text shorter
 // than minLength (or an old one longer than maxLength) is wiped and edited
 // again (minLength -1: any length, and a lone "*" ends it at once).
-void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t minLength,
-                   int16_t maxLength, FieldValue& text);
+void EditTextField(Settings& settings, int16_t column, int16_t row, std::string_view prompt,
+                   int16_t minLength, int16_t maxLength, FieldValue& text);
 
 // Edits a number from minValue to maxValue at (column, row), line1 and line2
 // drawn above and at it: by the pointer's x as a slider (the right button
@@ -92,12 +93,13 @@ void EditTextField(int16_t column, int16_t row, std::string_view prompt, int16_t
 inline constexpr int16_t kNumberAccepted = 0;    // Enter on a number, left button
 inline constexpr int16_t kNumberNotEntered = 1;  // Enter on nothing, right button
 inline constexpr int16_t kNumberCancelled = 2;   // Esc, middle button
-void EditNumberField(int16_t column, int16_t row, std::string_view line1, std::string_view line2,
-                     int16_t minValue, int16_t maxValue, int16_t& value, int16_t& status);
+void EditNumberField(Settings& settings, int16_t column, int16_t row, std::string_view line1,
+                     std::string_view line2, int16_t minValue, int16_t maxValue, int16_t& value,
+                     int16_t& status);
 
 // The caret at pixel (x, y): drawn, a fixed time waited (ending at once when a
 // key is waiting), erased, the same time waited again.
-void BlinkCaret(int16_t x, int16_t y);
+void BlinkCaret(Settings& settings, int16_t x, int16_t y);
 
 inline constexpr bool Between(int32_t lo, int32_t v, int32_t hi) {
   return lo <= v && v <= hi;

@@ -24,25 +24,25 @@ class StopUnderWay {
   StopUnderWay& operator=(const StopUnderWay&) = delete;
 };
 
-[[noreturn]] void ReportAndEnd(const std::string& message) {
+[[noreturn]] void ReportAndEnd(Settings& settings, const std::string& message) {
   pc::dos::ConsoleWriteLine(message);
-  ReadPlainKey();
+  ReadPlainKey(settings);
   pc::dos::Terminate(0);
 }
 
 }  // namespace
 
-void GxCheck(int16_t status) {
+void GxCheck(Settings& settings, int16_t status) {
   if (status == 0 || stopping) return;
   StopUnderWay stop;
-  SetUpScreen(0);
-  ReportAndEnd("Error " + IntToStr(status) + " has occurred in a gx procedure");
+  SetUpScreen(settings, 0);
+  ReportAndEnd(settings, "Error " + IntToStr(status) + " has occurred in a gx procedure");
 }
 
-void GxHalt(std::string_view label, int16_t status) {
+void GxHalt(Settings& settings, std::string_view label, int16_t status) {
   if (status == 0 || stopping) return;
   StopUnderWay stop;
-  ReportAndEnd(std::string(label) + " error=" + IntToStr(status) + " Halting!");
+  ReportAndEnd(settings, std::string(label) + " error=" + IntToStr(status) + " Halting!");
 }
 
 }  // namespace imgconv

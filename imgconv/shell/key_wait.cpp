@@ -24,11 +24,11 @@ uint8_t UpperCaseKey(uint8_t key) {
   return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
 }
 
-uint8_t ReadPlainKey() {
-  return ReadKeyStroke().code;
+uint8_t ReadPlainKey(Settings& settings) {
+  return ReadKeyStroke(settings).code;
 }
 
-KeyStroke ReadKeyStroke() {
+KeyStroke ReadKeyStroke(Settings& settings) {
   KeyStroke key;
   key.code = pc::input::ReadKey();
   if (key.code == 0) key.scan = pc::input::ReadKey();
@@ -36,12 +36,12 @@ KeyStroke ReadKeyStroke() {
   return key;
 }
 
-KeyOrClick WaitForKeyOrClick(bool showPointer) {
-  TrackedPointer pointer(showPointer);
+KeyOrClick WaitForKeyOrClick(Settings& settings, bool showPointer) {
+  TrackedPointer pointer(settings, showPointer);
   KeyOrClick result;
   for (;;) {
     if (pc::input::KeyPressed()) {
-      result.code = UpperCaseKey(ReadPlainKey());
+      result.code = UpperCaseKey(ReadPlainKey(settings));
       result.fromKeyboard = true;
       break;
     }
@@ -58,8 +58,8 @@ KeyOrClick WaitForKeyOrClick(bool showPointer) {
   return result;
 }
 
-uint8_t WaitKeyOrClick(bool showPointer) {
-  return WaitForKeyOrClick(showPointer).code;
+uint8_t WaitKeyOrClick(Settings& settings, bool showPointer) {
+  return WaitForKeyOrClick(settings, showPointer).code;
 }
 
 }  // namespace imgconv

@@ -1,8 +1,10 @@
 // Waiting for the user: a key from the keyboard, or a key or a click.
-// Every key read here becomes the program's last key.
+// Every key read here becomes the run's last key (Settings::lastKey).
 #pragma once
 
 #include <cstdint>
+
+#include "imgconv/shell/settings.h"
 
 namespace imgconv {
 
@@ -17,7 +19,7 @@ uint8_t UpperCaseKey(uint8_t key);
 
 // Waits for a key and stores it as the last key. An extended key gives 0;
 // its scan code is read with it, so it cannot come back as a second key.
-uint8_t ReadPlainKey();
+uint8_t ReadPlainKey(Settings& settings);
 
 // A key as the editors need it: an extended key keeps its scan code, so
 // Insert (scan code 0x52) is told apart from the letter R.
@@ -30,7 +32,7 @@ struct KeyStroke {
 };
 // Waits for a key and stores it as the last key (0 for an extended key, as
 // ReadPlainKey does).
-KeyStroke ReadKeyStroke();
+KeyStroke ReadKeyStroke(Settings& settings);
 
 // What ended a wait, and where the pointer was then.
 struct KeyOrClick {
@@ -39,10 +41,10 @@ struct KeyOrClick {
   int16_t x = 0;
   int16_t y = 0;
 };
-KeyOrClick WaitForKeyOrClick(bool showPointer);
+KeyOrClick WaitForKeyOrClick(Settings& settings, bool showPointer);
 
 // The key in upper case, or the click's code. With showPointer the pointer
 // is drawn, follows the mouse and is erased at the end.
-uint8_t WaitKeyOrClick(bool showPointer);
+uint8_t WaitKeyOrClick(Settings& settings, bool showPointer);
 
 }  // namespace imgconv

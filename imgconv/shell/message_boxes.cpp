@@ -17,57 +17,60 @@ int16_t Length(std::string_view text) {
   return int16_t(text.size());
 }
 
-void CloseWindowOver(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+void CloseWindowOver(Settings& settings, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const PixelArea area = WindowArea(left, top, right, bottom);
-  CloseWindow(settings.windowImage, area.x1, area.y1, area.x2, area.y2);
+  CloseWindow(settings, settings.windowImage, area.x1, area.y1, area.x2, area.y2);
 }
 
 }  // namespace
 
-void MessageBox(int16_t left, int16_t top, int16_t lastLine, std::span<const MessageLine> lines) {
+void MessageBox(Settings& settings, int16_t left, int16_t top, int16_t lastLine,
+                std::span<const MessageLine> lines) {
   if (lines.empty()) return;
   lastLine = std::clamp<int16_t>(lastLine, 0, int16_t(lines.size() - 1));
   uint32_t colour = 0;
-  GxCheck(pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::GetColour(colour));
   int16_t longest = 0;
   for (int16_t i = 0; i <= lastLine; ++i) longest = std::max(longest, Length(lines[i]));
   const int16_t right = int16_t(left + longest + 2), bottom = int16_t(top + lastLine + 3);
-  OpenWindow(settings.windowImage, left, top, right, bottom, false);
-  GxCheck(pc::gx::SetColour(kWhite));
-  DrawTextAt(int16_t((left + right - Length(lines[0]) + 2) / 2), int16_t(top + 1), lines[0]);
-  GxCheck(pc::gx::SetColour(kYellow));
-  DrawTextAt(int16_t((left + right) / 2 - 3), int16_t(bottom + 1), "Continue");
-  GxCheck(pc::gx::SetColour(kBlack));
+  OpenWindow(settings, settings.windowImage, left, top, right, bottom, false);
+  GxCheck(settings, pc::gx::SetColour(kWhite));
+  DrawTextAt(settings, int16_t((left + right - Length(lines[0]) + 2) / 2), int16_t(top + 1),
+             lines[0]);
+  GxCheck(settings, pc::gx::SetColour(kYellow));
+  DrawTextAt(settings, int16_t((left + right) / 2 - 3), int16_t(bottom + 1), "Continue");
+  GxCheck(settings, pc::gx::SetColour(kBlack));
   for (int16_t i = 1; i <= lastLine; ++i)
-    DrawTextAt(int16_t(left + 2), int16_t(top + i + 2), lines[i]);
-  settings.lastKey = WaitKeyOrClick(true);
-  CloseWindowOver(left, top, right, bottom);
-  GxCheck(pc::gx::SetColour(colour));
+    DrawTextAt(settings, int16_t(left + 2), int16_t(top + i + 2), lines[i]);
+  settings.lastKey = WaitKeyOrClick(settings, true);
+  CloseWindowOver(settings, left, top, right, bottom);
+  GxCheck(settings, pc::gx::SetColour(colour));
 }
 
-void MessageBox3(int16_t left, int16_t top, std::string_view title, std::string_view line1,
-                 std::string_view line2) {
+void MessageBox3(Settings& settings, int16_t left, int16_t top, std::string_view title,
+                 std::string_view line1, std::string_view line2) {
   const std::array<MessageLine, 3> lines = {title, line1, line2};
-  MessageBox(left, top, 2, lines);
+  MessageBox(settings, left, top, 2, lines);
 }
 
-bool AskYesNo(int16_t left, int16_t top, std::string_view line1, std::string_view line2,
-              std::string_view yesText, std::string_view noText, uint32_t colour, char yesKey) {
+bool AskYesNo(Settings& settings, int16_t left, int16_t top, std::string_view line1,
+              std::string_view line2, std::string_view yesText, std::string_view noText,
+              uint32_t colour, char yesKey) {
   const QuestionLine first = line1, second = line2, yes = yesText, no = noText;
   const int16_t right = int16_t(left + std::max(Length(first), Length(second)) + 3);
   const int16_t bottom = int16_t(top + 10);
   const int16_t quarter = int16_t((right - left) / 4), middleRow = int16_t((top + bottom) / 2);
-  OpenWindow(settings.windowImage, left, top, right, bottom, true);
-  DrawTextOpaqueAt(int16_t(left + 2), int16_t(middleRow - 1), colour, true, first);
-  DrawTextOpaqueAt(int16_t(left + 2), middleRow, colour, true, second);
-  GxCheck(pc::gx::SetColour(kYellow));
-  DrawTextAt(int16_t(left + quarter - Length(yes) / 2), int16_t(bottom - 1), yes);
-  DrawTextAt(int16_t(left + 3 * quarter - Length(no) / 2), int16_t(bottom - 1), no);
-  const KeyOrClick answer = WaitForKeyOrClick(true);
+  OpenWindow(settings, settings.windowImage, left, top, right, bottom, true);
+  DrawTextOpaqueAt(settings, int16_t(left + 2), int16_t(middleRow - 1), colour, true, first);
+  DrawTextOpaqueAt(settings, int16_t(left + 2), middleRow, colour, true, second);
+  GxCheck(settings, pc::gx::SetColour(kYellow));
+  DrawTextAt(settings, int16_t(left + quarter - Length(yes) / 2), int16_t(bottom - 1), yes);
+  DrawTextAt(settings, int16_t(left + 3 * quarter - Length(no) / 2), int16_t(bottom - 1), no);
+  const KeyOrClick answer = WaitForKeyOrClick(settings, true);
   const int16_t row = int16_t(settings.screenHeight - 1 - answer.y);
   const bool onYesHalf = answer.x >= 8 * left && answer.x <= 8 * (left + 2 * quarter) &&
                          row >= 10 * bottom - 30 && row <= 10 * bottom + 20;
-  CloseWindowOver(left, top, right, bottom);
+  CloseWindowOver(settings, left, top, right, bottom);
   return (answer.fromKeyboard && answer.code == UpperCaseKey(uint8_t(yesKey))) || onYesHalf;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/fixed_string.h"
+#include "imgconv/shell/settings.h"
 
 namespace imgconv {
 
@@ -18,16 +19,18 @@ using QuestionLine = korv::FixedString<80>;
 // (black), "Continue" (yellow) in the bottom bar. The box is as wide as its
 // longest line, title included, plus 2. A key or click closes it; its code
 // becomes the last key.
-void MessageBox(int16_t left, int16_t top, int16_t lastLine, std::span<const MessageLine> lines);
+void MessageBox(Settings& settings, int16_t left, int16_t top, int16_t lastLine,
+                std::span<const MessageLine> lines);
 
 // MessageBox of a title and two lines, each cut to 50 characters.
-void MessageBox3(int16_t left, int16_t top, std::string_view title, std::string_view line1,
-                 std::string_view line2);
+void MessageBox3(Settings& settings, int16_t left, int16_t top, std::string_view title,
+                 std::string_view line1, std::string_view line2);
 
 // Two lines of question in `colour` over a green "yes" half and a red "no"
 // half. Yes when the key (in upper case) is yesKey (in upper case), or when
 // the pointer rests on the green half as the wait ends, whatever ended it.
-bool AskYesNo(int16_t left, int16_t top, std::string_view line1, std::string_view line2,
-              std::string_view yesText, std::string_view noText, uint32_t colour, char yesKey);
+bool AskYesNo(Settings& settings, int16_t left, int16_t top, std::string_view line1,
+              std::string_view line2, std::string_view yesText, std::string_view noText,
+              uint32_t colour, char yesKey);
 
 }  // namespace imgconv

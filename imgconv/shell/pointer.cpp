@@ -16,7 +16,7 @@ constexpr uint8_t kTabletLine = 0xEB;  // 9600 baud, odd parity, 8 data bits, 1 
 
 // The driver's ranges are signed words; a larger range from the defaults
 // file would turn them upside down.
-int16_t DriverRange() {
+int16_t DriverRange(const Settings& settings) {
   return int16_t(std::min<uint16_t>(settings.pointerRange, 0x7FFF));
 }
 
@@ -35,16 +35,16 @@ int16_t Scaled(int16_t driverUnits, uint16_t range, int32_t largestPixel) {
 
 }  // namespace
 
-void SetUpMouse() {
-  korv::SetUpMouseDriver(DriverRange());
+void SetUpMouse(const Settings& settings) {
+  korv::SetUpMouseDriver(DriverRange(settings));
 }
 
-void InitTabletPort() {
+void InitTabletPort(const Settings& settings) {
   if (settings.tabletPort == 1 || settings.tabletPort == 2)
     pc::input::SerialInit(settings.tabletPort - 1, kTabletLine);
 }
 
-void CheckMouseDriver() {
+void CheckMouseDriver(const Settings& settings) {
   if (settings.pointingDevice != kPointingMouse) return;
   uint16_t buttons = 0;
   if (pc::input::MouseReset(buttons) == 0) {
@@ -52,10 +52,11 @@ void CheckMouseDriver() {
     pc::dos::ConsoleWriteLine("Mouse driver not loaded or mouse not connected, system halted");
     pc::dos::Terminate(0);
   }
-  SetUpMouse();
+  SetUpMouse(settings);
 }
 
-void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, int16_t& y) {
+void ScalePointer(const Settings& settings, int16_t driverX, int16_t driverY, uint16_t range,
+                  int16_t& x, int16_t& y) {
   const int32_t largestX = settings.screenWidth - 1, largestY = settings.screenHeight - 1;
   if (range == 0) {  // a driver held to 0..0 only ever reports 0
     x = 0;
@@ -66,10 +67,11 @@ void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, 
   y = int16_t(largestY - Scaled(driverY, range, largestY));
 }
 
-void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease) {
+void ReadPointer(const Settings& settings, int16_t& x, int16_t& y, int16_t& buttons,
+                 bool waitRelease) {
   if (settings.pointingDevice != kPointingMouse) return;
   pc::input::MouseState state = pc::input::MouseGetState();
-  ScalePointer(state.x, state.y, uint16_t(DriverRange()), x, y);
+  ScalePointer(settings, state.x, state.y, uint16_t(DriverRange(settings)), x, y);
   buttons = ButtonsOf(state.buttons);
   if (buttons == kNoButton || !waitRelease) return;
   while (state.buttons != 0) {
@@ -79,56 +81,56 @@ void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease) {
   }
 }
 
-void DrawPointer(int16_t x, int16_t y) {
+void DrawPointer(Settings& settings, int16_t x, int16_t y) {
   const int16_t largestX = int16_t(settings.screenWidth - 1),
                 largestY = int16_t(settings.screenHeight - 1);
   const int16_t row = int16_t(largestY - y);
   uint32_t colour = 0;
-  GxCheck(pc::gx::GetColour(colour));
-  GxCheck(pc::gx::SetColour(kBlack));
-  GxCheck(pc::gx::SetWriteMode(pc::gx::kXor));
+  GxCheck(settings, pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::SetColour(kBlack));
+  GxCheck(settings, pc::gx::SetWriteMode(pc::gx::kXor));
   std::array<pc::gx::Point, PointerShape.size()> arrow;
   for (size_t i = 0; i < arrow.size(); ++i) {
     arrow[i] = {int16_t(x + PointerShape[i].x), int16_t(row + PointerShape[i].y)};
   }
-  GxCheck(pc::gx::FillPolygon(arrow.data(), int16_t(arrow.size()), kLightGrey));
+  GxCheck(settings, pc::gx::FillPolygon(arrow.data(), int16_t(arrow.size()), kLightGrey));
   if (x + 3 <= largestX && row + 3 <= largestY) {
     PlotPixel(int16_t(x + 3), int16_t(row + 3), kLightGrey);
   }
-  GxCheck(pc::gx::SetWriteMode(pc::gx::kReplace));
-  GxCheck(pc::gx::SetColour(colour));
+  GxCheck(settings, pc::gx::SetWriteMode(pc::gx::kReplace));
+  GxCheck(settings, pc::gx::SetColour(colour));
 }
 
 void PlotPixel(int16_t x, int16_t y, uint32_t colour) {
   pc::gx::DrawPixel(x, y, colour);
 }
 
-TrackedPointer::TrackedPointer(bool shown) {
-  ReadPointer(x, y, buttons, true);
+TrackedPointer::TrackedPointer(Settings& settings, bool shown) : settings_(settings) {
+  ReadPointer(settings_, x, y, buttons, true);
   if (shown) {
-    DrawPointer(x, y);
+    DrawPointer(settings_, x, y);
     drawn_ = true;
   }
 }
 
 void TrackedPointer::Follow() {
   const int16_t oldX = x, oldY = y;
-  ReadPointer(x, y, buttons, true);
+  ReadPointer(settings_, x, y, buttons, true);
   if (drawn_ && (x != oldX || y != oldY)) {
-    DrawPointer(oldX, oldY);
-    DrawPointer(x, y);
+    DrawPointer(settings_, oldX, oldY);
+    DrawPointer(settings_, x, y);
   }
 }
 
 void TrackedPointer::Hide() {
   if (!drawn_) return;
-  DrawPointer(x, y);
+  DrawPointer(settings_, x, y);
   drawn_ = false;
 }
 
 void TrackedPointer::Show() {
   if (drawn_) return;
-  DrawPointer(x, y);
+  DrawPointer(settings_, x, y);
   drawn_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "imgconv/shell/settings.h"
 #include "pc/gx/gx.h"
 
 namespace imgconv {
@@ -29,29 +30,31 @@ inline constexpr int16_t kRestingPointerY = 0;
 
 // Ratio 15/15, ranges 0..R on both axes, double-speed threshold 10, motion
 // counters cleared. Needed again after every mode change.
-void SetUpMouse();
+void SetUpMouse(const Settings& settings);
 
 // BIOS serial set-up at 9600 baud, odd parity, 8 data bits, 1 stop bit for
 // a tablet on port 1 or 2; ports 3 and 4 are left alone.
-void InitTabletPort();
+void InitTabletPort(const Settings& settings);
 
 // With the mouse as pointing device: a missing driver or mouse ends the
 // program on the text screen with exit code 0; otherwise SetUpMouse.
-void CheckMouseDriver();
+void CheckMouseDriver(const Settings& settings);
 
 // Driver position (0..range on both axes) to screen coordinates, rounded
 // to the nearest pixel, halves upward.
-void ScalePointer(int16_t driverX, int16_t driverY, uint16_t range, int16_t& x, int16_t& y);
+void ScalePointer(const Settings& settings, int16_t driverX, int16_t driverY, uint16_t range,
+                  int16_t& x, int16_t& y);
 
 // With the mouse: position and buttons; a press with waitRelease set is
 // held until every button is up and reported as pressed (as the middle
 // button when left and right were down together at any moment). With the tablet
 // the three values stay as they are (the tablet is never read).
-void ReadPointer(int16_t& x, int16_t& y, int16_t& buttons, bool waitRelease);
+void ReadPointer(const Settings& settings, int16_t& x, int16_t& y, int16_t& buttons,
+                 bool waitRelease);
 
 // The arrow in XOR at (x, y): drawing it twice at one place restores the
 // screen.
-void DrawPointer(int16_t x, int16_t y);
+void DrawPointer(Settings& settings, int16_t x, int16_t y);
 
 // One pixel; the kit's status is not looked at.
 void PlotPixel(int16_t x, int16_t y, uint32_t colour);
@@ -61,7 +64,7 @@ void PlotPixel(int16_t x, int16_t y, uint32_t colour);
 // before anything else is drawn and drawn again by Show.
 class TrackedPointer {
  public:
-  explicit TrackedPointer(bool shown);
+  TrackedPointer(Settings& settings, bool shown);
   TrackedPointer(const TrackedPointer&) = delete;
   TrackedPointer& operator=(const TrackedPointer&) = delete;
 
@@ -76,6 +79,7 @@ class TrackedPointer {
   int16_t buttons = kNoButton;
 
  private:
+  Settings& settings_;
   bool drawn_ = false;
 };
 

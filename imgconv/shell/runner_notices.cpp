@@ -14,21 +14,21 @@ bool ScreenRunnerDisplay::GraphicsOn() {
 
 int16_t ScreenRunnerDisplay::NoticeRow() {
   int16_t x = 0, y = 0, maxX = 0, maxY = 0;
-  GxCheck(pc::gx::GetPosition(x, y));
-  GxCheck(pc::gx::GetMaxXY(maxX, maxY));
+  GxCheck(settings_, pc::gx::GetPosition(x, y));
+  GxCheck(settings_, pc::gx::GetMaxXY(maxX, maxY));
   return y > maxY ? 0 : int16_t(y / 10 + 2);
 }
 
 void ScreenRunnerDisplay::DrawLineAt(int16_t column, int16_t row, std::string_view text) {
-  imgconv::DrawLineAt(column, row, text);
+  imgconv::DrawLineAt(settings_, column, row, text);
 }
 
 void ScreenRunnerDisplay::BackToText() {
-  GxCheck(pc::gx::SetGraphicsMode(0));
+  GxCheck(settings_, pc::gx::SetGraphicsMode(0));
 }
 
 void ScreenRunnerDisplay::WaitForKey() {
-  ReadPlainKey();
+  ReadPlainKey(settings_);
 }
 
 }  // namespace imgconv

@@ -33,28 +33,28 @@ int16_t DisplayOfType(int16_t type) {
 
 const pc::gx::Palette& kFormPalette = pc::gx::kStandardPalette;
 
-void SetUpScreen(int16_t type) {
+void SetUpScreen(Settings& settings, int16_t type) {
   if (int16_t display = DisplayOfType(type); display != 0) {
-    GxHalt("gxSetDisplay(m)=", pc::gx::SetDisplay(display));
+    GxHalt(settings, "gxSetDisplay(m)=", pc::gx::SetDisplay(display));
     if (display == pc::gx::kVga640x480x16) {
-      GxCheck(pc::gx::SetHardwarePalette(kFormPalette));
-      GxCheck(pc::gx::SetConversionPalette(kFormPalette));
+      GxCheck(settings, pc::gx::SetHardwarePalette(kFormPalette));
+      GxCheck(settings, pc::gx::SetConversionPalette(kFormPalette));
     }
   }
-  GxHalt("gxSetMode(m)=", pc::gx::SetGraphicsMode(type == kTextScreenType ? 0 : 1));
-  GxCheck(pc::gx::SetTextFont(pc::gx::kFont8x8));
-  GxCheck(pc::gx::SetTextTransparent(true));
+  GxHalt(settings, "gxSetMode(m)=", pc::gx::SetGraphicsMode(type == kTextScreenType ? 0 : 1));
+  GxCheck(settings, pc::gx::SetTextFont(pc::gx::kFont8x8));
+  GxCheck(settings, pc::gx::SetTextTransparent(true));
   int16_t maxX = 0, maxY = 0;
-  GxCheck(pc::gx::GetMaxXY(maxX, maxY));
-  GxCheck(pc::gx::SetClipRectangle(0, 0, maxX, maxY));
-  GxCheck(pc::gx::SetClipping(true));
+  GxCheck(settings, pc::gx::GetMaxXY(maxX, maxY));
+  GxCheck(settings, pc::gx::SetClipRectangle(0, 0, maxX, maxY));
+  GxCheck(settings, pc::gx::SetClipping(true));
   pc::gx::SetColour(kWhite);  // cannot fail once a display is up
-  SetUpMouse();
+  SetUpMouse(settings);
 }
 
-void TextScreen() {
-  GxCheck(pc::gx::SetGraphicsMode(0));
-  SetUpMouse();
+void TextScreen(Settings& settings) {
+  GxCheck(settings, pc::gx::SetGraphicsMode(0));
+  SetUpMouse(settings);
 }
 
 }  // namespace imgconv

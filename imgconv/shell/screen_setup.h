@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "imgconv/shell/settings.h"
 #include "pc/gx/gx.h"
 
 namespace imgconv {
@@ -15,9 +16,9 @@ extern const pc::gx::Palette& kFormPalette;
 // text mode; 2 display 8, 3 display 37, 4 display 5, 5 display 40, any
 // other type keeps the display. Then 8-pixel transparent text, clipping to
 // the whole display, colour 15, and SetUpMouse.
-void SetUpScreen(int16_t type);
+void SetUpScreen(Settings& settings, int16_t type);
 
 // Graphics off, then SetUpMouse (a mode change resets the mouse driver).
-void TextScreen();
+void TextScreen(Settings& settings);
 
 }  // namespace imgconv

@@ -2,8 +2,6 @@
 
 namespace imgconv {
 
-Settings settings;
-
 TabletPorts TabletPortsOf(uint8_t port) {
   static constexpr uint16_t kBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
   uint16_t base = kBases[(port >= 1 && port <= 4) ? port - 1 : 0];

@@ -1,5 +1,6 @@
-// imgconv's values for one run, in one object. Start-up fills them; every
-// other part of the program only reads them, except the last key, which
+// imgconv's values for one run, in one object. imgconv::Main owns it and
+// hands it down to every routine that needs it. Start-up fills it; every
+// other part of the program only reads it, except the last key, which
 // every routine that reads a key writes, and the window image, which every
 // window uses in turn.
 #pragma once
@@ -56,9 +57,6 @@ struct Settings {
   // open at a time).
   pc::gx::Image windowImage;
 };
-
-// The run's settings: one program runs at a time in a process.
-extern Settings settings;
 
 // The four port numbers of a tablet on serial port 1 to 4.
 TabletPorts TabletPortsOf(uint8_t port);

@@ -14,23 +14,23 @@ constexpr int16_t kStripHeight = 10;
 
 }  // namespace
 
-void ShowStatus(int16_t column, std::string_view text, bool clearFirst) {
+void ShowStatus(Settings& settings, int16_t column, std::string_view text, bool clearFirst) {
   uint32_t colour = 0;
   int16_t mode = pc::gx::kReplace;
-  GxCheck(pc::gx::GetColour(colour));
-  GxCheck(pc::gx::GetWriteMode(mode));
+  GxCheck(settings, pc::gx::GetColour(colour));
+  GxCheck(settings, pc::gx::GetWriteMode(mode));
   if (clearFirst) {
     const int16_t largestX = int16_t(settings.screenWidth - 1),
                   largestY = int16_t(settings.screenHeight - 1);
-    GxCheck(pc::gx::SetWriteMode(pc::gx::kReplace));
-    GxCheck(pc::gx::SetColour(kYellow));
-    GxCheck(pc::gx::SetFillStyle(pc::gx::kSolidFill, kLightGrey, false));
-    GxCheck(pc::gx::DrawRectangle(0, int16_t(largestY - kStripHeight), largestX, largestY,
-                                  pc::gx::kOutlineAndFill));
+    GxCheck(settings, pc::gx::SetWriteMode(pc::gx::kReplace));
+    GxCheck(settings, pc::gx::SetColour(kYellow));
+    GxCheck(settings, pc::gx::SetFillStyle(pc::gx::kSolidFill, kLightGrey, false));
+    GxCheck(settings, pc::gx::DrawRectangle(0, int16_t(largestY - kStripHeight), largestX, largestY,
+                                            pc::gx::kOutlineAndFill));
   }
-  DrawTextOpaqueAt(column, kStatusRow, kBlack, false, text);
-  GxCheck(pc::gx::SetWriteMode(mode));
-  GxCheck(pc::gx::SetColour(colour));
+  DrawTextOpaqueAt(settings, column, kStatusRow, kBlack, false, text);
+  GxCheck(settings, pc::gx::SetWriteMode(mode));
+  GxCheck(settings, pc::gx::SetColour(colour));
 }
 
 }  // namespace imgconv

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "imgconv/shell/settings.h"
 #include "pc/gx/gx.h"
 
 namespace imgconv {
@@ -13,17 +14,19 @@ namespace imgconv {
 // Pixels x1..x2, y1..y2 into a new image of display 7, with the kit's
 // extended-memory manager working in WindowPool. Without WindowPool the
 // program is faulty: it says so on the text screen and ends.
-void SaveScreenArea(pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void SaveScreenArea(Settings& settings, pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2,
+                    int16_t y2);
 
 // Text cells: saves (8 left, 10 top)..(8 right, 10 bottom + 20), then draws
 // the blue title bar, the light-grey body, and either a blue bottom bar or,
 // with questionBar, a green (yes) and a red (no) half, all outlined in
 // yellow. Leaves colour 0 and a transparent light-grey solid fill.
-void OpenWindow(pc::gx::Image& image, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                bool questionBar);
+void OpenWindow(Settings& settings, pc::gx::Image& image, int16_t left, int16_t top, int16_t right,
+                int16_t bottom, bool questionBar);
 
 // Pixels: the saved picture back, the image freed, the manager stopped.
-void CloseWindow(pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void CloseWindow(Settings& settings, pc::gx::Image& image, int16_t x1, int16_t y1, int16_t x2,
+                 int16_t y2);
 
 // The pixel rectangle OpenWindow saves for a window of those cells.
 struct PixelArea {

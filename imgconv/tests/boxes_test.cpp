@@ -35,7 +35,7 @@ TEST_F(BoxesTest, MessageBoxShowsItsLinesThenPutsThePictureBack) {
   const auto before = Screen();
   const std::array<MessageLine, 3> lines = {"TITLE", "line one", "two"};
   Script("snap box\ntype x\n");
-  ASSERT_EQ(Run([&] { MessageBox(20, 10, 2, lines); }), kNotEnded);
+  ASSERT_EQ(Run([&] { MessageBox(settings, 20, 10, 2, lines); }), kNotEnded);
   EXPECT_EQ(Screen(), before);
   uint32_t colour = 0;
   pc::gx::GetColour(colour);
@@ -62,7 +62,7 @@ TEST_F(BoxesTest, TheLongestLineTitleIncludedSetsTheBoxAndLastLineZeroShowsOnlyT
   for (auto c : cases) {
     Paint({0, 0, 639, 479}, 0);
     Script("snap box\nclick right\n");
-    ASSERT_EQ(Run([&] { MessageBox(20, 10, c.lastLine, lines); }), kNotEnded);
+    ASSERT_EQ(Run([&] { MessageBox(settings, 20, 10, c.lastLine, lines); }), kNotEnded);
     EXPECT_EQ(settings.lastKey, 13);
     const int x2 = 8 * c.right, yBottom = 10 * c.bottom;
     EXPECT_EQ(Pixels("box", {x2, 105, x2 + 1, 105}), (std::vector<uint32_t>{14, 0})) << c.lastLine;
@@ -89,7 +89,7 @@ TEST_F(BoxesTest, FileExistsCountsOnlyOrdinaryAndReadOnlyFiles) {
                {dir + "/.hidden", false}, {dir + "/SUB", false},     {dir + "/NONE.TGA", false}};
   for (const auto& c : cases) {
     bool exists = !c.exists;
-    ASSERT_EQ(Run([&] { exists = FileExists(c.name, false); }), kNotEnded) << c.name;
+    ASSERT_EQ(Run([&] { exists = FileExists(settings, c.name, false); }), kNotEnded) << c.name;
     EXPECT_EQ(exists, c.exists) << c.name;
   }
   std::filesystem::remove_all(dir);
@@ -100,7 +100,7 @@ TEST_F(BoxesTest, AMissingFileIsShownInTheFileNotFoundBox) {
   const auto before = Screen();
   Script("snap box\ntype k\n");
   bool exists = true;
-  ASSERT_EQ(Run([&] { exists = FileExists("NOPE.TGA", true); }), kNotEnded);
+  ASSERT_EQ(Run([&] { exists = FileExists(settings, "NOPE.TGA", true); }), kNotEnded);
   EXPECT_FALSE(exists);
   EXPECT_EQ(Screen(), before);
   // Cells 20..40 across: the title centred at column 24, the line at 22.
@@ -130,7 +130,9 @@ TEST_F(BoxesTest, AnsweringAQuestion) {
   for (auto c : cases) {
     Script(c.script);
     bool yes = !c.yes;
-    ASSERT_EQ(Run([&] { yes = AskYesNo(10, 10, "Convert this file?", "", "Yes", "No", 0, 'y'); }),
+    ASSERT_EQ(Run([&] {
+                yes = AskYesNo(settings, 10, 10, "Convert this file?", "", "Yes", "No", 0, 'y');
+              }),
               kNotEnded)
         << c.script;
     EXPECT_EQ(yes, c.yes) << c.script;
@@ -141,7 +143,9 @@ TEST_F(BoxesTest, AnsweringAQuestion) {
 TEST_F(BoxesTest, QuestionShowsItsLinesAndAnswersOverGreenAndRed) {
   Paint({0, 0, 639, 479}, 0);
   Script("snap question\ntype n\n");
-  ASSERT_EQ(Run([&] { AskYesNo(10, 10, "Convert this file?", "PIC.TGA", "Yes", "No", 4, 'Y'); }),
+  ASSERT_EQ(Run([&] {
+              AskYesNo(settings, 10, 10, "Convert this file?", "PIC.TGA", "Yes", "No", 4, 'Y');
+            }),
             kNotEnded);
   EXPECT_EQ(settings.lastKey, 'n');
   // Middle row 15: the lines at column 12, rows 14 and 15.
@@ -159,15 +163,15 @@ TEST_F(BoxesTest, WindowsNeedTheWindowPoolAndExtendedMemory) {
   settings.windowPool = nullptr;
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([] { MessageBox3(20, 10, "T", "a", "b"); }, console), 0);
+  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console), 0);
   EXPECT_NE(console.find("WindowPool"), std::string::npos) << console;
   EXPECT_EQ(GraphicsMode(), 0);
 
-  SetUpScreen(1);
+  SetUpScreen(settings, 1);
   settings.windowPool = pool.data();
   UseXms("0");
   Script("type x\n");
-  EXPECT_EQ(Run([] { MessageBox3(20, 10, "T", "a", "b"); }, console), 0);
+  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console), 0);
   EXPECT_EQ(console,
             "Error " + std::to_string(pc::gx::kNoXmsDriver) + " has occurred in a gx procedure\n");
   EXPECT_EQ(GraphicsMode(), 0);
@@ -177,8 +181,8 @@ TEST_F(BoxesTest, StatusLineIsTheBottomStrip) {
   PaintPattern();
   pc::gx::SetColour(9);
   pc::gx::SetWriteMode(pc::gx::kXor);
-  ShowStatus(2, "Line       IN", true);
-  ShowStatus(7, "20", false);
+  ShowStatus(settings, 2, "Line       IN", true);
+  ShowStatus(settings, 7, "20", false);
   uint32_t colour = 0;
   int16_t mode = -1;
   pc::gx::GetColour(colour);

@@ -86,8 +86,9 @@ class FormsTest : public ShellTest {
                int16_t buttons = kOkCancelButtons) {
     Script(script);
     int16_t result = -100;
-    EXPECT_EQ(Run([&] { result = RunForm(kLeft, kTop, kValueColumn, picker, form, buttons); }),
-              kNotEnded)
+    EXPECT_EQ(
+        Run([&] { result = RunForm(settings, kLeft, kTop, kValueColumn, picker, form, buttons); }),
+        kNotEnded)
         << script;
     return result;
   }
@@ -321,8 +322,9 @@ TEST_F(FormsTest, TwentyNineFieldsFitInOneForm) {
   // Field 29 on row 31, the bottom bar on row 32.
   Script("click left 382 " + std::to_string(10 * 31 - 4) + "\nsnap form\nclick left 200 328\n");
   int16_t result = -100;
-  ASSERT_EQ(Run([&] { result = RunForm(kLeft, 1, kValueColumn, false, form, kOkButton); }),
-            kNotEnded);
+  ASSERT_EQ(
+      Run([&] { result = RunForm(settings, kLeft, 1, kValueColumn, false, form, kOkButton); }),
+      kNotEnded);
   EXPECT_EQ(result, kFormAccepted);
   EXPECT_EQ(form.selected, 29);
   EXPECT_EQ(form.value[28], kCheck);
@@ -376,7 +378,8 @@ TEST_F(FormsTest, TextEditorLengthLimitsAndTheLoneStar) {
   for (const auto& c : cases) {
     Script(c.keys);
     FieldValue text = "OLD";
-    ASSERT_EQ(Run([&] { EditTextField(10, 10, "Name:", c.minLength, 8, text); }), kNotEnded)
+    ASSERT_EQ(Run([&] { EditTextField(settings, 10, 10, "Name:", c.minLength, 8, text); }),
+              kNotEnded)
         << c.keys;
     EXPECT_EQ(text, c.text) << c.keys;
   }
@@ -453,7 +456,9 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
   for (const auto& c : cases) {
     Script(c.keys);
     int16_t value = 50, status = -1;
-    ASSERT_EQ(Run([&] { EditNumberField(10, 10, "Count", "of lines:", 0, 100, value, status); }),
+    ASSERT_EQ(Run([&] {
+                EditNumberField(settings, 10, 10, "Count", "of lines:", 0, 100, value, status);
+              }),
               kNotEnded)
         << c.keys;
     EXPECT_EQ(status, c.status) << c.keys;
@@ -461,8 +466,9 @@ TEST_F(FormsTest, NumberEditorStatusesAndKeysTypedAhead) {
   }
   Script("type 9\nkey Enter\ntype abc\n");
   int16_t value = 50, status = -1;
-  ASSERT_EQ(Run([&] { EditNumberField(10, 10, "Count", "of lines:", 0, 100, value, status); }),
-            kNotEnded);
+  ASSERT_EQ(
+      Run([&] { EditNumberField(settings, 10, 10, "Count", "of lines:", 0, 100, value, status); }),
+      kNotEnded);
   EXPECT_EQ(value, 9);
   EXPECT_EQ(settings.lastKey, 'c') << "keys still waiting are read and dropped";
   // The lines opaque from column 11, the number right after the second.
@@ -491,8 +497,9 @@ TEST_F(FormsTest, EveryWaitEndsWhenTheScriptRunsOut) {
   for (const auto& script : cases) {
     FormRecord form = StandardForm();
     Script(script);
-    EXPECT_EQ(Run([&] { RunForm(kLeft, kTop, kValueColumn, false, form, kOkCancelButtons); }),
-              pc::input::kScriptExhaustedStatus)
+    EXPECT_EQ(
+        Run([&] { RunForm(settings, kLeft, kTop, kValueColumn, false, form, kOkCancelButtons); }),
+        pc::input::kScriptExhaustedStatus)
         << script;
   }
 }

@@ -27,9 +27,10 @@ TEST(ScalePointerTest, DriverUnitsBecomePixelsRoundedToTheNearest) {
       {2000, -5, 1000, 639, 479},  // outside the range: held to its ends
       {7, 7, 0, 0, 479},           // no range: the driver can only say 0
   };
+  const Settings settings;  // the 640x480 screen
   for (auto c : cases) {
     int16_t x = -1, y = -1;
-    ScalePointer(c.driverX, c.driverY, c.range, x, y);
+    ScalePointer(settings, c.driverX, c.driverY, c.range, x, y);
     EXPECT_EQ(x, c.x) << c.driverX << "," << c.driverY << " of " << c.range;
     EXPECT_EQ(y, c.y) << c.driverX << "," << c.driverY << " of " << c.range;
   }
@@ -42,12 +43,12 @@ TEST_F(PointerTest, ReadPointerLandsOnTheScriptsPixelAndNamesTheButtons) {
   } cases[] = {{"left", 1}, {"right", 2}, {"middle", 4}, {"both", 4}};
   for (auto c : cases) {
     pc::input::Reset();
-    SetUpMouse();
+    SetUpMouse(settings);
     Script(std::string("press ") + c.button + "\nmove 200 100\n");
     int16_t x = -1, y = -1, buttons = -1;
-    ReadPointer(x, y, buttons, false);
+    ReadPointer(settings, x, y, buttons, false);
     EXPECT_EQ(buttons, c.buttons) << c.button;
-    ReadPointer(x, y, buttons, false);
+    ReadPointer(settings, x, y, buttons, false);
     EXPECT_EQ(x, 200) << c.button;
     EXPECT_EQ(y, 479 - 100) << c.button;
   }
@@ -56,17 +57,17 @@ TEST_F(PointerTest, ReadPointerLandsOnTheScriptsPixelAndNamesTheButtons) {
 TEST_F(PointerTest, WaitReleaseHoldsUntilTheButtonsAreUp) {
   Script("move 30 40\npress left\nmove 300 400\nrelease left\n");
   int16_t x = 0, y = 0, buttons = 0;
-  ReadPointer(x, y, buttons, false);  // takes the first move
-  ReadPointer(x, y, buttons, true);
+  ReadPointer(settings, x, y, buttons, false);  // takes the first move
+  ReadPointer(settings, x, y, buttons, true);
   EXPECT_EQ(buttons, kLeftButton);
   EXPECT_EQ(x, 30);  // where it was pressed
-  ReadPointer(x, y, buttons, false);
+  ReadPointer(settings, x, y, buttons, false);
   EXPECT_EQ(buttons, kNoButton);  // the release was taken inside the wait
   EXPECT_EQ(x, 300);
 
   // A second button joining in while held makes the press a middle one.
   Script("press left\npress both\nrelease both\n");
-  ReadPointer(x, y, buttons, true);
+  ReadPointer(settings, x, y, buttons, true);
   EXPECT_EQ(buttons, kMiddleButton);
 }
 
@@ -74,7 +75,7 @@ TEST_F(PointerTest, TabletLeavesPositionAndButtonsAsTheyWere) {
   settings.pointingDevice = kPointingTablet;
   pc::input::Reset();
   int16_t x = 11, y = 22, buttons = 33;
-  ReadPointer(x, y, buttons, true);
+  ReadPointer(settings, x, y, buttons, true);
   EXPECT_EQ(x, 11);
   EXPECT_EQ(y, 22);
   EXPECT_EQ(buttons, 33);
@@ -87,13 +88,13 @@ TEST_F(PointerTest, DrawingThePointerTwiceRestoresTheScreenAndTheDrawingState) {
   const auto before = Screen();
   const struct { int16_t x, y; } places[] = {{100, 200}, {0, 479}, {639, 0}, {636, 3}};
   for (auto p : places) {
-    DrawPointer(p.x, p.y);
+    DrawPointer(settings, p.x, p.y);
     const int row = 479 - p.y;
     // The tip is flipped with light grey: 7 XOR the pattern's value.
     if (row - 4 >= 0) {
       EXPECT_EQ(Pixel(p.x, row - 4), ((p.x + 3 * (row - 4)) % 16) ^ 7u) << p.x << "," << p.y;
     }
-    DrawPointer(p.x, p.y);
+    DrawPointer(settings, p.x, p.y);
     EXPECT_EQ(Screen(), before) << p.x << "," << p.y;
   }
   uint32_t colour = 0;

@@ -17,7 +17,7 @@ TEST_F(RunnerNoticesTest, NoticesStartTwoRowsBelowTheKitsPositionOrAtTheTop) {
     int16_t y;
     int16_t row;
   } cases[] = {{0, 2}, {45, 6}, {479, 49}, {480, 0}, {900, 0}};
-  ScreenRunnerDisplay display;
+  ScreenRunnerDisplay display(settings);
   for (auto c : cases) {
     pc::gx::MoveTo(10, c.y);
     EXPECT_EQ(display.NoticeRow(), c.row) << c.y;

@@ -29,7 +29,6 @@ class ScreenConversionTest : public ShellTest {
   }
   void TearDown() override {
     unsetenv("PC_DRIVES");
-    settings.commandInterpreterPath = "";
     std::filesystem::remove_all(dir);
     ShellTest::TearDown();
   }
@@ -40,7 +39,7 @@ class ScreenConversionTest : public ShellTest {
   }
 
   std::string dir;
-  ScreenConversionUi ui;
+  ScreenConversionUi ui{settings};
 };
 
 TEST_F(ScreenConversionTest, EnterStopsAConversionAndItsOutputIsDeletedAnyOtherKeyIsSwallowed) {
@@ -152,7 +151,7 @@ TEST_F(ScreenConversionTest, AStoreFailureGoesBackToTextAndShowsTheReason) {
     std::string shown;
   } cases[] = {{"", line}, {"ON", line + "no XMS driver is installed\n"}};
   for (const auto& c : cases) {
-    SetUpScreen(1);
+    SetUpScreen(settings, 1);
     UseXms("0");
     setenv("CHKMEM", c.chkmem, 1);
     Script("type k\n");

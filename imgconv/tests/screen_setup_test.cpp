@@ -26,7 +26,7 @@ TEST_F(ScreenSetUpTest, FormScreenAndTextScreenLeaveTheKitReadyAndTheMouseReprog
     pc::input::Reset();
     pc::gx::SetColour(3);
     pc::gx::SetClipRectangle(10, 10, 20, 20);
-    SetUpScreen(type);
+    SetUpScreen(settings, type);
     int16_t display = 0, graphics = -1, maxX = 0, maxY = 0;
     uint32_t colour = 0;
     pc::gx::GetDisplay(display);
@@ -41,7 +41,7 @@ TEST_F(ScreenSetUpTest, FormScreenAndTextScreenLeaveTheKitReadyAndTheMouseReprog
     EXPECT_EQ(pc::input::MouseCalls(), kMouseSetUp) << "type " << type;
   }
   // Clipping covers the whole screen again: the far corner takes a pixel.
-  SetUpScreen(1);
+  SetUpScreen(settings, 1);
   pc::gx::DrawPixel(639, 479, 9);
   EXPECT_EQ(Pixel(639, 479), 9u);
 }
@@ -49,7 +49,7 @@ TEST_F(ScreenSetUpTest, FormScreenAndTextScreenLeaveTheKitReadyAndTheMouseReprog
 TEST_F(ScreenSetUpTest, OtherTypesSelectTheirDisplays) {
   const struct { int16_t type, display; } cases[] = {{2, 8}, {3, 37}, {4, 5}, {5, 40}};
   for (auto c : cases) {
-    SetUpScreen(c.type);
+    SetUpScreen(settings, c.type);
     int16_t display = 0, graphics = 0;
     pc::gx::GetDisplay(display);
     pc::gx::GetGraphicsMode(graphics);
@@ -60,7 +60,7 @@ TEST_F(ScreenSetUpTest, OtherTypesSelectTheirDisplays) {
 
 TEST_F(ScreenSetUpTest, TextScreenSwitchesGraphicsOffAndReprogramsTheMouse) {
   pc::input::Reset();
-  TextScreen();
+  TextScreen(settings);
   int16_t graphics = -1;
   pc::gx::GetGraphicsMode(graphics);
   EXPECT_EQ(graphics, 0);
@@ -75,7 +75,7 @@ TEST_F(ScreenSetUpTest, OnlyTabletPortsOneAndTwoAreSetUp) {
   for (const auto& c : cases) {
     pc::input::Reset();
     settings.tabletPort = c.port;
-    InitTabletPort();
+    InitTabletPort(settings);
     EXPECT_EQ(pc::input::SerialInitCalls(), c.calls) << "port " << int(c.port);
   }
 }
@@ -83,43 +83,43 @@ TEST_F(ScreenSetUpTest, OnlyTabletPortsOneAndTwoAreSetUp) {
 TEST_F(ScreenSetUpTest, MouseCheckHaltsWithoutADriverAndSetsTheMouseUpWithOne) {
   pc::input::Reset();
   std::string console;
-  EXPECT_EQ(Run(CheckMouseDriver, console), kNotEnded);
+  EXPECT_EQ(Run([&] { CheckMouseDriver(settings); }, console), kNotEnded);
   EXPECT_EQ(pc::input::MouseCalls().front(), (Call{0, 0, 0}));
   EXPECT_EQ(std::vector<Call>(pc::input::MouseCalls().begin() + 1, pc::input::MouseCalls().end()),
             kMouseSetUp);
 
   setenv("PC_MOUSE", "none", 1);
-  EXPECT_EQ(Run(CheckMouseDriver, console), 0);
+  EXPECT_EQ(Run([&] { CheckMouseDriver(settings); }, console), 0);
   EXPECT_NE(console.find("Mouse driver not loaded or mouse not connected, system halted\n"),
             std::string::npos)
       << console;
 
   // A tablet user is not asked for a mouse.
   settings.pointingDevice = kPointingTablet;
-  EXPECT_EQ(Run(CheckMouseDriver, console), kNotEnded);
+  EXPECT_EQ(Run([&] { CheckMouseDriver(settings); }, console), kNotEnded);
 }
 
 TEST_F(ScreenSetUpTest, GxHaltWritesItsLineLeavesTheScreenAndEndsAfterAKey) {
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([] { GxHalt("gxinit", -43); }, console), 0);
+  EXPECT_EQ(Run([&] { GxHalt(settings, "gxinit", -43); }, console), 0);
   EXPECT_EQ(console, "gxinit error=-43 Halting!\n");
   EXPECT_EQ(settings.lastKey, 'x');
   int16_t graphics = 0;
   pc::gx::GetGraphicsMode(graphics);
   EXPECT_EQ(graphics, 1);
-  EXPECT_EQ(Run([] { GxHalt("gxinit", 0); }), kNotEnded);
+  EXPECT_EQ(Run([&] { GxHalt(settings, "gxinit", 0); }), kNotEnded);
 }
 
 TEST_F(ScreenSetUpTest, GxCheckGoesBackToTextThenReportsAndEnds) {
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([] { GxCheck(-9); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), 0);
   EXPECT_EQ(console, "Error -9 has occurred in a gx procedure\n");
   int16_t graphics = -1;
   pc::gx::GetGraphicsMode(graphics);
   EXPECT_EQ(graphics, 0);
-  EXPECT_EQ(Run([] { GxCheck(0); }), kNotEnded);
+  EXPECT_EQ(Run([&] { GxCheck(settings, 0); }), kNotEnded);
 }
 
 TEST_F(ScreenSetUpTest, GxCheckReportsTheFirstFailureWhenGoingBackToTextFailsToo) {
@@ -127,18 +127,18 @@ TEST_F(ScreenSetUpTest, GxCheckReportsTheFirstFailureWhenGoingBackToTextFailsToo
   pc::gx::Reset();
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([] { GxCheck(-9); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), 0);
   EXPECT_EQ(console, "Error -9 has occurred in a gx procedure\n");
   // The stop is over: the next failure is reported on its own.
   Script("type y\n");
-  EXPECT_EQ(Run([] { GxCheck(-6); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -6); }, console), 0);
   EXPECT_EQ(console, "Error -6 has occurred in a gx procedure\n");
 }
 
 TEST_F(ScreenSetUpTest, AStopWithNoKeyToComeEndsWithTheScriptStatus) {
   Script("");
   std::string console;
-  EXPECT_EQ(Run([] { GxCheck(-9); }, console), pc::input::kScriptExhaustedStatus);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), pc::input::kScriptExhaustedStatus);
 }
 
 }  // namespace

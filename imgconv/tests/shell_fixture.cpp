@@ -25,15 +25,12 @@ void ShellTest::SetUp() {
   settings.tabletPort = 1;
   settings.pointerRange = 1000;
   settings.windowPool = pool.data();
-  settings.lastKey = 0;
-  static ScreenRunnerDisplay runnerDisplay;
   korv::SetRunnerDisplay(&runnerDisplay);
-  SetUpScreen(1);
+  SetUpScreen(settings, 1);
 }
 
 void ShellTest::TearDown() {
   korv::SetRunnerDisplay(nullptr);
-  settings.windowPool = nullptr;
   for (const char* name : {"PC_XMS_KB", "PC_MOUSE", "CHKEXEC", "CHKMEM"}) unsetenv(name);
   pc::gx::Reset();
   pc::input::Reset();

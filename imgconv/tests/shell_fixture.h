@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imgconv/shell/runner_notices.h"
+#include "imgconv/shell/settings.h"
 #include "pc/gx/gx.h"
 
 namespace imgconv::testing {
@@ -49,6 +51,10 @@ class ShellTest : public ::testing::Test {
   // from its neighbours.
   void PaintPattern();
 
+  // The run's settings as start-up leaves them for the screen, and the
+  // program runner's notices drawn with them.
+  Settings settings;
+  ScreenRunnerDisplay runnerDisplay{settings};
   std::map<std::string, std::vector<uint32_t>> snaps;
   std::vector<uint8_t> kitBuffer = std::vector<uint8_t>(4096);
   std::vector<uint8_t> pool = std::vector<uint8_t>(32768);

@@ -38,6 +38,7 @@ class StartUpTest : public ::testing::Test {
   void UserFile(const std::string& text) { std::ofstream(dir + "/USRFL.ZEL") << text; }
 
   std::string dir;
+  Settings settings;
 };
 
 TEST_F(StartUpTest, ZelNamesTheDeviceAndThePortALaterWordWinning) {
@@ -62,11 +63,11 @@ TEST_F(StartUpTest, ZelNamesTheDeviceAndThePortALaterWordWinning) {
       unsetenv("ZEL");
     }
     pc::input::Reset();
-    EXPECT_EQ(ReadZelVariable(), c.device) << (c.zel ? c.zel : "unset");
+    EXPECT_EQ(ReadZelVariable(settings), c.device) << (c.zel ? c.zel : "unset");
     EXPECT_EQ(settings.tabletPort, c.port) << (c.zel ? c.zel : "unset");
     EXPECT_EQ(settings.tabletPorts.data, c.base);
     EXPECT_EQ(settings.tabletPorts.lineStatus, c.base + 5);
-    InitTabletPort();
+    InitTabletPort(settings);
     EXPECT_EQ(pc::input::SerialInitCalls().size(), c.biosSetUp ? 1u : 0u);
   }
 }
@@ -85,30 +86,30 @@ TEST_F(StartUpTest, TheUserFileGivesTheDirectoriesABareDriveBecomingItsRoot) {
   };
   for (auto c : cases) {
     UserFile(std::string("one\ntwo\n") + c.line3 + "\r\n" + c.line4 + "\n5\n6\n7\n8\n9\n");
-    ReadUserFile();
+    ReadUserFile(settings);
     EXPECT_EQ(settings.imageDirectory, c.imageDirectory) << c.line3;
     EXPECT_EQ(settings.imagePath, c.imagePath) << c.line3;
     EXPECT_EQ(settings.programPath, c.programPath) << c.line4;
     EXPECT_EQ(settings.commandInterpreterPath, std::string(c.programPath) + "command.com");
   }
   UserFile("one\ntwo\n");  // fewer lines: empty values
-  ReadUserFile();
+  ReadUserFile(settings);
   EXPECT_EQ(settings.imageDirectory, "");
   UserFile("1\n2\nImage dir  : " + std::string(200, 'x') + "\n");
-  ReadUserFile();
+  ReadUserFile(settings);
   EXPECT_EQ(settings.imageDirectory.size(), 128u);
 }
 
 TEST_F(StartUpTest, LastFilesSwapTheirFirstTwoLinesAndAMissingFileEmptiesSeven) {
   settings.imagePath = "C:\\";
   std::ofstream(dir + "/lastfl") << "first\nsecond\nthird\nfourth\n5\n6\n7\n8\n9\n10\n";
-  ReadLastFiles();
+  ReadLastFiles(settings);
   EXPECT_EQ(settings.lastFiles[0], "second");
   EXPECT_EQ(settings.lastFiles[1], "first");
   EXPECT_EQ(settings.lastFiles[2], "third");
   EXPECT_EQ(settings.lastFiles[8], "9");
   std::filesystem::remove(dir + "/lastfl");
-  ReadLastFiles();
+  ReadLastFiles(settings);
   for (int slot = 0; slot < 7; ++slot) EXPECT_EQ(settings.lastFiles[size_t(slot)], "") << slot;
   EXPECT_EQ(settings.lastFiles[7], "8") << "slots 8 and 9 keep what they held";
 }
@@ -118,7 +119,7 @@ TEST_F(StartUpTest, TheDefaultsRecordGivesThePointerRange) {
   record[184] = 0x34;
   record[185] = 0x12;
   WriteFile(dir + "/DEFAULTS.ZEL", record);
-  ReadDefaultsFile();
+  ReadDefaultsFile(settings);
   EXPECT_EQ(settings.pointerRange, 0x1234);
 }
 
@@ -126,13 +127,13 @@ TEST_F(StartUpTest, TheHeapCheckSpeaksOnlyOfADifference) {
   uint8_t* block = korv::TakeHeapBlock(1000);
   settings.heapBaseline = int32_t(korv::FreeHeap());
   ::testing::internal::CaptureStdout();
-  CheckHeap();
+  CheckHeap(settings);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "everything was given back";
   std::string error;
   ASSERT_TRUE(pc::input::LoadScript("type k\n", error));
   settings.heapBaseline = int32_t(korv::FreeHeap() + 1000);
   ::testing::internal::CaptureStdout();
-  CheckHeap();
+  CheckHeap(settings);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Memory error: memavail=" + std::to_string(korv::FreeHeap()) +
                 " hmem=" + std::to_string(settings.heapBaseline) + "\n");

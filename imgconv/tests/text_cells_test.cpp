@@ -22,7 +22,7 @@ TEST_F(TextCellsTest, OpaqueTextSitsAtItsCellOrThreeLeftAndTwoUp) {
     Paint({0, 0, 639, 479}, 1);
     pc::gx::SetColour(12);
     pc::gx::MoveTo(33, 44);
-    DrawTextOpaqueAt(10, 5, 4, c.fine, "Wq");
+    DrawTextOpaqueAt(settings, 10, 5, 4, c.fine, "Wq");
     const Area drawn{c.x, c.y, c.x + 15, c.y + 7};
     const auto shown = Pixels(drawn);
     // Nothing beside the two cells changed.
@@ -40,7 +40,7 @@ TEST_F(TextCellsTest, OpaqueTextSitsAtItsCellOrThreeLeftAndTwoUp) {
   }
   // Text drawn afterwards is transparent again.
   Paint({0, 0, 639, 479}, 1);
-  DrawTextAt(10, 5, "_");
+  DrawTextAt(settings, 10, 5, "_");
   EXPECT_EQ(Pixel(8 * 10 - 5, 10 * 5 - 8), 1u);
 }
 
@@ -49,7 +49,7 @@ TEST_F(TextCellsTest, TextAtACellLeavesThePositionBehindItAndTheWriteModeAsFound
   Paint({0, 0, 639, 479}, 0);
   pc::gx::SetWriteMode(pc::gx::kXor);
   pc::gx::SetColour(14);
-  DrawTextAt(3, 2, "ABC");
+  DrawTextAt(settings, 3, 2, "ABC");
   int16_t x = 0, y = 0, mode = -1;
   pc::gx::GetPosition(x, y);
   pc::gx::GetWriteMode(mode);
@@ -63,7 +63,7 @@ TEST_F(TextCellsTest, TextAtACellLeavesThePositionBehindItAndTheWriteModeAsFound
 TEST_F(TextCellsTest, LineAtACellIsWhiteOnBlackAtTheCoarsePlace) {
   Paint({0, 0, 639, 479}, 2);
   pc::gx::SetColour(4);
-  DrawLineAt(1, 3, "Ready");
+  DrawLineAt(settings, 1, 3, "Ready");
   const auto shown = Pixels({0, 20, 39, 27});
   EXPECT_EQ(Pixel(0, 19), 2u);
   uint32_t colour = 0;
@@ -94,7 +94,7 @@ TEST_F(TextCellsTest, WaitKeyOrClickGivesKeysInUpperCaseAndClicksAsCodes) {
       if (!shown) Script(c.script);
       const auto before = Screen();
       uint8_t code = 0;
-      ASSERT_EQ(Run([&] { code = WaitKeyOrClick(shown); }), kNotEnded) << c.script;
+      ASSERT_EQ(Run([&] { code = WaitKeyOrClick(settings, shown); }), kNotEnded) << c.script;
       EXPECT_EQ(code, c.code) << c.script;
       EXPECT_EQ(settings.lastKey, c.lastKey) << c.script;
       EXPECT_EQ(Screen(), before) << c.script << " leaves the pointer behind";
@@ -103,8 +103,8 @@ TEST_F(TextCellsTest, WaitKeyOrClickGivesKeysInUpperCaseAndClicksAsCodes) {
   Script("key Up\ntype n\n");
   uint8_t second = 0;
   Run([&] {
-    WaitKeyOrClick(false);
-    second = WaitKeyOrClick(false);
+    WaitKeyOrClick(settings, false);
+    second = WaitKeyOrClick(settings, false);
   });
   EXPECT_EQ(second, 'N');
 }
@@ -112,7 +112,7 @@ TEST_F(TextCellsTest, WaitKeyOrClickGivesKeysInUpperCaseAndClicksAsCodes) {
 TEST_F(TextCellsTest, ThePointerIsShownWhileWaitingAndFollowsTheMouse) {
   Paint({0, 0, 639, 479}, 0);
   Script("move 100 100\nsnap first\nmove 300 200\nsnap second\ntype k\n");
-  Run([] { WaitKeyOrClick(true); });
+  Run([&] { WaitKeyOrClick(settings, true); });
   // The arrow's tip is 4 pixels above the pointer.
   EXPECT_EQ(Pixels("first", {100, 96, 100, 96}), std::vector<uint32_t>{7});
   EXPECT_EQ(Pixels("second", {100, 96, 100, 96}), std::vector<uint32_t>{0});
@@ -122,7 +122,7 @@ TEST_F(TextCellsTest, ThePointerIsShownWhileWaitingAndFollowsTheMouse) {
 
 TEST_F(TextCellsTest, AWaitWithNothingMoreToComeEnds) {
   Script("");
-  EXPECT_EQ(Run([] { WaitKeyOrClick(true); }), pc::input::kScriptExhaustedStatus);
+  EXPECT_EQ(Run([&] { WaitKeyOrClick(settings, true); }), pc::input::kScriptExhaustedStatus);
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ bool OutputIsTerminal() {
 // In a file or a pipe a cursor move cannot be shown; a move starts a new
 // line instead, so texts placed on the screen stay apart.
 bool lineHasText = false;
+// Set by WireConsoleColourReset.
+bool colourResetWired = false;
 
 // The terminal's copy of console output.
 void WriteToTerminal(std::string_view cp437) {
@@ -120,6 +122,10 @@ void ConsoleSetCursor(int row, int column) {
   }
 }
 
+void WireConsoleColourReset() {
+  colourResetWired = true;
+}
+
 void ConsoleSetColours(int text, int background) {
   TextScreenSetColours(text, background);
   if (!OutputIsTerminal()) return;
@@ -129,7 +135,7 @@ void ConsoleSetColours(int text, int background) {
   fprintf(stdout, "\x1b[%d;%dm", foreground, 40 + kTerminalColour[background & 7]);
   // The shell after the program gets the terminal's own colours back.
   static bool resetOnTerminate = false;
-  if (!resetOnTerminate) {
+  if (colourResetWired && !resetOnTerminate) {
     resetOnTerminate = true;
     AtTerminate([](int) {
       fputs("\x1b[0m", stdout);

@@ -171,6 +171,10 @@ void ConsoleSetCursor(int row, int column);  // 0-based, as the BIOS counts
 // Text and background colour of what is written next, in the PC's 16
 // colours (7 on 0 is light grey on black); shown on a terminal only.
 void ConsoleSetColours(int text, int background);
+// The console's hook for this program: once wired, the first colours sent
+// to a terminal also have the program's end send the terminal its own
+// colours back. Without it no end hook is installed.
+void WireConsoleColourReset();
 // Standard output flushed and checked: false, with "PROGRAM: standard
 // output: cannot be written: CAUSE" on standard error, when something
 // written there was lost (a full disk, a reader gone). A program whose

@@ -52,6 +52,13 @@ int16_t SelectDriver(const DriverRecord& record);
 // PC_SCREEN=window and no window to be had it returns kNoScreen.
 int16_t Initialise();
 
+// The screen's hooks for this program. Once wired, the screen Initialise
+// opens pumps its window's events through pc/input, takes the input
+// script's snapshots ("snap FILE") and the one at the program's end
+// (PC_SNAPSHOT), and text written while a window is up is shown there.
+// Without it the screen installs none of them.
+void WireScreenHooks();
+
 // ---- Displays --------------------------------------------------------------
 inline constexpr int16_t kEga640x350x16 = 5;
 inline constexpr int16_t kVga640x480x16 = 7;

@@ -73,6 +73,10 @@ int16_t Initialise() {
   return kOk;
 }
 
+void WireScreenHooks() {
+  screen::Wire();
+}
+
 int16_t SetDisplay(int16_t display) {
   if (!Kit().initialised) return kNotInitialised;
   const DisplayMode* mode = FindDisplay(display);

@@ -31,6 +31,7 @@ struct ScreenState {
   bool graphicsSeen = false;
   Clock::time_point lastShown;
   int width = 0, height = 0;  // as last told to pc/input
+  bool hooksWired = false;    // WireScreenHooks was called; Close keeps it
 };
 
 ScreenState& State() {
@@ -98,6 +99,7 @@ void PumpWindow() {
 // The snapshot at the program's end (the hook runs once, so it is put back
 // for each program a process runs) and "snap FILE" of input scripts.
 void RegisterHooks() {
+  if (!State().hooksWired) return;
   static bool endHookPending = false;
   if (!endHookPending) {
     endHookPending = true;
@@ -115,7 +117,7 @@ void RegisterHooks() {
 
 bool OpenWindow() {
   if (!State().window.connected() && !State().window.Connect()) return false;
-  pc::input::SetEventPump(PumpWindow);
+  if (State().hooksWired) pc::input::SetEventPump(PumpWindow);
   return true;
 }
 
@@ -149,9 +151,12 @@ void ShowText() {
   if (Clock::now() - s.lastShown >= kFrameInterval) ShowInWindow();
 }
 
-const bool kTextScreenWatched = (pc::dos::SetTextScreenWatcher(ShowText), true);
-
 }  // namespace
+
+void Wire() {
+  State().hooksWired = true;
+  pc::dos::SetTextScreenWatcher(ShowText);
+}
 
 int16_t Open() {
   RegisterHooks();

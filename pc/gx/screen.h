@@ -4,7 +4,8 @@
 //             keeps showing the last picture after the program ends;
 //   unset     window when a display is reachable, else headless.
 // Either way PC_SNAPSHOT names a PNG that receives the picture when the
-// program ends, and a script's "snap FILE" writes one on the spot.
+// program ends, and a script's "snap FILE" writes one on the spot, once the
+// program has wired the screen's hooks (WireScreenHooks in gx.h).
 //
 // A snapshot is the selected display's video memory as a monitor shows it,
 // in text mode too. The PNG records the display code and whether graphics
@@ -33,5 +34,8 @@ bool WriteSnapshot(const std::string& path);
 
 // Lets go of the window (tests; Reset).
 void Close();
+
+// WireScreenHooks: the hooks above, from now on.
+void Wire();
 
 }  // namespace pc::gx::screen

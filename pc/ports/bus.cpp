@@ -19,6 +19,7 @@ struct Bus {
   Backend* backend = nullptr;       // where accesses go: `opened`, or one lent by UseBackend
   std::unique_ptr<Backend> opened;  // the backend PC_PORTS named
   std::unique_ptr<Trace> trace;
+  bool closeWired = false;        // WireBusClose was called
   bool closeOnTerminate = false;  // the Terminate hook is in place
 };
 
@@ -57,7 +58,7 @@ Backend& Open() {
     Refuse(opened.GetError().text);
   }
   bus.opened = *std::move(opened);
-  if (!bus.closeOnTerminate) {
+  if (bus.closeWired && !bus.closeOnTerminate) {
     bus.closeOnTerminate = true;
     dos::AtTerminate([](int) { Close(); });
   }
@@ -77,6 +78,10 @@ uint32_t Linear(uint16_t segment, uint16_t offset) {
 }
 
 }  // namespace
+
+void WireBusClose() {
+  TheBus().closeWired = true;
+}
 
 void UseFamily(Family family) {
   TheBus().family = family;

@@ -18,7 +18,7 @@ namespace pc::ports {
 // Which default machine a program uses when PC_MACHINE is not set.
 enum class Family { kPlyxaPlus, kPlyxa };
 
-// Chosen by each board program's main before its first access; opening the
+// Chosen by each board program's Main before its first access; opening the
 // machine happens on that first access. A machine that cannot be opened
 // (damaged board file, hardware access refused) stops the program with a
 // message naming the file or the reason.
@@ -43,7 +43,14 @@ void WriteMemoryWord(uint16_t segment, uint16_t offset, uint16_t value);
 void DisableInterrupts();
 void EnableInterrupts();
 
-// Writes the boards' state back and releases them (Terminate does this too).
+// The bus's hook for this program: once wired, the first access also has
+// the program's end close the bus (Terminate, and the hand-over of a
+// chain), so the boards' state is written back and the PC_TRACE trace is
+// complete. Without it nothing closes the bus but Close.
+void WireBusClose();
+
+// Writes the boards' state back and releases them (Terminate does this too
+// once WireBusClose was called).
 void Close();
 // The same for the time a child program runs, so that it can reach the
 // boards itself; the next access takes them again, and the trace goes on.

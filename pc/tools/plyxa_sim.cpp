@@ -437,6 +437,8 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // This run's wiring: none. The tool edits the board file itself, without
+  // the port bus, a screen or console colours.
   pc::dos::OpenStandardStreams();
   // A reader that goes away makes a failed write, which is reported, rather
   // than the end of the program.

@@ -291,6 +291,8 @@ class Monitor {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // This run's wiring: none. The monitor is the window's own process; the
+  // programs' screens talk to it over its socket.
   pc::dos::OpenStandardStreams();
   if (argc != 3) {
     std::fprintf(stderr, "usage: korv-monitor SOCKET READY-FD\n");

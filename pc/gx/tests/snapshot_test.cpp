@@ -68,6 +68,19 @@ TEST_F(Snapshots, WrittenAtTheEndOfTheProgramAndOnAScriptSnap) {
   std::filesystem::remove(atEnd);
   std::filesystem::remove(onSnap);
   setenv("PC_SNAPSHOT", atEnd.c_str(), 1);
+  // A program that has not wired the screen's hooks gets no snapshot. (No
+  // other test of this process wires them.)
+  EXPECT_EQ(pc::dos::RunProgram([]() -> int {
+              Reset();
+              std::vector<uint8_t> work(8192);
+              SetWorkBuffer(work.data(), 8192);
+              Initialise();
+              pc::dos::Terminate(3);
+            }),
+            3);
+  EXPECT_FALSE(std::filesystem::exists(atEnd));
+
+  WireScreenHooks();
   pc::input::Reset();
   std::string error;
   ASSERT_TRUE(pc::input::LoadScript("snap " + onSnap + "\nkey Enter\n", error)) << error;

@@ -183,6 +183,29 @@ TEST_F(BusTest, StopsWithAClearMessageWhenTheMachineCannotBeUsed) {
   }
 }
 
+// The program's end closes the bus once the program has wired it, and
+// again at the end of each later program of the process. (No other test of
+// this process wires it.)
+TEST_F(BusTest, TheProgramsEndClosesTheBusOnceWired) {
+  MakeMachine();
+  const auto heldAfterARun = [&] {
+    EXPECT_EQ(dos::RunProgram([] {
+                InByte(kPlus);
+                return 0;
+              }),
+              0);
+    std::unique_ptr<boards::Machine> other;
+    std::string error;
+    return boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error,
+                                 50) != 0;
+  };
+  EXPECT_TRUE(heldAfterARun()) << "not wired: the bus stays open after the program";
+  Close();
+  WireBusClose();
+  EXPECT_FALSE(heldAfterARun());
+  EXPECT_FALSE(heldAfterARun()) << "the next program of the process closes it too";
+}
+
 TEST_F(BusTest, HoldsTheMachineSoNoOtherProgramChangesIt) {
   MakeMachine();
   InByte(kPlus);
