@@ -29,7 +29,7 @@ class KorvSetup : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  ProgramRun Setup(const std::vector<std::string>& arguments) {
+  ProgramRun RunSetup(const std::vector<std::string>& arguments) {
     return RunProgram("korv-setup", arguments, {}, folder_, kBounded);
   }
 
@@ -61,7 +61,7 @@ std::string StartLine(const std::string& output) {
 TEST_F(KorvSetup, MakesADriveWhoseStartLineConvertsAPictureThroughAScript) {
   // A name a shell must be careful with.
   const fs::path drive = folder_ / "my korv's";
-  const ProgramRun made = Setup({drive.string()});
+  const ProgramRun made = RunSetup({drive.string()});
   ASSERT_EQ(made.status, 0) << made.errors;
   EXPECT_TRUE(ReadText(drive / "WORK/USRFL.ZEL")
                   .starts_with("KORV user file\r\nstation 1\r\nImages     : C:\\IMAGES\r\n"
@@ -102,9 +102,9 @@ TEST_F(KorvSetup, MakesADriveWhoseStartLineConvertsAPictureThroughAScript) {
 }
 
 TEST_F(KorvSetup, AnInstallationIsNeverMadeTwiceOrOverAnything) {
-  ASSERT_EQ(Setup({"C"}).status, 0);
+  ASSERT_EQ(RunSetup({"C"}).status, 0);
   WriteText(folder_ / "C/WORK/USRFL.ZEL", "mine");
-  ProgramRun again = Setup({"C"});
+  ProgramRun again = RunSetup({"C"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.errors.find("holds an installation already"), std::string::npos) << again.errors;
   EXPECT_EQ(ReadText(folder_ / "C/WORK/USRFL.ZEL"), "mine");
@@ -112,21 +112,21 @@ TEST_F(KorvSetup, AnInstallationIsNeverMadeTwiceOrOverAnything) {
   // Part of one, under another case, is an installation too.
   fs::create_directories(folder_ / "D/korv");
   WriteText(folder_ / "D/korv/KOVREMAT.COM", "mine");
-  EXPECT_EQ(Setup({"D"}).status, 1);
+  EXPECT_EQ(RunSetup({"D"}).status, 1);
   EXPECT_FALSE(fs::exists(folder_ / "D/WORK"));
 
   // A file where a folder goes.
   WriteText(folder_ / "E", "a file");
-  ProgramRun onAFile = Setup({"E"});
+  ProgramRun onAFile = RunSetup({"E"});
   EXPECT_EQ(onAFile.status, 1);
   EXPECT_NE(onAFile.errors.find("cannot make the folder"), std::string::npos) << onAFile.errors;
   EXPECT_EQ(ReadText(folder_ / "E"), "a file");
 }
 
 TEST_F(KorvSetup, UsageAndHelp) {
-  EXPECT_EQ(Setup({}).status, 2);
-  EXPECT_EQ(Setup({"A", "B"}).status, 2);
-  ProgramRun help = Setup({"--help"});
+  EXPECT_EQ(RunSetup({}).status, 2);
+  EXPECT_EQ(RunSetup({"A", "B"}).status, 2);
+  ProgramRun help = RunSetup({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("usage: korv-setup DIR\n")) << help.output;
   EXPECT_TRUE(fs::is_empty(folder_));
