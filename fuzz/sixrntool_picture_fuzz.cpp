@@ -1,4 +1,4 @@
-// 6rntool's TGA and PNG readers on arbitrary files: the header, colour map
+// 6rntool's TGA, PNG and JPEG readers on arbitrary files: the header, colour map
 // and run-length index when the file is opened, then the whole picture read
 // as the encoders read it (the header, then window fills from the end of
 // the stream towards its start, each in 64000-byte chunks).
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "6rntool/jpeg_reader.h"
 #include "6rntool/png_reader.h"
 #include "6rntool/tga_reader.h"
 #include "fuzz/scratch_folder.h"
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sixrntool::LooksLikePng(data, size)) {
     auto png = std::make_unique<sixrntool::PngReader>();
     if (png->Open(path, error)) picture = std::move(png);
+  } else if (sixrntool::LooksLikeJpeg(data, size)) {
+    auto jpeg = std::make_unique<sixrntool::JpegReader>();
+    if (jpeg->Open(path, error)) picture = std::move(jpeg);
   } else {
     auto tga = std::make_unique<sixrntool::TgaReader>();
     if (tga->Open(path, error)) picture = std::move(tga);
