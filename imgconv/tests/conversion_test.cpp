@@ -263,6 +263,12 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
        "ERROR IN INPUT FILE."},
       {"no header", std::vector<uint8_t>(100, 0), ConversionUi::Box::kInputError,
        "ERROR IN INPUT FILE."},
+      {"layout 5", SixRn(5, 5, 5, {{1, 2, 3, 255, 5}}), ConversionUi::Box::kRefusal,
+       "6RN layout 5 not allowed (only 2 or 11) "},
+      {"layout 0, width 0", SixRn(0, 5, 0, {}), ConversionUi::Box::kRefusal,
+       "6RN layout 0 not allowed (only 2 or 11) "},
+      {"layout 255", SixRn(3, 1, 255, {{1, 2, 3, 255, 3}}), ConversionUi::Box::kRefusal,
+       "6RN layout 255 not allowed (only 2 or 11) "},
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
@@ -271,6 +277,10 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
     ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
     EXPECT_EQ(ui.boxes[0].kind, c.kind) << c.what;
     EXPECT_EQ(ui.boxes[0].line1, c.line1) << c.what;
+    if (c.kind == ConversionUi::Box::kRefusal) {
+      EXPECT_EQ(ui.boxes[0].title, "ERROR") << c.what;
+      EXPECT_EQ(ui.boxes[0].line2, " - can't convert") << c.what;
+    }
   }
 }
 
@@ -299,12 +309,6 @@ TEST_F(ConversionTest, LinesWiderThan16383PixelsConvert) {
       EXPECT_EQ(korv::ReadLe16(&tga[12]), width);
     }
   }
-}
-
-TEST_F(ConversionTest, OtherLayoutsGiveOnlyTheTgaHeader) {
-  auto tga = ToTga(SixRn(5, 5, 5, {{1, 2, 3, 255, 5}}), false);
-  EXPECT_EQ(tga.size(), 18u);
-  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ConversionTest, BadEncodedLinesReportAnInputErrorAndKeepTheLinesDone) {
