@@ -13,7 +13,8 @@ namespace imgconv {
 using LongPath = korv::FixedString<255>;
 
 // An uncompressed 24- or 32-bit TGA into a plain (4 bytes a pixel) or an
-// encoded (run records) 6RN file, the picture's last row becoming line 0.
+// encoded (run records) 6RN file, the picture's top row becoming line 0
+// whichever order the TGA stores its rows and pixels in.
 void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui);
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
                             ConversionUi& ui);

@@ -1,9 +1,11 @@
 // TGA to 6RN: the TGA's pixel data is staged in the image store and its
-// rows taken from the last to the first, so the 6RN gets line 0 first
-// whatever the TGA's origin says.
+// rows taken from the last to the first, so that the 6RN gets the top line
+// first. A TGA stored top row first or right to left is turned upright on
+// its way into the store (upright_tga.h).
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -11,6 +13,7 @@
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
+#include "imgconv/conv/upright_tga.h"
 
 namespace imgconv {
 namespace {
@@ -118,7 +121,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
     return;
   }
-  const uint32_t b = header.PixelBytes();
+  uint32_t b = header.PixelBytes();
   const uint32_t width = header.width, height = header.height;
   ui.ShowStatus(2, StatusText(inputPath, outputPath, header.width, header.height), true);
 
@@ -139,8 +142,17 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
     return ShowErrorBox(ui, TooWideText(widest), "", "convert");
   }
 
+  uint32_t dataStart = uint32_t(header.PixelDataStart());
+  std::optional<UprightTga> upright;
+  if (stream == nullptr && !header.BottomFirstLeftToRight()) {
+    // Its rows come in one at a time, as those of a bottom-first 24-bit
+    // file; a bottom-first file goes on being read in whole fills.
+    upright.emplace().Open(inputPath, header);
+    stream = &*upright;
+    b = 3;
+    dataStart = tga::kHeaderSize;
+  }
   const uint32_t rowLength = b * width;
-  const uint32_t dataStart = uint32_t(header.PixelDataStart());
   uint32_t remaining = width * height * b;
   OutputFile out;
   out.Create(outputPath);

@@ -96,13 +96,29 @@ TEST_F(ConversionTest, OneColourEncodesToOneRecordALine) {
   for (int line = 0; line < 4; ++line) EXPECT_EQ(korv::ReadLe16(&sixRn[1024 + 6 * line + 4]), 300);
 }
 
-TEST_F(ConversionTest, TopLeftOriginIsStillReadLastRowFirst) {
-  // The descriptor is not looked at: the file's last row, here the
-  // picture's bottom row, becomes line 0, so the 6RN is upside down.
-  Picture p = AllDifferent(9, 6);
-  TgaOptions topLeft;
-  topLeft.topLeft = true;
-  EXPECT_EQ(ToSixRn(MakeTga(p, topLeft), false), Expected6rn(UpsideDown(p), false));
+// Whatever order the TGA stores its rows and pixels in, the 6RN is the
+// picture upright; with 64 KB of extended memory the rows pass through
+// many windows.
+TEST_F(ConversionTest, EveryTgaOriginComesOutUpright) {
+  const Picture p = BandsAndNoise(301, 97, 3);  // 87591 bytes at 24 bits
+  for (const char* kb : {"4096", "64"}) {
+    UseXms(kb);
+    for (int depth : {24, 32}) {
+      for (auto [topLeft, rightToLeft] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        TgaOptions o;
+        o.depth = depth;
+        o.imageId = "id";
+        o.topLeft = topLeft;
+        o.rightToLeft = rightToLeft;
+        for (bool encoded : {false, true}) {
+          EXPECT_EQ(ToSixRn(MakeTga(p, o), encoded), Expected6rn(p, encoded))
+              << kb << " KB, " << depth << " bits, top first " << topLeft << ", right to left "
+              << rightToLeft << (encoded ? ", encoded" : ", plain");
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ConversionTest, StatusLineNamesTheFilesAndCountsLines) {
