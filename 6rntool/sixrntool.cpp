@@ -340,12 +340,14 @@ int Encode(const Command& c) {
   const int status = RunConverter(
       input, output,
       [&] {
+        // Rows as wide as a 6RN line: the tool has the memory for one.
+        constexpr auto kWidest = imgconv::WidestRow::kSixRnLine;
         if (picture != nullptr) {
-          imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui);
+          imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui, kWidest);
         } else if (c.plain) {
-          imgconv::ConvertTgaToPlain6rn(from, to, ui);
+          imgconv::ConvertTgaToPlain6rn(from, to, ui, kWidest);
         } else {
-          imgconv::ConvertTgaToEncoded6rn(from, to, ui);
+          imgconv::ConvertTgaToEncoded6rn(from, to, ui, kWidest);
         }
       },
       picture.get());

@@ -98,8 +98,7 @@ template <uint32_t kBytes>
 
 // The input is the file `inputPath`, or `stream` when one is given.
 void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPath& outputPath,
-                     bool encoded, ConversionUi& ui) {
-  std::vector<uint8_t> row(kBufferSize);
+                     bool encoded, ConversionUi& ui, WidestRow widestRow) {
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
   if (stream != nullptr) {
@@ -136,11 +135,14 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   const uint32_t capacity = store.capacity();
   // A row and its even-length read must fit the row buffer, and a refill
   // must bring something beside the row carried over.
-  const uint32_t widest = std::min((kBufferSize - 2) / b, (capacity - 1) / b);
+  const uint32_t rowBufferSize =
+      widestRow == WidestRow::kRowBuffer ? kBufferSize : b * width + 2;
+  const uint32_t widest = std::min((rowBufferSize - 2) / b, (capacity - 1) / b);
   if (width > widest) {
     store.Close();
     return ShowErrorBox(ui, TooWideText(widest), "", "convert");
   }
+  std::vector<uint8_t> row(rowBufferSize);
 
   uint32_t dataStart = uint32_t(header.PixelDataStart());
   std::optional<UprightTga> upright;
@@ -214,18 +216,19 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
 
 }  // namespace
 
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui);
+void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                          WidestRow widestRow) {
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui, widestRow);
 }
 
 void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
-                            ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui);
+                            ConversionUi& ui, WidestRow widestRow) {
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui, widestRow);
 }
 
 void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
-                           bool encoded, ConversionUi& ui) {
-  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui);
+                           bool encoded, ConversionUi& ui, WidestRow widestRow) {
+  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui, widestRow);
 }
 
 }  // namespace imgconv
