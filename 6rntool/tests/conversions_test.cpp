@@ -139,6 +139,25 @@ TEST_F(ConversionsTest, OneRowPicturesComeBackAtEveryWidth) {
       EXPECT_EQ(TgaPicture(back), TgaPicture(tga));
     }
   }
+  // The widest row stored right to left (and top first, which one row
+  // does not show) gives the 6RN of the same picture stored left to right.
+  for (int depth : {24, 32}) {
+    SCOPED_TRACE(std::to_string(depth) + " bits, right to left");
+    const Bytes tga = MakeTga(BandsAndNoise(65535, 1, 3), depth);
+    Bytes mirrored = tga;
+    mirrored[17] |= 0x30;
+    const size_t pixelBytes = size_t(depth / 8);
+    for (size_t x = 0; x < 65535; ++x) {
+      std::copy_n(tga.begin() + 18 + pixelBytes * (65534 - x), pixelBytes,
+                  mirrored.begin() + 18 + pixelBytes * x);
+    }
+    WriteFile(At("in.tga"), tga);
+    WriteFile(At("mirrored.tga"), mirrored);
+    ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "straight.6rn"}).status, 0);
+    const Outcome o = RunTool(dir, {"encode", "mirrored.tga", "mirrored.6rn"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(At("mirrored.6rn")), ReadFile(At("straight.6rn")));
+  }
 }
 
 // A file with data in front of its first line and runs of count 0 is
