@@ -121,9 +121,9 @@ TEST_F(ConversionsTest, PicturesComeBackRoundTrip) {
 // 64000 bytes of imgconv's row buffer at 24 and 32 bits, and the widest a
 // 6RN line holds.
 TEST_F(ConversionsTest, OneRowPicturesComeBackAtEveryWidth) {
-  const std::pair<uint32_t, int> cases[] = {
-      {1, 24},     {16383, 24}, {16384, 24}, {21332, 24}, {21333, 24},
-      {65535, 24}, {15999, 32}, {16000, 32}, {65535, 32}};
+  const std::pair<uint32_t, int> cases[] = {{1, 24},     {16383, 24}, {16384, 24},
+                                            {21332, 24}, {21333, 24}, {65535, 24},
+                                            {15999, 32}, {16000, 32}, {65535, 32}};
   for (const auto& [width, depth] : cases) {
     SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(depth) + " bits");
     const Bytes tga = MakeTga(BandsAndNoise(width, 1, width), depth);

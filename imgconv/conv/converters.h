@@ -23,8 +23,8 @@ enum class WidestRow {
 // whichever order the TGA stores its rows and pixels in.
 void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
                           WidestRow widestRow = WidestRow::kRowBuffer);
-void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
-                            ConversionUi& ui, WidestRow widestRow = WidestRow::kRowBuffer);
+void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                            WidestRow widestRow = WidestRow::kRowBuffer);
 
 // A picture handed to the encoders as the uncompressed TGA file it would
 // be, for readers of other formats: an 18-byte header (type 2, 24 or 32

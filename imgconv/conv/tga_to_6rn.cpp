@@ -135,8 +135,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   const uint32_t capacity = store.capacity();
   // A row and its even-length read must fit the row buffer, and a refill
   // must bring something beside the row carried over.
-  const uint32_t rowBufferSize =
-      widestRow == WidestRow::kRowBuffer ? kBufferSize : b * width + 2;
+  const uint32_t rowBufferSize = widestRow == WidestRow::kRowBuffer ? kBufferSize : b * width + 2;
   const uint32_t widest = std::min((rowBufferSize - 2) / b, (capacity - 1) / b);
   if (width > widest) {
     store.Close();
@@ -221,8 +220,8 @@ void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath,
   ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui, widestRow);
 }
 
-void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
-                            ConversionUi& ui, WidestRow widestRow) {
+void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                            WidestRow widestRow) {
   ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui, widestRow);
 }
 

@@ -200,15 +200,16 @@ TEST_F(ImgconvTest, ASixRnOfAnUnknownLayoutIsRefusedWithItsErrorBoxAndNoOutput) 
   ASSERT_NE(junk[168], 2);
   ASSERT_NE(junk[168], 11);
   WriteFile(ImagePath("JUNK.6RN"), junk);
-  const std::string script = ClickField(1) + "type JUNK\nkey Enter\n" + ClickField(3) +
-                             "type JUNKOUT\nkey Enter\nmove 600 400\nkey Enter\nafter 10 polls\nsnap " +
-                             Path("refused.png") + "\nkey Enter\n";
+  const std::string script =
+      ClickField(1) + "type JUNK\nkey Enter\n" + ClickField(3) +
+      "type JUNKOUT\nkey Enter\nmove 600 400\nkey Enter\nafter 10 polls\nsnap " +
+      Path("refused.png") + "\nkey Enter\n";
   const ProgramRun run = Run(script);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_FALSE(HasImage("JUNKOUT.TGA"));
   const Indexed box = Snap("refused.png");
-  ExpectText(box, 22, 13,
-             "6RN layout " + std::to_string(junk[168]) + " not allowed (only 2 or 11)", 0, 7);
+  ExpectText(box, 22, 13, "6RN layout " + std::to_string(junk[168]) + " not allowed (only 2 or 11)",
+             0, 7);
   ExpectText(box, 22, 14, " - can't convert", 0, 7);
   EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n") << "the program went on to its end";
 }
