@@ -27,10 +27,10 @@ void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPat
                             WidestRow widestRow = WidestRow::kRowBuffer);
 
 // A picture handed to the encoders as the uncompressed TGA file it would
-// be, for readers of other formats: an 18-byte header (type 2, 24 or 32
-// bits, no colour map), then the pixel rows. The encoders read it at
-// increasing positions within each fill, and the fills from its end
-// towards its start.
+// be, for readers of other formats and of TGA files stored in another
+// order: an 18-byte header (type 2, 24 or 32 bits, no colour map), then
+// the pixel rows. The encoders read it at increasing positions within each
+// fill, and the fills from its end towards its start.
 class TgaStream {
  public:
   virtual ~TgaStream() = default;
