@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "6rntool/picture_stream.h"
+#include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
 
@@ -23,7 +23,7 @@ bool LooksLikeJpeg(const uint8_t* bytes, size_t count);
 // segment holds none or is malformed.
 int ExifOrientation(const uint8_t* segment, size_t length);
 
-class JpegReader : public PictureStream {
+class JpegReader : public imgconv::PictureStream {
  public:
   JpegReader();
   JpegReader(const JpegReader&) = delete;

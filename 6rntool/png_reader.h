@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "6rntool/picture_stream.h"
+#include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
 
 // True when the bytes begin with the PNG signature.
 bool LooksLikePng(const uint8_t* bytes, size_t count);
 
-class PngReader : public PictureStream {
+class PngReader : public imgconv::PictureStream {
  public:
   PngReader() = default;
   PngReader(const PngReader&) = delete;

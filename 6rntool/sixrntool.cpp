@@ -238,7 +238,8 @@ bool StoreAvailable() {
 // A picture read from another format names its own read failures.
 // Returns kSuccess or kRefused.
 int RunConverter(const std::string& input, const std::string& output,
-                 const std::function<void()>& convert, const PictureStream* stream = nullptr) {
+                 const std::function<void()>& convert,
+                 const imgconv::PictureStream* stream = nullptr) {
   std::fflush(stdout);
   const int savedOutput = dup(STDOUT_FILENO);
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -291,9 +292,9 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
 }
 
 // The reader for a picture the encoders do not read themselves (a PNG, a JPEG, a
-// run-length, colour-mapped, grey, 15/16-bit or top-first TGA), or null
-// with `error` empty for one they read byte for byte.
-std::unique_ptr<PictureStream> OpenPicture(const std::string& path, std::string& error) {
+// run-length, colour-mapped, grey or 15/16-bit TGA), or null with `error`
+// empty for one they read.
+std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std::string& error) {
   uint8_t start[18] = {};
   size_t got = 0;
   if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -325,7 +326,7 @@ int Encode(const Command& c) {
   korv::PendingOutput pending;
   if (int status = Prepare(input, output, inputFile, pending); status != kSuccess) return status;
   std::string error;
-  std::unique_ptr<PictureStream> picture = OpenPicture(inputFile.ReopenPath(), error);
+  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile.ReopenPath(), error);
   if (!error.empty()) {
     Complain(input, error);
     return kRefused;
@@ -340,12 +341,14 @@ int Encode(const Command& c) {
   const int status = RunConverter(
       input, output,
       [&] {
+        // Rows as wide as a 6RN line: the tool has the memory for one.
+        constexpr auto kWidest = imgconv::WidestRow::kSixRnLine;
         if (picture != nullptr) {
-          imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui);
+          imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui, kWidest);
         } else if (c.plain) {
-          imgconv::ConvertTgaToPlain6rn(from, to, ui);
+          imgconv::ConvertTgaToPlain6rn(from, to, ui, kWidest);
         } else {
-          imgconv::ConvertTgaToEncoded6rn(from, to, ui);
+          imgconv::ConvertTgaToEncoded6rn(from, to, ui, kWidest);
         }
       },
       picture.get());

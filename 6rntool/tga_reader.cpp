@@ -28,8 +28,7 @@ void Widen16(const uint8_t* raw, uint8_t* bgr) {
 }  // namespace
 
 bool ConverterReadsTga(const uint8_t (&bytes)[korv::tga::kHeaderSize]) {
-  const korv::tga::Header header = korv::tga::DecodeHeader(bytes);
-  return imgconv::tga::IsConvertible(header) && !header.TopFirst() && !header.RightToLeft();
+  return imgconv::tga::IsConvertible(korv::tga::DecodeHeader(bytes));
 }
 
 TgaReader::~TgaReader() {
@@ -55,8 +54,7 @@ bool TgaReader::Open(const std::string& hostPath, std::string& error) {
   width_ = h.width;
   height_ = h.height;
   depth_ = h.pixelDepth;
-  topFirst_ = h.TopFirst();
-  rightToLeft_ = h.RightToLeft();
+  header_ = h;
   kind_ = h.Kind();
   runLength_ = h.RunLength();
   if ((type & ~korv::tga::kRunLength) < korv::tga::kColourMapped ||
@@ -162,7 +160,7 @@ bool TgaReader::Index(std::string& error) {
 
 bool TgaReader::ToBgr(const uint8_t* raw, uint8_t* bgr) {
   for (uint32_t x = 0; x < width_; ++x, raw += pixelBytes_) {
-    uint8_t* out = bgr + 3 * (rightToLeft_ ? width_ - 1 - x : x);
+    uint8_t* out = bgr + 3 * header_.StoredColumn(x);
     if (kind_ == korv::tga::kColourMapped) {
       const uint32_t index = depth_ == 8 ? raw[0] : korv::ReadLe16(raw);
       if (index < mapFirst_ || index - mapFirst_ >= map_.size() / 3) {
@@ -182,7 +180,7 @@ bool TgaReader::ToBgr(const uint8_t* raw, uint8_t* bgr) {
 }
 
 bool TgaReader::DecodeRow(uint32_t y, uint8_t* bgr) {
-  const uint32_t stored = topFirst_ ? y : height_ - 1 - y;
+  const uint32_t stored = header_.StoredRow(y);
   bool read = false;
   if (runLength_) {
     RowStart state = rows_[stored];

@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "6rntool/picture_stream.h"
 #include "common/base/tga_header.h"
+#include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
 
-// True for what imgconv's encoders read themselves, byte for byte: an
-// uncompressed 24- or 32-bit true-colour TGA without a colour map, stored
-// bottom row first, left to right.
+// True for what imgconv's encoders read themselves: an uncompressed 24- or
+// 32-bit true-colour TGA without a colour map, stored in either order.
 bool ConverterReadsTga(const uint8_t (&header)[korv::tga::kHeaderSize]);
 
-class TgaReader : public PictureStream {
+class TgaReader : public imgconv::PictureStream {
  public:
   TgaReader() = default;
   TgaReader(const TgaReader&) = delete;
@@ -56,7 +55,7 @@ class TgaReader : public PictureStream {
   uint32_t depth_ = 0;
   uint8_t kind_ = 0;  // korv::tga::kColourMapped, kTrueColour or kGrey
   bool runLength_ = false;
-  bool topFirst_ = false, rightToLeft_ = false;
+  korv::tga::Header header_;  // where each picture row and column is stored
   uint64_t dataStart_ = 0;
   uint32_t mapFirst_ = 0;
   std::vector<uint8_t> map_;    // blue, green, red a colour-map entry

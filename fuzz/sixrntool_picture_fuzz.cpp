@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, file);
   std::fclose(file);
 
-  std::unique_ptr<sixrntool::PictureStream> picture;
+  std::unique_ptr<imgconv::PictureStream> picture;
   std::string error;
   if (sixrntool::LooksLikePng(data, size)) {
     auto png = std::make_unique<sixrntool::PngReader>();

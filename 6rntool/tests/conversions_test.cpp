@@ -117,11 +117,13 @@ TEST_F(ConversionsTest, PicturesComeBackRoundTrip) {
   }
 }
 
-// Every width encode takes comes back: 1, around 4 x W leaving 16 bits,
-// and the widest a 24-bit and a 32-bit row may be.
+// Every width comes back: 1, around 4 x W leaving 16 bits, around the
+// 64000 bytes of imgconv's row buffer at 24 and 32 bits, and the widest a
+// 6RN line holds.
 TEST_F(ConversionsTest, OneRowPicturesComeBackAtEveryWidth) {
-  const std::pair<uint32_t, int> cases[] = {
-      {1, 24}, {16383, 24}, {16384, 24}, {21332, 24}, {15999, 32}};
+  const std::pair<uint32_t, int> cases[] = {{1, 24},     {16383, 24}, {16384, 24},
+                                            {21332, 24}, {21333, 24}, {65535, 24},
+                                            {15999, 32}, {16000, 32}, {65535, 32}};
   for (const auto& [width, depth] : cases) {
     SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(depth) + " bits");
     const Bytes tga = MakeTga(BandsAndNoise(width, 1, width), depth);
@@ -137,9 +139,25 @@ TEST_F(ConversionsTest, OneRowPicturesComeBackAtEveryWidth) {
       EXPECT_EQ(TgaPicture(back), TgaPicture(tga));
     }
   }
-  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(21333, 1, 1), 24));
-  EXPECT_EQ(RunTool(dir, {"encode", "in.tga", "mid.6rn"}).err,
-            "6rntool: in.tga: Image wider than 21332 pixels not allowed - can't convert\n");
+  // The widest row stored right to left (and top first, which one row
+  // does not show) gives the 6RN of the same picture stored left to right.
+  for (int depth : {24, 32}) {
+    SCOPED_TRACE(std::to_string(depth) + " bits, right to left");
+    const Bytes tga = MakeTga(BandsAndNoise(65535, 1, 3), depth);
+    Bytes mirrored = tga;
+    mirrored[17] |= 0x30;
+    const size_t pixelBytes = size_t(depth / 8);
+    for (size_t x = 0; x < 65535; ++x) {
+      std::copy_n(tga.begin() + 18 + pixelBytes * (65534 - x), pixelBytes,
+                  mirrored.begin() + 18 + pixelBytes * x);
+    }
+    WriteFile(At("in.tga"), tga);
+    WriteFile(At("mirrored.tga"), mirrored);
+    ASSERT_EQ(RunTool(dir, {"encode", "in.tga", "straight.6rn"}).status, 0);
+    const Outcome o = RunTool(dir, {"encode", "mirrored.tga", "mirrored.6rn"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(At("mirrored.6rn")), ReadFile(At("straight.6rn")));
+  }
 }
 
 // A file with data in front of its first line and runs of count 0 is
@@ -214,7 +232,12 @@ TEST_F(ConversionsTest, RefusalsLeaveTheFolderAsItWas) {
        MakeSixRn(0, 0, korv::six_rn::kPlain),
        {},
        "6rntool: in: Image has a width or height of 0 - can't convert\n"},
-      // 6 KB of extended memory take plain lines of 254 pixels at most.
+      // 6 KB of extended memory take 24-bit rows of 339 pixels at most,
+      {{"encode", "in", "old"},
+       MakeTga(BandsAndNoise(340, 1, 1), 24),
+       {{"PC_XMS_KB", "6"}},
+       "6rntool: in: Image wider than 339 pixels not allowed - can't convert\n"},
+      // and plain lines of 254 pixels.
       {{"decode", "in", "old", "--24"},
        MakeSixRn(300, 1, korv::six_rn::kPlain, Bytes(1200)),
        {{"PC_XMS_KB", "6"}},

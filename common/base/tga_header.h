@@ -37,6 +37,11 @@ struct Header {
   bool RunLength() const { return (imageType & kRunLength) != 0; }
   bool TopFirst() const { return (descriptor & kTopFirst) != 0; }
   bool RightToLeft() const { return (descriptor & kRightToLeft) != 0; }
+  bool BottomFirstLeftToRight() const { return !TopFirst() && !RightToLeft(); }
+  // Where in the pixel data picture row y (0 at the top) and picture
+  // column x (0 at the left) are stored; each is its own inverse.
+  uint32_t StoredRow(uint32_t y) const { return TopFirst() ? y : height - 1u - y; }
+  uint32_t StoredColumn(uint32_t x) const { return RightToLeft() ? width - 1u - x : x; }
   uint32_t PixelBytes() const { return (pixelDepth + 7u) / 8; }
   uint32_t ColourMapEntryBytes() const { return (colourMapEntryBits + 7u) / 8; }
 

@@ -17,6 +17,10 @@ std::string TooWideText(uint32_t widest) {
   return "Image wider than " + IntToStr(int32_t(widest)) + " pixels not allowed";
 }
 
+std::string UnknownLayoutText(uint8_t layout) {
+  return "6RN layout " + IntToStr(layout) + " not allowed (only 2 or 11)";
+}
+
 std::string StatusText(std::string_view input, std::string_view output, uint16_t width,
                        uint16_t height) {
   std::string text = "Line       ";

@@ -29,6 +29,9 @@ inline constexpr std::string_view kInputError = "ERROR IN INPUT FILE.";
 // "Image wider than N pixels not allowed".
 std::string TooWideText(uint32_t widest);
 
+// "6RN layout N not allowed (only 2 or 11)".
+std::string UnknownLayoutText(uint8_t layout);
+
 // "Line       IN -> OUT Xres = W Yres = H", the arrow being 1Ah.
 std::string StatusText(std::string_view input, std::string_view output, uint16_t width,
                        uint16_t height);

@@ -12,17 +12,25 @@ namespace imgconv {
 
 using LongPath = korv::FixedString<255>;
 
+// How wide a TGA row the conversion to 6RN takes, the store permitting.
+enum class WidestRow {
+  kRowBuffer,  // what imgconv's 64000-byte row buffer holds: 21332 pixels at 24 bits, 15999 at 32
+  kSixRnLine,  // all a 6RN line can hold, 65535 pixels: the row buffer is made to fit the row
+};
+
 // An uncompressed 24- or 32-bit TGA into a plain (4 bytes a pixel) or an
-// encoded (run records) 6RN file, the picture's last row becoming line 0.
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui);
-void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
-                            ConversionUi& ui);
+// encoded (run records) 6RN file, the picture's top row becoming line 0
+// whichever order the TGA stores its rows and pixels in.
+void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                          WidestRow widestRow = WidestRow::kRowBuffer);
+void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                            WidestRow widestRow = WidestRow::kRowBuffer);
 
 // A picture handed to the encoders as the uncompressed TGA file it would
-// be, for readers of other formats: an 18-byte header (type 2, 24 or 32
-// bits, no colour map), then the pixel rows. The encoders read it at
-// increasing positions within each fill, and the fills from its end
-// towards its start.
+// be, for readers of other formats and of TGA files stored in another
+// order: an 18-byte header (type 2, 24 or 32 bits, no colour map), then
+// the pixel rows. The encoders read it at increasing positions within each
+// fill, and the fills from its end towards its start.
 class TgaStream {
  public:
   virtual ~TgaStream() = default;
@@ -35,7 +43,8 @@ class TgaStream {
 
 // The encoders on a stream; `shownPath` names it on the status line.
 void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
-                           bool encoded, ConversionUi& ui);
+                           bool encoded, ConversionUi& ui,
+                           WidestRow widestRow = WidestRow::kRowBuffer);
 
 // A plain or encoded 6RN into an uncompressed TGA of 32 bits (alpha from
 // the 6RN) or 24 bits, bottom row first. Enter stops it and deletes the

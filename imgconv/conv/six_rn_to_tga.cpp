@@ -321,7 +321,6 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   const uint16_t width = korv::six_rn::HeaderWidth(header.data());
   const uint16_t height = korv::six_rn::HeaderHeight(header.data());
   const uint8_t layout = korv::six_rn::HeaderLayout(header.data());
-  const bool known = layout == korv::six_rn::kPlain || layout == korv::six_rn::kEncoded;
   const uint32_t dataLength = fileSize - std::min(fileSize, kHeaderSize);
   if (got < kHeaderSize) {
     store.Close();
@@ -329,28 +328,28 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   }
   ui.ShowStatus(2, StatusText(inputPath, outputPath, width, height), true);
 
-  // Pictures outside what the store and the buffers can take, and plain
-  // data that cannot hold the picture, are refused before any output.
+  // Layouts the decoders do not know, pictures outside what the store and
+  // the buffers can take, and plain data that cannot hold the picture are
+  // refused before any output.
   auto refuse = [&](std::string_view subject) {
     store.Close();
     ShowErrorBox(ui, subject, "", "convert");
   };
-  if (known) {
-    const bool encoded = layout == korv::six_rn::kEncoded;
-    const uint32_t unit = encoded ? kRecordSize : kPlainPixelSize;
-    // A refill must bring something beside the line carried over; the
-    // lines themselves are held in 32-bit sizes, so any width in the
-    // header's 16 bits fits.
-    const uint32_t widest = std::min<uint32_t>(0xFFFF, (capacity - 1) / unit);
-    if (width == 0 || height == 0) return refuse(kNoPixels);
-    if (fileSize > kLargestFile) return refuse(kFileTooLarge);
-    if (width > widest) return refuse(TooWideText(widest));
-    const bool plainTooShort = !encoded && dataLength < uint64_t(kPlainPixelSize) * width * height;
-    const bool partRecord = encoded && dataLength % kRecordSize != 0;
-    if (plainTooShort || partRecord) {
-      store.Close();
-      return ShowInputError(ui);
-    }
+  const bool encoded = layout == korv::six_rn::kEncoded;
+  if (!encoded && layout != korv::six_rn::kPlain) return refuse(UnknownLayoutText(layout));
+  const uint32_t unit = encoded ? kRecordSize : kPlainPixelSize;
+  // A refill must bring something beside the line carried over; the lines
+  // themselves are held in 32-bit sizes, so any width in the header's 16
+  // bits fits.
+  const uint32_t widest = std::min<uint32_t>(0xFFFF, (capacity - 1) / unit);
+  if (width == 0 || height == 0) return refuse(kNoPixels);
+  if (fileSize > kLargestFile) return refuse(kFileTooLarge);
+  if (width > widest) return refuse(TooWideText(widest));
+  const bool plainTooShort = !encoded && dataLength < uint64_t(kPlainPixelSize) * width * height;
+  const bool partRecord = encoded && dataLength % kRecordSize != 0;
+  if (plainTooShort || partRecord) {
+    store.Close();
+    return ShowInputError(ui);
   }
 
   OutputFile out;
@@ -359,14 +358,12 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   tga::WriteHeader(tgaHeader, width, height, bits32);
   out.Write(tgaHeader, tga::kHeaderSize);
 
-  Outcome outcome = Outcome::kDone;
-  if (known) {
-    Decode d{inputPath, ui, store, out, capacity, width, height, dataLength};
-    if (layout == korv::six_rn::kEncoded) {
-      outcome = bits32 ? DecodeEncoded<4>(d) : DecodeEncoded<3>(d);
-    } else {
-      outcome = bits32 ? DecodePlain<4>(d) : DecodePlain<3>(d);
-    }
+  Decode d{inputPath, ui, store, out, capacity, width, height, dataLength};
+  Outcome outcome;
+  if (encoded) {
+    outcome = bits32 ? DecodeEncoded<4>(d) : DecodeEncoded<3>(d);
+  } else {
+    outcome = bits32 ? DecodePlain<4>(d) : DecodePlain<3>(d);
   }
   if (outcome == Outcome::kBadInput) {
     // The lines done so far are kept.

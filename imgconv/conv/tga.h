@@ -1,6 +1,7 @@
 // The TGA files the converters read and write: an 18-byte header, an image
 // ID the reader skips, then uncompressed pixels blue, green, red (and a
-// fourth byte at 32 bits), bottom row first as written here.
+// fourth byte at 32 bits), bottom row first and left to right as written
+// here, in any order the header gives as read.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // TGA to 6RN: the TGA's pixel data is staged in the image store and its
-// rows taken from the last to the first, so the 6RN gets line 0 first
-// whatever the TGA's origin says.
+// rows taken from the last to the first, so that the 6RN gets the top line
+// first. A TGA stored top row first or right to left is turned upright on
+// its way into the store (upright_tga.h).
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "common/six_rn.h"
 #include "imgconv/conv/conversion.h"
@@ -11,6 +13,7 @@
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
+#include "imgconv/conv/upright_tga.h"
 
 namespace imgconv {
 namespace {
@@ -95,8 +98,7 @@ template <uint32_t kBytes>
 
 // The input is the file `inputPath`, or `stream` when one is given.
 void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPath& outputPath,
-                     bool encoded, ConversionUi& ui) {
-  std::vector<uint8_t> row(kBufferSize);
+                     bool encoded, ConversionUi& ui, WidestRow widestRow) {
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
   if (stream != nullptr) {
@@ -118,7 +120,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
     return;
   }
-  const uint32_t b = header.PixelBytes();
+  uint32_t b = header.PixelBytes();
   const uint32_t width = header.width, height = header.height;
   ui.ShowStatus(2, StatusText(inputPath, outputPath, header.width, header.height), true);
 
@@ -133,14 +135,25 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   const uint32_t capacity = store.capacity();
   // A row and its even-length read must fit the row buffer, and a refill
   // must bring something beside the row carried over.
-  const uint32_t widest = std::min((kBufferSize - 2) / b, (capacity - 1) / b);
+  const uint32_t rowBufferSize = widestRow == WidestRow::kRowBuffer ? kBufferSize : b * width + 2;
+  const uint32_t widest = std::min((rowBufferSize - 2) / b, (capacity - 1) / b);
   if (width > widest) {
     store.Close();
     return ShowErrorBox(ui, TooWideText(widest), "", "convert");
   }
+  std::vector<uint8_t> row(rowBufferSize);
 
+  uint32_t dataStart = uint32_t(header.PixelDataStart());
+  std::optional<UprightTga> upright;
+  if (stream == nullptr && !header.BottomFirstLeftToRight()) {
+    // Its rows come in one at a time, as those of a bottom-first 24-bit
+    // file; a bottom-first file goes on being read in whole fills.
+    upright.emplace().Open(inputPath, header);
+    stream = &*upright;
+    b = 3;
+    dataStart = tga::kHeaderSize;
+  }
   const uint32_t rowLength = b * width;
-  const uint32_t dataStart = uint32_t(header.PixelDataStart());
   uint32_t remaining = width * height * b;
   OutputFile out;
   out.Create(outputPath);
@@ -202,18 +215,19 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
 
 }  // namespace
 
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui);
+void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                          WidestRow widestRow) {
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui, widestRow);
 }
 
-void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
-                            ConversionUi& ui) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui);
+void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
+                            WidestRow widestRow) {
+  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui, widestRow);
 }
 
 void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
-                           bool encoded, ConversionUi& ui) {
-  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui);
+                           bool encoded, ConversionUi& ui, WidestRow widestRow) {
+  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui, widestRow);
 }
 
 }  // namespace imgconv

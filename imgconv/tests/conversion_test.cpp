@@ -96,13 +96,29 @@ TEST_F(ConversionTest, OneColourEncodesToOneRecordALine) {
   for (int line = 0; line < 4; ++line) EXPECT_EQ(korv::ReadLe16(&sixRn[1024 + 6 * line + 4]), 300);
 }
 
-TEST_F(ConversionTest, TopLeftOriginIsStillReadLastRowFirst) {
-  // The descriptor is not looked at: the file's last row, here the
-  // picture's bottom row, becomes line 0, so the 6RN is upside down.
-  Picture p = AllDifferent(9, 6);
-  TgaOptions topLeft;
-  topLeft.topLeft = true;
-  EXPECT_EQ(ToSixRn(MakeTga(p, topLeft), false), Expected6rn(UpsideDown(p), false));
+// Whatever order the TGA stores its rows and pixels in, the 6RN is the
+// picture upright; with 64 KB of extended memory the rows pass through
+// many windows.
+TEST_F(ConversionTest, EveryTgaOriginComesOutUpright) {
+  const Picture p = BandsAndNoise(301, 97, 3);  // 87591 bytes at 24 bits
+  for (const char* kb : {"4096", "64"}) {
+    UseXms(kb);
+    for (int depth : {24, 32}) {
+      for (auto [topLeft, rightToLeft] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        TgaOptions o;
+        o.depth = depth;
+        o.imageId = "id";
+        o.topLeft = topLeft;
+        o.rightToLeft = rightToLeft;
+        for (bool encoded : {false, true}) {
+          EXPECT_EQ(ToSixRn(MakeTga(p, o), encoded), Expected6rn(p, encoded))
+              << kb << " KB, " << depth << " bits, top first " << topLeft << ", right to left "
+              << rightToLeft << (encoded ? ", encoded" : ", plain");
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ConversionTest, StatusLineNamesTheFilesAndCountsLines) {
@@ -263,6 +279,12 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
        "ERROR IN INPUT FILE."},
       {"no header", std::vector<uint8_t>(100, 0), ConversionUi::Box::kInputError,
        "ERROR IN INPUT FILE."},
+      {"layout 5", SixRn(5, 5, 5, {{1, 2, 3, 255, 5}}), ConversionUi::Box::kRefusal,
+       "6RN layout 5 not allowed (only 2 or 11) "},
+      {"layout 0, width 0", SixRn(0, 5, 0, {}), ConversionUi::Box::kRefusal,
+       "6RN layout 0 not allowed (only 2 or 11) "},
+      {"layout 255", SixRn(3, 1, 255, {{1, 2, 3, 255, 3}}), ConversionUi::Box::kRefusal,
+       "6RN layout 255 not allowed (only 2 or 11) "},
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
@@ -271,6 +293,10 @@ TEST_F(ConversionTest, SixRnRefusalsShowABoxAndWriteNothing) {
     ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
     EXPECT_EQ(ui.boxes[0].kind, c.kind) << c.what;
     EXPECT_EQ(ui.boxes[0].line1, c.line1) << c.what;
+    if (c.kind == ConversionUi::Box::kRefusal) {
+      EXPECT_EQ(ui.boxes[0].title, "ERROR") << c.what;
+      EXPECT_EQ(ui.boxes[0].line2, " - can't convert") << c.what;
+    }
   }
 }
 
@@ -299,12 +325,6 @@ TEST_F(ConversionTest, LinesWiderThan16383PixelsConvert) {
       EXPECT_EQ(korv::ReadLe16(&tga[12]), width);
     }
   }
-}
-
-TEST_F(ConversionTest, OtherLayoutsGiveOnlyTheTgaHeader) {
-  auto tga = ToTga(SixRn(5, 5, 5, {{1, 2, 3, 255, 5}}), false);
-  EXPECT_EQ(tga.size(), 18u);
-  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ConversionTest, BadEncodedLinesReportAnInputErrorAndKeepTheLinesDone) {

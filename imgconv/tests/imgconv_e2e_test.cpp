@@ -175,6 +175,45 @@ TEST_F(ImgconvTest, OneFileEachWayWithTheVariantsChosen) {
             std::vector<uint8_t>(tga.begin() + 18, tga.end()));
 }
 
+TEST_F(ImgconvTest, TgaFilesStoredTopFirstOrRightToLeftComeOutUpright) {
+  const Picture picture = BandsAndNoise(23, 9, 5);
+  TgaOptions topFirst, rightToLeft, both;
+  topFirst.topLeft = true;
+  rightToLeft.rightToLeft = true;
+  both.topLeft = both.rightToLeft = true;
+  both.depth = 32;
+  WriteFile(ImagePath("UP1.TGA"), MakeTga(picture, topFirst));
+  WriteFile(ImagePath("UP2.TGA"), MakeTga(picture, rightToLeft));
+  WriteFile(ImagePath("UP3.TGA"), MakeTga(picture, both));
+  const ProgramRun run =
+      Run(SeriesOf("UP", true) + ClickField(5) + "type OUT\nkey Enter\nkey Enter\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(ImageFile("OUT" + std::to_string(n) + ".6RN"), Expected6rn(picture, true)) << n;
+  }
+}
+
+TEST_F(ImgconvTest, ASixRnOfAnUnknownLayoutIsRefusedWithItsErrorBoxAndNoOutput) {
+  // The start of a TGA under a 6RN name: its byte 168 is no layout.
+  std::vector<uint8_t> junk = MakeTga(BandsAndNoise(100, 100, 7));
+  junk.resize(5000);
+  ASSERT_NE(junk[168], 2);
+  ASSERT_NE(junk[168], 11);
+  WriteFile(ImagePath("JUNK.6RN"), junk);
+  const std::string script =
+      ClickField(1) + "type JUNK\nkey Enter\n" + ClickField(3) +
+      "type JUNKOUT\nkey Enter\nmove 600 400\nkey Enter\nafter 10 polls\nsnap " +
+      Path("refused.png") + "\nkey Enter\n";
+  const ProgramRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(HasImage("JUNKOUT.TGA"));
+  const Indexed box = Snap("refused.png");
+  ExpectText(box, 22, 13, "6RN layout " + std::to_string(junk[168]) + " not allowed (only 2 or 11)",
+             0, 7);
+  ExpectText(box, 22, 14, " - can't convert", 0, 7);
+  EXPECT_EQ(ReadLog(), "kovremat.com\ns.exe 10\n") << "the program went on to its end";
+}
+
 TEST_F(ImgconvTest, AFullDiskIsTheWriteErrorStopAndLeavesNoPictureCutShort) {
   Image("PIC.TGA", AllDifferent(200, 200));
   WriteFile(ImagePath("OLD.6RN"), {1, 2, 3});

@@ -43,14 +43,6 @@ Picture BandsAndNoise(uint16_t width, uint16_t height, uint32_t seed) {
   return p;
 }
 
-Picture UpsideDown(const Picture& p) {
-  Picture flipped{p.width, p.height, {}};
-  for (int y = p.height - 1; y >= 0; --y) {
-    for (int x = 0; x < p.width; ++x) flipped.pixels.push_back(p.At(x, y));
-  }
-  return flipped;
-}
-
 std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& o) {
   std::vector<uint8_t> f(18, 0);
   f[0] = uint8_t(o.imageId.size());
@@ -60,12 +52,12 @@ std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& o) {
   f[14] = uint8_t(p.height);
   f[15] = uint8_t(p.height >> 8);
   f[16] = uint8_t(o.depth);
-  f[17] = uint8_t((o.depth == 32 ? 8 : 0) | (o.topLeft ? 0x20 : 0));
+  f[17] = uint8_t((o.depth == 32 ? 8 : 0) | (o.topLeft ? 0x20 : 0) | (o.rightToLeft ? 0x10 : 0));
   for (char c : o.imageId) f.push_back(uint8_t(c));
   for (int row = 0; row < p.height; ++row) {
     int y = o.topLeft ? row : p.height - 1 - row;
-    for (int x = 0; x < p.width; ++x) {
-      Rgb c = p.At(x, y);
+    for (int column = 0; column < p.width; ++column) {
+      Rgb c = p.At(o.rightToLeft ? p.width - 1 - column : column, y);
       f.push_back(c.blue);
       f.push_back(c.green);
       f.push_back(c.red);

@@ -26,15 +26,16 @@ Picture OneColour(uint16_t width, uint16_t height, Rgb colour);
 Picture AllDifferent(uint16_t width, uint16_t height);
 // Bands of one colour above, noise below: both long runs and runs of one.
 Picture BandsAndNoise(uint16_t width, uint16_t height, uint32_t seed);
-Picture UpsideDown(const Picture& p);
 
 struct TgaOptions {
   int depth = 24;
   std::string imageId;
-  bool topLeft = false;  // descriptor bit 5; rows still stored in the order given
-  uint8_t alpha = 0x40;  // fourth byte at 32 bits, which a 6RN never takes
+  bool topLeft = false;      // descriptor bit 5: rows stored top first
+  uint8_t alpha = 0x40;      // fourth byte at 32 bits, which a 6RN never takes
+  bool rightToLeft = false;  // descriptor bit 4: pixels stored right to left
 };
-// Rows bottom first (or top first with topLeft).
+// Rows bottom first (or top first with topLeft), pixels left to right (or
+// right to left).
 std::vector<uint8_t> MakeTga(const Picture& p, const TgaOptions& options = {});
 // The 6RN of p: line 0 is the picture's top row (the last row of a
 // bottom-left TGA).

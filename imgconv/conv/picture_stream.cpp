@@ -1,11 +1,11 @@
-#include "6rntool/picture_stream.h"
+#include "imgconv/conv/picture_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "imgconv/conv/tga.h"
 
-namespace sixrntool {
+namespace imgconv {
 
 void PictureStream::SetPictureSize(uint16_t width, uint16_t height) {
   width_ = width;
@@ -51,4 +51,4 @@ uint32_t PictureStream::Read(uint32_t position, uint8_t* bytes, uint32_t count) 
   return done;
 }
 
-}  // namespace sixrntool
+}  // namespace imgconv

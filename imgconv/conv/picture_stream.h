@@ -1,5 +1,6 @@
-// A picture read row by row from a file of another format, offered to
-// imgconv's encoders as the uncompressed 24-bit TGA they take: its header,
+// A picture read row by row from a file the encoders do not read byte for
+// byte (a TGA stored top row first or right to left, a file of another
+// format), offered to the encoders as the uncompressed 24-bit TGA they take: its header,
 // then the rows bottom first, so the top row lies at the stream's end and
 // is the first the encoders ask for. The rows are decoded from the top
 // down and each is held only until the encoders have taken it: memory
@@ -13,9 +14,9 @@
 
 #include "imgconv/conv/converters.h"
 
-namespace sixrntool {
+namespace imgconv {
 
-class PictureStream : public imgconv::TgaStream {
+class PictureStream : public TgaStream {
  public:
   uint32_t Size() const override { return size_; }
   uint32_t Read(uint32_t position, uint8_t* bytes, uint32_t count) override;
@@ -45,4 +46,4 @@ class PictureStream : public imgconv::TgaStream {
   std::deque<HeldRow> held_;  // rows decoded and not yet wholly taken
 };
 
-}  // namespace sixrntool
+}  // namespace imgconv
