@@ -1,5 +1,6 @@
 #include "imgconv/conv/conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "imgconv/conv/decimal.h"
@@ -32,19 +33,41 @@ void OutputFile::Create(std::string_view path) {
   if (int e = pc::dos::Create(path, handle_); e != 0) pc::dos::IoErrorStop(e);
   path_ = path;
   WatchUnfinishedOutput(path);
+  bool device = true;
+  gathering_ = pc::dos::IsDevice(handle_, device) == pc::dos::kOk && !device;
+  if (gathering_) gathered_.reserve(kGatherSize);
 }
 
 void OutputFile::Write(const void* bytes, uint32_t count) {
   KeepWatchingSignals();
+  if (!gathering_) return WriteToFile(bytes, count);
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const uint32_t n = std::min<uint32_t>(count, kGatherSize - uint32_t(gathered_.size()));
+    gathered_.insert(gathered_.end(), from, from + n);
+    from += n;
+    count -= n;
+    // The file began empty and every gathered write is whole, so each one
+    // starts at a megabyte boundary.
+    if (gathered_.size() == kGatherSize) {
+      WriteToFile(gathered_.data(), kGatherSize);
+      gathered_.clear();
+    }
+  }
+}
+
+void OutputFile::Close() {
+  if (!gathered_.empty()) WriteToFile(gathered_.data(), uint32_t(gathered_.size()));
+  gathered_.clear();
+  ForgetUnfinishedOutput();
+  if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
+}
+
+void OutputFile::WriteToFile(const void* bytes, uint32_t count) {
   uint32_t written = 0;
   int e = pc::dos::Write(handle_, bytes, count, written);
   if (e == 0 && written != count) e = pc::dos::kDiskWriteError;  // disk full
   if (e != 0) Fail(e);
-}
-
-void OutputFile::Close() {
-  ForgetUnfinishedOutput();
-  if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
 }
 
 void OutputFile::Fail(int dosError) {

@@ -36,8 +36,18 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
 // The output file and its buffer. Any write failure is the run-time
 // input/output error stop, after the output written so far is deleted; so
 // is any other end of the program before Close (unfinished_output.h).
+//
+// The converters hand over their output in pieces of about 60000 bytes; a
+// disk takes writes of whole megabytes at megabyte boundaries much faster,
+// so on a regular file the pieces are gathered and written a megabyte at a
+// time (the rest at Close). A device or a pipe gets each piece as it comes.
+// The file's bytes are the same either way, and so is a failure: a full
+// disk or any other write error stops the conversion with the same error
+// and deletes the file, at the gathered write that holds the failing piece.
 class OutputFile {
  public:
+  static constexpr uint32_t kGatherSize = 1 << 20;
+
   void Create(std::string_view path);
   void Write(const void* bytes, uint32_t count);
   void WritePiece() {
@@ -50,10 +60,13 @@ class OutputFile {
   uint32_t fill = 0;
 
  private:
+  void WriteToFile(const void* bytes, uint32_t count);
   [[noreturn]] void Fail(int dosError);
 
   pc::dos::Handle handle_ = 0;
   std::string path_;
+  bool gathering_ = false;
+  std::vector<uint8_t> gathered_;  // at most kGatherSize bytes not yet written
 };
 
 }  // namespace imgconv

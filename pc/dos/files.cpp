@@ -167,6 +167,15 @@ int Close(Handle handle) {
   return close(fd) == 0 ? kOk : kDiskWriteError;
 }
 
+int IsDevice(Handle handle, bool& device) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return kAccessDenied;
+  device = !S_ISREG(info.st_mode);
+  return kOk;
+}
+
 bool IsLent(std::string_view dosPath) {
   return LentDescriptor(dosPath) >= 0;
 }
