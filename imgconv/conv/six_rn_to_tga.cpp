@@ -105,14 +105,20 @@ class TgaWriter {
     }
   }
 
-  void PutPixels(const uint8_t* rgba, uint32_t count, uint16_t linesForStatus) {
+  // `count` plain pixels from the store at `offset`, moved straight into
+  // the output buffer and turned into TGA pixels where they lie: each word
+  // is loaded before the pixel that overwrites it is stored, as a 3-byte
+  // pixel never reaches the word of the next one.
+  void PutStoredPixels(uint32_t offset, uint32_t count, uint16_t linesForStatus) {
     while (count > 0) {
-      const uint32_t n = std::min(count, Room());
+      const uint32_t n = std::min({count, Room(), (kBufferSize - fill_) / kPlainPixelSize});
+      uint8_t* const at = buffer_ + fill_;
+      d_.store.CopyFrom(offset, at, kPlainPixelSize * n);
       for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t pixel = TgaPixel(rgba + kPlainPixelSize * k);
-        std::memcpy(buffer_ + fill_ + kBytes * k, &pixel, 4);
+        const uint32_t pixel = TgaPixel(at + kPlainPixelSize * k);
+        std::memcpy(at + kBytes * k, &pixel, 4);
       }
-      rgba += kPlainPixelSize * n;
+      offset += kPlainPixelSize * n;
       fill_ += kBytes * n;
       count -= n;
       WritePieceWhenPassed(linesForStatus);
@@ -277,15 +283,13 @@ template <uint32_t kBytes>
 Outcome DecodePlain(Decode& d) {
   TgaWriter<kBytes> tga(d);
   const uint32_t lineLength = kPlainPixelSize * d.width;
-  std::vector<uint8_t> line(lineLength);
   d.Refill(0);
   uint32_t rowPosition = d.windowEnd;
   for (uint16_t i = 0; i < d.height; ++i) {
     uint8_t key = 0;
     if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
     rowPosition -= lineLength;
-    d.store.CopyFrom(rowPosition, line.data(), lineLength);
-    tga.PutPixels(line.data(), d.width, i);
+    tga.PutStoredPixels(rowPosition, d.width, i);
     if (rowPosition < lineLength && d.dataLength != 0) {
       d.Refill(rowPosition);
       rowPosition = d.windowEnd;
