@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/unfinished_output.h"
@@ -35,30 +36,41 @@ void OutputFile::Create(std::string_view path) {
   WatchUnfinishedOutput(path);
   bool device = true;
   gathering_ = pc::dos::IsDevice(handle_, device) == pc::dos::kOk && !device;
-  if (gathering_) gathered_.reserve(kGatherSize);
+  if (gathering_) pieces_.resize(kGatherSize + kBufferSize);
+}
+
+void OutputFile::WritePiece() {
+  KeepWatchingSignals();
+  if (!gathering_) {
+    WriteToFile(pieces_.data(), fill);
+    fill = 0;
+    return;
+  }
+  pieceStart_ += fill;
+  fill = 0;
+  // The file began empty and every write but the last is a whole
+  // megabyte, so each one starts at a megabyte boundary.
+  if (pieceStart_ >= kGatherSize) {
+    WriteToFile(pieces_.data(), kGatherSize);
+    pieceStart_ -= kGatherSize;
+    std::memmove(pieces_.data(), pieces_.data() + kGatherSize, pieceStart_);
+  }
 }
 
 void OutputFile::Write(const void* bytes, uint32_t count) {
-  KeepWatchingSignals();
-  if (!gathering_) return WriteToFile(bytes, count);
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
-    const uint32_t n = std::min<uint32_t>(count, kGatherSize - uint32_t(gathered_.size()));
-    gathered_.insert(gathered_.end(), from, from + n);
-    from += n;
-    count -= n;
-    // The file began empty and every gathered write is whole, so each one
-    // starts at a megabyte boundary.
-    if (gathered_.size() == kGatherSize) {
-      WriteToFile(gathered_.data(), kGatherSize);
-      gathered_.clear();
-    }
+    fill = std::min(count, kBufferSize);
+    std::memcpy(Piece(), from, fill);
+    from += fill;
+    count -= fill;
+    WritePiece();
   }
 }
 
 void OutputFile::Close() {
-  if (!gathered_.empty()) WriteToFile(gathered_.data(), uint32_t(gathered_.size()));
-  gathered_.clear();
+  if (pieceStart_ > 0) WriteToFile(pieces_.data(), pieceStart_);
+  pieceStart_ = 0;
   ForgetUnfinishedOutput();
   if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
 }

@@ -71,7 +71,7 @@ uint32_t TgaPixel(const uint8_t* rgba) {
 template <uint32_t kBytes>
 class TgaWriter {
  public:
-  explicit TgaWriter(Decode& d) : d_(d), buffer_(d.out.buffer.data()), fill_(d.out.fill) {}
+  explicit TgaWriter(Decode& d) : d_(d), buffer_(d.out.Piece()), fill_(d.out.fill) {}
   ~TgaWriter() { d_.out.fill = fill_; }
   TgaWriter(const TgaWriter&) = delete;
   TgaWriter& operator=(const TgaWriter&) = delete;
@@ -161,12 +161,13 @@ class TgaWriter {
   void WritePiece(uint16_t linesForStatus) {
     d_.out.fill = fill_;
     d_.out.WritePiece();
+    buffer_ = d_.out.Piece();
     fill_ = 0;
     d_.ui.ShowStatus(7, IntToStr(linesForStatus), false);
   }
 
   Decode& d_;
-  uint8_t* const buffer_;
+  uint8_t* buffer_;  // the piece being made
   uint32_t fill_;
   std::vector<uint8_t> spareLine_;
 };
