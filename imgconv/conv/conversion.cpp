@@ -36,13 +36,13 @@ void OutputFile::Create(std::string_view path) {
   WatchUnfinishedOutput(path);
   bool device = true;
   gathering_ = pc::dos::IsDevice(handle_, device) == pc::dos::kOk && !device;
-  if (gathering_) pieces_.resize(kGatherSize + kBufferSize);
+  if (gathering_) pieces_.reset(new uint8_t[kGatherSize + kBufferSize]);
 }
 
 void OutputFile::WritePiece() {
   KeepWatchingSignals();
   if (!gathering_) {
-    WriteToFile(pieces_.data(), fill);
+    WriteToFile(pieces_.get(), fill);
     fill = 0;
     return;
   }
@@ -51,9 +51,9 @@ void OutputFile::WritePiece() {
   // The file began empty and every write but the last is a whole
   // megabyte, so each one starts at a megabyte boundary.
   if (pieceStart_ >= kGatherSize) {
-    WriteToFile(pieces_.data(), kGatherSize);
+    WriteToFile(pieces_.get(), kGatherSize);
     pieceStart_ -= kGatherSize;
-    std::memmove(pieces_.data(), pieces_.data() + kGatherSize, pieceStart_);
+    std::memmove(pieces_.get(), pieces_.get() + kGatherSize, pieceStart_);
   }
 }
 
@@ -69,7 +69,7 @@ void OutputFile::Write(const void* bytes, uint32_t count) {
 }
 
 void OutputFile::Close() {
-  if (pieceStart_ > 0) WriteToFile(pieces_.data(), pieceStart_);
+  if (pieceStart_ > 0) WriteToFile(pieces_.get(), pieceStart_);
   pieceStart_ = 0;
   ForgetUnfinishedOutput();
   if (int e = pc::dos::Close(handle_); e != 0) Fail(e);

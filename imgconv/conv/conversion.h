@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ class OutputFile {
   void Create(std::string_view path);
   // Where the piece being made goes, with room for kBufferSize bytes;
   // `fill` of them are made. It moves on every WritePiece.
-  uint8_t* Piece() { return pieces_.data() + pieceStart_; }
+  uint8_t* Piece() { return pieces_.get() + pieceStart_; }
   void WritePiece();
   // Bytes of their own as a piece, between pieces (fill is 0).
   void Write(const void* bytes, uint32_t count);
@@ -69,8 +70,9 @@ class OutputFile {
   std::string path_;
   bool gathering_ = false;
   // The pieces not yet written (at most kGatherSize bytes when gathering),
-  // then the piece being made.
-  std::vector<uint8_t> pieces_ = std::vector<uint8_t>(kBufferSize);
+  // then the piece being made. Left uninitialised, so that a small picture
+  // touches only the pages it fills.
+  std::unique_ptr<uint8_t[]> pieces_{new uint8_t[kBufferSize]};
   uint32_t pieceStart_ = 0;
 };
 
