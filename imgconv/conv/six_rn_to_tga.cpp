@@ -105,20 +105,17 @@ class TgaWriter {
     }
   }
 
-  // `count` plain pixels from the store at `offset`, moved straight into
-  // the output buffer and turned into TGA pixels where they lie: each word
-  // is loaded before the pixel that overwrites it is stored, as a 3-byte
-  // pixel never reaches the word of the next one.
+  // `count` plain pixels read in place from the store at `offset`.
   void PutStoredPixels(uint32_t offset, uint32_t count, uint16_t linesForStatus) {
+    const uint8_t* rgba = d_.store.Bytes(offset, kPlainPixelSize * count);
     while (count > 0) {
-      const uint32_t n = std::min({count, Room(), (kBufferSize - fill_) / kPlainPixelSize});
+      const uint32_t n = std::min(count, Room());
       uint8_t* const at = buffer_ + fill_;
-      d_.store.CopyFrom(offset, at, kPlainPixelSize * n);
       for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t pixel = TgaPixel(at + kPlainPixelSize * k);
+        const uint32_t pixel = TgaPixel(rgba + kPlainPixelSize * k);
         std::memcpy(at + kBytes * k, &pixel, 4);
       }
-      offset += kPlainPixelSize * n;
+      rgba += kPlainPixelSize * n;
       fill_ += kBytes * n;
       count -= n;
       WritePieceWhenPassed(linesForStatus);
