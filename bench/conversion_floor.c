@@ -87,20 +87,25 @@ static size_t PlainRow(const unsigned char* row, unsigned char* to) {
   return 4 * (size_t)width;
 }
 
+/* The record of the run so far is stored at every pixel and kept where
+ * the colour changes, without a branch on the picture: a photograph
+ * changes colour every pixel or two. */
 static size_t EncodedRow(const unsigned char* row, unsigned char* to) {
-  unsigned char* const start = to;
-  for (unsigned x = 0; x < width;) {
-    const uint32_t bgr = Load(row + (size_t)x * pixelBytes) & 0xFFFFFF;
-    unsigned n = 1;
-    while (x + n < width && (Load(row + (size_t)(x + n) * pixelBytes) & 0xFFFFFF) == bgr) ++n;
-    const uint32_t rgba = (__builtin_bswap32(bgr) >> 8) | 0xFF000000u;
-    memcpy(to, &rgba, 4);
-    to[4] = (unsigned char)n;
-    to[5] = (unsigned char)(n >> 8);
-    to += 6;
-    x += n;
+  size_t fill = 0;
+  uint32_t colour = Load(row) & 0xFFFFFF;
+  unsigned runStart = 0;
+  for (unsigned x = 1; x <= width; ++x) {
+    const uint32_t pixel = x < width ? Load(row + (size_t)x * pixelBytes) & 0xFFFFFF : 0xFF000000u;
+    const uint32_t rgba = (__builtin_bswap32(colour) >> 8) | 0xFF000000u;
+    const uint16_t count = (uint16_t)(x - runStart);
+    memcpy(to + fill, &rgba, 4);
+    memcpy(to + fill + 4, &count, 2);
+    const uint32_t changed = 0u - (uint32_t)(pixel != colour);
+    fill += 6 & changed;
+    runStart ^= (runStart ^ x) & changed;
+    colour = pixel;
   }
-  return (size_t)(to - start);
+  return fill;
 }
 
 static size_t TgaRow(const unsigned char* line, unsigned char* to) {
