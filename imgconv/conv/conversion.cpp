@@ -40,7 +40,6 @@ void OutputFile::Create(std::string_view path) {
 }
 
 void OutputFile::WritePiece() {
-  KeepWatchingSignals();
   if (!gathering_) {
     WriteToFile(pieces_.get(), fill);
     fill = 0;
@@ -76,6 +75,7 @@ void OutputFile::Close() {
 }
 
 void OutputFile::WriteToFile(const void* bytes, uint32_t count) {
+  KeepWatchingSignals();
   uint32_t written = 0;
   int e = pc::dos::Write(handle_, bytes, count, written);
   if (e == 0 && written != count) e = pc::dos::kDiskWriteError;  // disk full

@@ -22,7 +22,7 @@ inline constexpr uint8_t kStoreNoDriver = 0xF0;   // no XMS driver was found
 inline constexpr uint8_t kStoreTooLittle = 0xF1;  // the largest free block is below 6 KB
 inline constexpr uint16_t kStoreSmallestBlockKb = 6;
 
-inline constexpr uint32_t kFillChunk = 64000;  // bytes a fill reads at a time
+inline constexpr uint32_t kFillChunk = 1 << 20;  // bytes a fill reads at a time
 
 // The store of one conversion: the driver's presence, the block's handle,
 // its capacity and the file position the next fill reads from. The
