@@ -14,7 +14,7 @@
 namespace imgconv {
 
 inline constexpr uint32_t kBufferSize = 64000;  // row, output and header buffers
-inline constexpr uint32_t kPieceSize = 60000;   // output goes to the file in pieces this big
+inline constexpr uint32_t kPieceSize = 60000;   // the converters make their output in pieces this big
 inline constexpr uint8_t kEnter = 13;
 inline constexpr char kArrow = '\x1A';
 

@@ -112,8 +112,8 @@ uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint3
 uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
                                     uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
                                     uint32_t& endOffset, bool& firstFill) {
-  // The carry-over holds the unconsumed start of the window, which for the
-  // widest lines is more than one transfer chunk.
+  // The unconsumed start of the window waits aside while the new bytes
+  // are read over it.
   std::vector<uint8_t> carryOver(Even(keepLength) + 2);
   if (!firstFill) CopyFrom(keepOffset, carryOver.data(), Even(keepLength));
 
