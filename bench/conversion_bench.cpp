@@ -15,28 +15,27 @@
 // timing starts, so all three find it in the page cache; the three are
 // then run in turn N times (5 by default) and the medians compared, which
 // keeps a busy moment of a shared machine from deciding a ratio.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_pictures.h"
+#include "bench/process_runs.h"
 #include "imgconv/conv/converters.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Measure;
+using bench::Median;
+using bench::MakeTga;
+using bench::Pattern;
+using bench::Run;
 
 class QuietUi : public imgconv::ConversionUi {
  public:
@@ -58,90 +57,6 @@ int RunConversion(const std::string& job, const std::string& in, const std::stri
     if (job == "tga32") imgconv::Convert6rnToTga(input, output, true, ui);
     return 0;
   });
-}
-
-struct Run {
-  double seconds = 0;
-  long maxRssKb = 0;
-  int status = 0;
-};
-
-Run Measure(const std::vector<std::string>& command, const char* xmsKb = nullptr) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = command;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (xmsKb != nullptr) setenv("PC_XMS_KB", xmsKb, 1);
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  Run run;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    run.status = -1;
-    return run;
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.maxRssKb = usage.ru_maxrss;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// The run of median time (the status and memory of the slowest run, so a
-// failure is not hidden).
-Run Median(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(),
-            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-  Run median = runs[runs.size() / 2];
-  for (const Run& r : runs) {
-    if (r.status != 0) median.status = r.status;
-    median.maxRssKb = std::max(median.maxRssKb, r.maxRssKb);
-  }
-  return median;
-}
-
-enum class Pattern { kBandsAndNoise, kPhotograph };
-
-// A bottom-left TGA written row by row: the top half in flat bands, the
-// bottom half noise of few colours; or a photograph's smooth gradients
-// with a grain of a few levels, so runs are a pixel or two long.
-void MakeTga(const std::string& path, int width, int height, int depth, Pattern pattern) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  uint8_t header[18] = {0, 0, 2};
-  header[12] = uint8_t(width);
-  header[13] = uint8_t(width >> 8);
-  header[14] = uint8_t(height);
-  header[15] = uint8_t(height >> 8);
-  header[16] = uint8_t(depth);
-  std::fwrite(header, 1, 18, f);
-  std::mt19937 random(1);
-  const int b = depth / 8;
-  std::vector<uint8_t> row(size_t(width) * b);
-  for (int fileRow = 0; fileRow < height; ++fileRow) {
-    int y = height - 1 - fileRow;
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = &row[size_t(x) * b];
-      if (pattern == Pattern::kPhotograph) {
-        const uint32_t grain = (x * 7 + y * 13) % 5 < 3 ? random() % 3 : 0;
-        p[0] = uint8_t(x * 255 / width);
-        p[1] = uint8_t(y * 255 / height);
-        p[2] = uint8_t((x + y) / 40 + grain);
-      } else if (y < height / 2) {
-        p[0] = 200;
-        p[1] = uint8_t(x / 400);
-        p[2] = uint8_t(y / 64 * 30);
-      } else {
-        uint32_t r = random();
-        p[0] = uint8_t(r);
-        p[1] = uint8_t(r >> 8);
-        p[2] = uint8_t(r >> 16);
-      }
-      if (b == 4) p[3] = 255;
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
-  }
-  std::fclose(f);
 }
 
 }  // namespace

@@ -349,6 +349,27 @@ TEST_F(ConversionsTest, WriteAndReadFailuresNameTheFileAndTheCause) {
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.6rn", "in.tga"}));
 }
 
+// The output goes to a file a megabyte at a time: a failure in a later
+// megabyte, or in the rest written at the end, is reported and cleaned up
+// as one in the first.
+TEST_F(ConversionsTest, AWriteFailurePastTheFirstMegabyteIsReportedAlike) {
+  WriteFile(At("in.tga"), MakeTga(BandsAndNoise(800, 800, 4), 24));  // 2.56 MB of plain 6RN
+  // In blocks of 512 bytes: 1.5 MB fail in the second megabyte, 2.3 MB in
+  // the rest.
+  for (const char* limit : {"3000", "4500"}) {
+    SCOPED_TRACE(limit);
+    Outcome o = RunTool(dir,
+                        {"-c",
+                         std::string("trap '' XFSZ; ulimit -f ") + limit +
+                             "; exec \"$0\" encode in.tga out.6rn --plain",
+                         std::string(KORV_BIN) + "/6rntool"},
+                        {}, "/bin/sh");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "6rntool: out.6rn: cannot be written: File too large\n");
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.tga"}));
+  }
+}
+
 // File names are host paths exactly as given: another spelling of a name
 // is another file, a drive letter is part of the name, and a name ending
 // in '/' is refused, whatever PC_DRIVES maps.

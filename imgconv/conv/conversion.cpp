@@ -1,6 +1,8 @@
 #include "imgconv/conv/conversion.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/unfinished_output.h"
@@ -36,19 +38,52 @@ void OutputFile::Create(std::string_view path) {
   if (int e = pc::dos::Create(path, handle_); e != 0) pc::dos::IoErrorStop(e);
   path_ = path;
   WatchUnfinishedOutput(path);
+  bool device = true;
+  gathering_ = pc::dos::IsDevice(handle_, device) == pc::dos::kOk && !device;
+  if (gathering_) pieces_.reset(new uint8_t[kGatherSize + kBufferSize]);
+}
+
+void OutputFile::WritePiece() {
+  if (!gathering_) {
+    WriteToFile(pieces_.get(), fill);
+    fill = 0;
+    return;
+  }
+  pieceStart_ += fill;
+  fill = 0;
+  // The file began empty and every write but the last is a whole
+  // megabyte, so each one starts at a megabyte boundary.
+  if (pieceStart_ >= kGatherSize) {
+    WriteToFile(pieces_.get(), kGatherSize);
+    pieceStart_ -= kGatherSize;
+    std::memmove(pieces_.get(), pieces_.get() + kGatherSize, pieceStart_);
+  }
 }
 
 void OutputFile::Write(const void* bytes, uint32_t count) {
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    fill = std::min(count, kBufferSize);
+    std::memcpy(Piece(), from, fill);
+    from += fill;
+    count -= fill;
+    WritePiece();
+  }
+}
+
+void OutputFile::Close() {
+  if (pieceStart_ > 0) WriteToFile(pieces_.get(), pieceStart_);
+  pieceStart_ = 0;
+  ForgetUnfinishedOutput();
+  if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
+}
+
+void OutputFile::WriteToFile(const void* bytes, uint32_t count) {
   KeepWatchingSignals();
   uint32_t written = 0;
   int e = pc::dos::Write(handle_, bytes, count, written);
   if (e == 0 && written != count) e = pc::dos::kDiskWriteError;  // disk full
   if (e != 0) Fail(e);
-}
-
-void OutputFile::Close() {
-  ForgetUnfinishedOutput();
-  if (int e = pc::dos::Close(handle_); e != 0) Fail(e);
 }
 
 void OutputFile::Fail(int dosError) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace imgconv {
 
 inline constexpr uint32_t kBufferSize = 64000;  // row, output and header buffers
-inline constexpr uint32_t kPieceSize = 60000;   // output goes to the file in pieces this big
+inline constexpr uint32_t kPieceSize = 60000;   // the converters make their output in pieces this big
 inline constexpr uint8_t kEnter = 13;
 inline constexpr char kArrow = '\x1A';
 
@@ -36,27 +37,46 @@ std::string UnknownLayoutText(uint8_t layout);
 std::string StatusText(std::string_view input, std::string_view output, uint16_t width,
                        uint16_t height);
 
-// The output file and its buffer. Any write failure is the run-time
-// input/output error stop, after the output written so far is deleted; so
-// is any other end of the program before Close (unfinished_output.h).
+// The output file and the buffer its pieces are made in. Any write
+// failure is the run-time input/output error stop, after the output
+// written so far is deleted; so is any other end of the program before
+// Close (unfinished_output.h).
+//
+// The converters make their output in pieces of about 60000 bytes; a disk
+// takes writes of whole megabytes at megabyte boundaries much faster, so on
+// a regular file each piece is made right behind the ones before it and
+// the file written a megabyte at a time (the rest at Close). A device or a
+// pipe gets each piece as it is done. The file's bytes are the same either
+// way, and so is a failure: a full disk or any other write error stops the
+// conversion with the same error and deletes the file, at the write that
+// holds the failing piece.
 class OutputFile {
  public:
+  static constexpr uint32_t kGatherSize = 1 << 20;
+
   void Create(std::string_view path);
+  // Where the piece being made goes, with room for kBufferSize bytes;
+  // `fill` of them are made. It moves on every WritePiece.
+  uint8_t* Piece() { return pieces_.get() + pieceStart_; }
+  void WritePiece();
+  // Bytes of their own as a piece, between pieces (fill is 0).
   void Write(const void* bytes, uint32_t count);
-  void WritePiece() {
-    Write(buffer.data(), fill);
-    fill = 0;
-  }
   void Close();
 
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kBufferSize);
   uint32_t fill = 0;
 
  private:
+  void WriteToFile(const void* bytes, uint32_t count);
   [[noreturn]] void Fail(int dosError);
 
   pc::dos::Handle handle_ = 0;
   std::string path_;
+  bool gathering_ = false;
+  // The pieces not yet written (at most kGatherSize bytes when gathering),
+  // then the piece being made. Left uninitialised, so that a small picture
+  // touches only the pages it fills.
+  std::unique_ptr<uint8_t[]> pieces_{new uint8_t[kBufferSize]};
+  uint32_t pieceStart_ = 0;
 };
 
 }  // namespace imgconv

@@ -31,6 +31,10 @@ uint8_t ImageStore::Allocate(uint16_t kb) {
 
 uint8_t ImageStore::Free() {
   if (!driverFound_) return kStoreNoDriver;
+  if (block_ != nullptr) {
+    if (uint8_t status = pc::xms::Unlock(handle_); status != 0) return status;
+    block_ = nullptr;
+  }
   uint8_t status = pc::xms::Free(handle_);
   // A stale handle could name a block that is no longer the store's.
   if (status == 0) handle_ = 0;
@@ -49,10 +53,23 @@ void ImageStore::Open() {
   if (largestKb < kStoreSmallestBlockKb) Check(kStoreTooLittle);
   capacity_ = uint32_t(largestKb - 5) * 1020;
   Check(Allocate(largestKb));
+  // Locked, the block is read and filled in place rather than through
+  // moves to and from a buffer of the program's.
+  Check(pc::xms::Lock(handle_, block_));
+  blockSize_ = uint32_t(largestKb) * 1024;
 }
 
 void ImageStore::Close() {
   Check(Free());
+}
+
+uint8_t* ImageStore::InBlock(uint32_t offset, uint32_t length, bool source) {
+  if (block_ == nullptr) Check(source ? pc::xms::kInvalidSourceHandle : pc::xms::kInvalidDestHandle);
+  if (offset > blockSize_) {
+    Check(source ? pc::xms::kInvalidSourceOffset : pc::xms::kInvalidDestOffset);
+  }
+  if (length > blockSize_ - offset) Check(pc::xms::kInvalidLength);
+  return block_ + offset;
 }
 
 uint16_t ImageStore::ReadWord(uint32_t offset) {
@@ -95,19 +112,19 @@ uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint3
 uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
                                     uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
                                     uint32_t& endOffset, bool& firstFill) {
-  // The carry-over holds the unconsumed start of the window, which for the
-  // widest lines is more than one transfer chunk.
-  std::vector<uint8_t> carryOver(std::max(kFillChunk, Even(keepLength)) + 2);
-  std::vector<uint8_t> transfer(kFillChunk + 2);
+  // The unconsumed start of the window waits aside while the new bytes
+  // are read over it.
+  std::vector<uint8_t> carryOver(Even(keepLength) + 2);
   if (!firstFill) CopyFrom(keepOffset, carryOver.data(), Even(keepLength));
 
   uint32_t chunk = std::min(count, kFillChunk);
   uint32_t cursor = destination;
   uint32_t readTotal = 0;
   while (count > 0) {
-    const uint32_t n = readNext(transfer.data(), chunk);
+    // As far into the block as a move of the chunk, rounded up to an even
+    // length, may reach.
+    const uint32_t n = readNext(InBlock(cursor, Even(chunk), false), chunk);
     if (n == 0) break;  // the file ended early: the caller sees the shortfall
-    CopyTo(transfer.data(), cursor, Even(n));
     cursor += n;
     count -= n;
     readTotal += n;

@@ -22,7 +22,7 @@ inline constexpr uint8_t kStoreNoDriver = 0xF0;   // no XMS driver was found
 inline constexpr uint8_t kStoreTooLittle = 0xF1;  // the largest free block is below 6 KB
 inline constexpr uint16_t kStoreSmallestBlockKb = 6;
 
-inline constexpr uint32_t kFillChunk = 64000;  // bytes a fill reads and moves at a time
+inline constexpr uint32_t kFillChunk = 1 << 20;  // bytes a fill reads at a time
 
 // The store of one conversion: the driver's presence, the block's handle,
 // its capacity and the file position the next fill reads from. The
@@ -45,6 +45,11 @@ class ImageStore {
   uint16_t handle() const { return handle_; }
   uint32_t capacity() const { return capacity_; }
 
+  // The `length` bytes at a store offset, in place: the block stays locked
+  // while the store is open, and they are the program's to read until the
+  // next fill. Beyond the block is the driver's error for a move.
+  const uint8_t* Bytes(uint32_t offset, uint32_t length) { return InBlock(offset, length, true); }
+
   // The 16-bit word at a store offset.
   uint16_t ReadWord(uint32_t offset);
   // Moves between the store and the program's memory; `length` must be even.
@@ -56,8 +61,7 @@ class ImageStore {
   uint32_t refillPosition() const { return refillPosition_; }
 
   // The window fill: reads `count` bytes of `fileName` from the refill
-  // position into the store at `destination` (each move rounded up to an
-  // even length), and unless `firstFill` is set carries `keepLength` bytes
+  // position straight into the store at `destination`, and unless `firstFill` is set carries `keepLength` bytes
   // from `keepOffset` over to right behind them. `endOffset` receives the
   // end of what the store now holds; `firstFill` is false afterwards. Ends
   // early at the end of the file and returns the bytes read from it.
@@ -77,9 +81,15 @@ class ImageStore {
   void Check(uint8_t status);
 
  private:
+  // Where `length` bytes from `offset` lie in the locked block; outside it,
+  // the failure screen with the error a move there would give.
+  uint8_t* InBlock(uint32_t offset, uint32_t length, bool source);
+
   ConversionUi& ui_;
   bool driverFound_;
   uint16_t handle_ = 0;
+  uint8_t* block_ = nullptr;  // the locked block, while the store is open
+  uint32_t blockSize_ = 0;
   uint32_t capacity_ = 0;
   uint32_t refillPosition_ = 0;
 };

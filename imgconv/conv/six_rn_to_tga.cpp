@@ -71,7 +71,7 @@ uint32_t TgaPixel(const uint8_t* rgba) {
 template <uint32_t kBytes>
 class TgaWriter {
  public:
-  explicit TgaWriter(Decode& d) : d_(d), buffer_(d.out.buffer.data()), fill_(d.out.fill) {}
+  explicit TgaWriter(Decode& d) : d_(d), buffer_(d.out.Piece()), fill_(d.out.fill) {}
   ~TgaWriter() { d_.out.fill = fill_; }
   TgaWriter(const TgaWriter&) = delete;
   TgaWriter& operator=(const TgaWriter&) = delete;
@@ -105,12 +105,15 @@ class TgaWriter {
     }
   }
 
-  void PutPixels(const uint8_t* rgba, uint32_t count, uint16_t linesForStatus) {
+  // `count` plain pixels read in place from the store at `offset`.
+  void PutStoredPixels(uint32_t offset, uint32_t count, uint16_t linesForStatus) {
+    const uint8_t* rgba = d_.store.Bytes(offset, kPlainPixelSize * count);
     while (count > 0) {
       const uint32_t n = std::min(count, Room());
+      uint8_t* const at = buffer_ + fill_;
       for (uint32_t k = 0; k < n; ++k) {
         const uint32_t pixel = TgaPixel(rgba + kPlainPixelSize * k);
-        std::memcpy(buffer_ + fill_ + kBytes * k, &pixel, 4);
+        std::memcpy(at + kBytes * k, &pixel, 4);
       }
       rgba += kPlainPixelSize * n;
       fill_ += kBytes * n;
@@ -155,12 +158,13 @@ class TgaWriter {
   void WritePiece(uint16_t linesForStatus) {
     d_.out.fill = fill_;
     d_.out.WritePiece();
+    buffer_ = d_.out.Piece();
     fill_ = 0;
     d_.ui.ShowStatus(7, IntToStr(linesForStatus), false);
   }
 
   Decode& d_;
-  uint8_t* const buffer_;
+  uint8_t* buffer_;  // the piece being made
   uint32_t fill_;
   std::vector<uint8_t> spareLine_;
 };
@@ -277,15 +281,13 @@ template <uint32_t kBytes>
 Outcome DecodePlain(Decode& d) {
   TgaWriter<kBytes> tga(d);
   const uint32_t lineLength = kPlainPixelSize * d.width;
-  std::vector<uint8_t> line(lineLength);
   d.Refill(0);
   uint32_t rowPosition = d.windowEnd;
   for (uint16_t i = 0; i < d.height; ++i) {
     uint8_t key = 0;
     if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
     rowPosition -= lineLength;
-    d.store.CopyFrom(rowPosition, line.data(), lineLength);
-    tga.PutPixels(line.data(), d.width, i);
+    tga.PutStoredPixels(rowPosition, d.width, i);
     if (rowPosition < lineLength && d.dataLength != 0) {
       d.Refill(rowPosition);
       rowPosition = d.windowEnd;

@@ -44,7 +44,7 @@ uint32_t SixRnPixel(uint32_t bgr) {
 // pieces are those of a loop that tests the fill after every pixel.
 template <uint32_t kBytes>
 void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
-  uint8_t* const buffer = out.buffer.data();
+  uint8_t* buffer = out.Piece();
   uint32_t fill = out.fill;
   for (uint32_t j = 0; j < width;) {
     const uint32_t room = (kPieceSize - fill + kPlainPixelSize - 1) / kPlainPixelSize;
@@ -56,6 +56,7 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
     if (fill >= kPieceSize) {
       out.fill = fill;
       out.WritePiece();
+      buffer = out.Piece();
       fill = 0;
     }
   }
@@ -71,7 +72,7 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
 template <uint32_t kBytes>
 // Kept out of the conversion loop: inlined there, its state spills to memory.
 [[gnu::noinline]] void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
-  uint8_t* const buffer = out.buffer.data();
+  uint8_t* buffer = out.Piece();
   uint32_t fill = out.fill;
   uint32_t colour = LoadBgr(row);
   uint32_t runStart = 0;
@@ -90,6 +91,7 @@ template <uint32_t kBytes>
     if (fill >= kPieceSize) {
       out.fill = fill;
       out.WritePiece();
+      buffer = out.Piece();
       fill = 0;
     }
   }

@@ -14,7 +14,7 @@ namespace imgconv {
 // left alone.
 void WatchUnfinishedOutput(std::string_view dosPath);
 // Puts the signal watch back where a handler of the terminal's replaced it
-// since; cheap, for each piece written.
+// since; cheap, for each write to the file.
 void KeepWatchingSignals();
 // The picture is complete, or the caller deals with it itself.
 void ForgetUnfinishedOutput();

@@ -1,9 +1,14 @@
 // Both converters, end to end through the image store: files in, files
 // out, compared byte for byte with pictures built from first principles.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "common/six_rn.h"
 #include "imgconv/conv/converters.h"
@@ -20,6 +25,36 @@ TgaOptions Depth(int depth) {
   o.depth = depth;
   return o;
 }
+
+// A FIFO in place of an output file, read without waiting: Drain takes
+// what has arrived and returns the bytes taken so far.
+class DrainedFifo {
+ public:
+  explicit DrainedFifo(std::string path) : path_(std::move(path)) {
+    std::filesystem::remove(path_);
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader_, 0);
+    fcntl(reader_, F_SETPIPE_SZ, 1 << 20);  // room for any piece between two polls
+  }
+  ~DrainedFifo() {
+    close(reader_);
+    std::filesystem::remove(path_);
+  }
+  DrainedFifo(const DrainedFifo&) = delete;
+  DrainedFifo& operator=(const DrainedFifo&) = delete;
+
+  uintmax_t Drain() {
+    char bytes[65536];
+    for (ssize_t n; (n = read(reader_, bytes, sizeof bytes)) > 0;) taken_ += uintmax_t(n);
+    return taken_;
+  }
+
+ private:
+  std::string path_;
+  int reader_ = -1;
+  uintmax_t taken_ = 0;
+};
 
 class ConversionTest : public ::testing::Test {
  protected:
@@ -177,28 +212,56 @@ TEST_F(ConversionTest, LittleMemoryGivesTheSameBytesAsPlenty) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The output is a FIFO, drained at every poll: a device or a pipe is given
+// each piece as it comes.
 TEST_F(ConversionTest, OutputGoesOutIn60000BytePiecesAfterTheHeader) {
   Picture p = AllDifferent(200, 300);  // 240000 bytes plain, 360000 encoded
+  WriteFile(dir + "/in.tga", MakeTga(p));
   for (bool encoded : {false, true}) {
     std::set<uintmax_t> sizes;
-    ui.onPoll = [&] {
-      if (Exists(dir + "/out.6rn")) sizes.insert(std::filesystem::file_size(dir + "/out.6rn"));
-    };
-    auto sixRn = ToSixRn(MakeTga(p), encoded);
+    DrainedFifo out(dir + "/out.6rn");
+    ui.onPoll = [&] { sizes.insert(out.Drain()); };
+    Run([&] {
+      if (encoded) {
+        ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
+      } else {
+        ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
+      }
+    });
+    const uintmax_t total = out.Drain();
     for (uintmax_t size : sizes) EXPECT_EQ((size - 1024) % 60000, 0u) << size;
     EXPECT_GT(sizes.size(), 3u);
-    EXPECT_EQ(sixRn.size(), 1024u + 200 * 300 * (encoded ? 6 : 4));
+    EXPECT_EQ(total, 1024u + 200 * 300 * (encoded ? 6 : 4));
   }
   // Back to TGA: pieces of 60000 bytes plus one pixel, then the rest.
   ui.onPoll = nullptr;
-  auto sixRn = ToSixRn(MakeTga(p), false);
+  WriteFile(dir + "/in.6rn", ToSixRn(MakeTga(p), false));
   std::set<uintmax_t> sizes;
-  ui.onPoll = [&] {
-    if (Exists(dir + "/out.tga")) sizes.insert(std::filesystem::file_size(dir + "/out.tga"));
-  };
-  ToTga(sixRn, false);
+  DrainedFifo out(dir + "/out.tga");
+  ui.onPoll = [&] { sizes.insert(out.Drain()); };
+  Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, ui); });
   for (uintmax_t size : sizes) EXPECT_EQ((size - 18) % 60003, 0u) << size;
   EXPECT_GT(sizes.size(), 2u);
+  EXPECT_EQ(out.Drain(), 18u + 200 * 300 * 3);
+}
+
+// A file on a disk gets the pieces gathered into writes of a megabyte,
+// each starting at a megabyte boundary, and the same bytes in the end.
+TEST_F(ConversionTest, AFileIsWrittenAMegabyteAtATime) {
+  Picture p = AllDifferent(1000, 800);  // 3.2 MB plain, 2.4 MB as 24-bit TGA
+  std::set<uintmax_t> sizes;
+  ui.onPoll = [&] {
+    for (const char* name : {"/out.6rn", "/out.tga"}) {
+      if (Exists(dir + name)) sizes.insert(std::filesystem::file_size(dir + name));
+    }
+  };
+  const auto sixRn = ToSixRn(MakeTga(p), false);
+  EXPECT_EQ(sizes, (std::set<uintmax_t>{0, 1 << 20, 2 << 20, 3 << 20}));
+  EXPECT_EQ(sixRn, Expected6rn(p, false));
+  std::filesystem::remove(dir + "/out.6rn");
+  sizes.clear();
+  EXPECT_EQ(ToTga(sixRn, false), MakeTga(p));
+  EXPECT_EQ(sizes, (std::set<uintmax_t>{0, 1 << 20, 2 << 20}));
 }
 
 struct Refusal {

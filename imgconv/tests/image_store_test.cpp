@@ -119,6 +119,21 @@ std::string FailureScreen(RecordingUi& ui, const std::function<void()>& body) {
   return out;
 }
 
+// The bytes read in place are those a move brings out.
+TEST_F(ImageStoreTest, BytesInPlaceAreTheFilledWindow) {
+  ImageStore store(ui);
+  store.Open();
+  uint32_t end = 0;
+  bool firstFill = true;
+  store.SetRefillPosition(1000);
+  ASSERT_EQ(store.FillWindow(file, 250001, 6, 0, 0, end, firstFill), 250001u);
+  ASSERT_EQ(end, 250007u);
+  const uint8_t* bytes = store.Bytes(6, 250001);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 250001), File(1000, 250001));
+  EXPECT_EQ(Store(store, 6, 250001), File(1000, 250001));
+  store.Close();
+}
+
 TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
   uint8_t local[8] = {};
   const uintptr_t p = pc::xms::Address(local);
@@ -150,6 +165,10 @@ TEST_F(ImageStoreTest, EveryDriverErrorReachesTheFailureScreen) {
       {"bad destination offset", [&](ImageStore& store) { store.CopyTo(local, 2000000, 2); },
        "DestPtr is invalid"},
       {"odd length", [&](ImageStore& store) { store.CopyFrom(0, local, 3); },
+       "BlockLen is invalid"},
+      {"in place beyond the block", [](ImageStore& store) { store.Bytes(2000000, 2); },
+       "SourcePtr is invalid"},
+      {"in place past the block's end", [](ImageStore& store) { store.Bytes(1005 * 1024 - 2, 4); },
        "BlockLen is invalid"},
       {"overlap",
        [](ImageStore& store) {

@@ -63,6 +63,9 @@ int Write(Handle handle, const void* buffer, uint32_t count, uint32_t& bytesWrit
 int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position);
 int FileSize(Handle handle, uint32_t& size);
 int Close(Handle handle);
+// DOS function 4400h's device bit: a device is anything but a regular file
+// (a character device, a pipe, a terminal).
+int IsDevice(Handle handle, bool& device);
 int Delete(std::string_view dosPath);  // kAccessDenied for a folder, device or FIFO
 
 // ---- Host files under a name --------------------------------------------------

@@ -59,9 +59,12 @@ int LentDescriptor(std::string_view name) {
 int OpenLent(int lent, bool empty, Handle& handle) {
   const int fd = fcntl(lent, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return DosErrorFromErrno(errno, "");
+  // An empty file is not truncated again: on some file systems (ext4) a
+  // truncation to nothing marks the file to be written back at its close,
+  // which the program would then wait for.
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      ((empty && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0)) {
+      ((empty && info.st_size != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0)) {
     const int cause = errno;
     close(fd);
     return DosErrorFromErrno(cause, "");
@@ -165,6 +168,15 @@ int Close(Handle handle) {
   OpenDescriptors()[handle - kFirstFileHandle] = -1;
   // The descriptor is gone whatever close says; a failure means lost data.
   return close(fd) == 0 ? kOk : kDiskWriteError;
+}
+
+int IsDevice(Handle handle, bool& device) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return kAccessDenied;
+  device = !S_ISREG(info.st_mode);
+  return kOk;
 }
 
 bool IsLent(std::string_view dosPath) {

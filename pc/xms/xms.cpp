@@ -16,6 +16,7 @@ struct Block {
   uint32_t size = 0;  // bytes
   uint16_t kb = 0;
   bool used = false;
+  uint8_t locks = 0;
 };
 
 struct Driver {
@@ -114,6 +115,7 @@ uint8_t Free(uint16_t handle) {
   if (d.totalKb == 0) return kNotImplemented;
   if (Find(handle) == nullptr) return kInvalidHandle;
   Block& b = d.blocks[handle];
+  if (b.locks != 0) return kBlockLocked;
   if (b.memory != nullptr) munmap(b.memory, b.size);
   d.allocatedKb -= b.kb;
   b = Block{};
@@ -137,6 +139,25 @@ uint8_t Move(const MoveDescriptor& move) {
     return kInvalidOverlap;
   }
   std::memmove(to, from, move.length);
+  return kOk;
+}
+
+uint8_t Lock(uint16_t handle, uint8_t*& address) {
+  if (Configured().totalKb == 0) return kNotImplemented;
+  if (Find(handle) == nullptr) return kInvalidHandle;
+  Block& b = driver.blocks[handle];
+  if (b.locks == 255) return kLockCountOverflow;
+  ++b.locks;
+  address = b.memory;
+  return kOk;
+}
+
+uint8_t Unlock(uint16_t handle) {
+  if (Configured().totalKb == 0) return kNotImplemented;
+  if (Find(handle) == nullptr) return kInvalidHandle;
+  Block& b = driver.blocks[handle];
+  if (b.locks == 0) return kBlockNotLocked;
+  --b.locks;
   return kOk;
 }
 

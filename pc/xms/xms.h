@@ -1,6 +1,6 @@
 // The XMS 2.0 driver stand-in: extended memory in handles, reached through
-// functions 08h (query), 09h (allocate), 0Ah (free) and 0Bh (move), with the
-// driver's error codes. Its size comes from PC_XMS_KB (KB, at most 65535;
+// functions 08h (query), 09h (allocate), 0Ah (free), 0Bh (move), 0Ch (lock)
+// and 0Dh (unlock), with the driver's error codes. Its size comes from PC_XMS_KB (KB, at most 65535;
 // 0 means no driver). Blocks are anonymous mappings, so memory is only
 // touched where a program writes.
 #pragma once
@@ -21,6 +21,9 @@ inline constexpr uint8_t kInvalidDestHandle = 0xA5;
 inline constexpr uint8_t kInvalidDestOffset = 0xA6;
 inline constexpr uint8_t kInvalidLength = 0xA7;
 inline constexpr uint8_t kInvalidOverlap = 0xA8;
+inline constexpr uint8_t kBlockNotLocked = 0xAA;
+inline constexpr uint8_t kBlockLocked = 0xAB;
+inline constexpr uint8_t kLockCountOverflow = 0xAC;
 
 // Extended memory when PC_XMS_KB is not set: conversions are as fast as
 // with any larger block, and their peak memory stays a few MB
@@ -57,6 +60,11 @@ uint8_t Allocate(uint16_t kb, uint16_t& handle);
 uint8_t Free(uint16_t handle);
 // Function 0Bh.
 uint8_t Move(const MoveDescriptor& move);
+// Function 0Ch: the block's address, valid while the block stays locked;
+// a locked block is not freed (kBlockLocked). Locks are counted, up to 255.
+uint8_t Lock(uint16_t handle, uint8_t*& address);
+// Function 0Dh: kBlockNotLocked when the block holds no lock.
+uint8_t Unlock(uint16_t handle);
 
 // Forgets every block and reads PC_XMS_KB again (tests change it).
 void Reset();

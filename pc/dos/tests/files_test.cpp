@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -91,6 +92,25 @@ TEST_F(FileTest, HandleMisuseIsRefused) {
   ASSERT_EQ(Open("C:\\IN.TGA", Access::kWrite, handle), kOk);
   EXPECT_EQ(Read(handle, &byte, 1, count), kAccessDenied);
   EXPECT_EQ(Close(handle), kOk);
+}
+
+TEST_F(FileTest, OnlyARegularFileIsNoDevice) {
+  MakeFile("IN.TGA", "data");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  HostFileLoan pipeLoan("pipe", pipeEnds[1]), nullLoan("null", null);
+  for (const auto& [dosPath, device] : {std::pair{"C:\\IN.TGA", false}, {"pipe", true}, {"null", true}}) {
+    Handle handle;
+    ASSERT_EQ(Open(dosPath, Access::kWrite, handle), kOk) << dosPath;
+    bool isDevice = !device;
+    EXPECT_EQ(IsDevice(handle, isDevice), kOk) << dosPath;
+    EXPECT_EQ(isDevice, device) << dosPath;
+    EXPECT_EQ(Close(handle), kOk);
+    EXPECT_EQ(IsDevice(handle, isDevice), kInvalidHandle) << dosPath;
+  }
+  for (int fd : {pipeEnds[0], pipeEnds[1], null}) close(fd);
 }
 
 TEST_F(FileTest, ReadOnlyFilesAndDirectoriesRefuseChanges) {

@@ -102,5 +102,36 @@ TEST_F(XmsTest, MoveErrorCodes) {
   for (const Case& c : cases) EXPECT_EQ(Move(c.move), c.code) << c.what;
 }
 
+// A locked block is reached through its address, holds its lock count,
+// and cannot be freed until every lock is undone.
+TEST_F(XmsTest, LockedBlocksGiveTheirAddressAndStay) {
+  Use("64");
+  uint16_t h = 0;
+  ASSERT_EQ(Allocate(2, h), kOk);
+  uint8_t* address = nullptr;
+  uint8_t* again = nullptr;
+  ASSERT_EQ(Lock(h, address), kOk);
+  ASSERT_EQ(Lock(h, again), kOk);
+  EXPECT_EQ(again, address);
+  address[100] = 42;
+  uint8_t word[2] = {};
+  ASSERT_EQ(Move({2, h, 100, 0, Address(word)}), kOk);
+  EXPECT_EQ(word[0], 42);
+  EXPECT_EQ(Free(h), kBlockLocked);
+  EXPECT_EQ(Unlock(h), kOk);
+  EXPECT_EQ(Free(h), kBlockLocked);
+  EXPECT_EQ(Unlock(h), kOk);
+  EXPECT_EQ(Unlock(h), kBlockNotLocked);
+  EXPECT_EQ(Free(h), kOk);
+  EXPECT_EQ(Lock(h, address), kInvalidHandle);
+  EXPECT_EQ(Unlock(h), kInvalidHandle);
+  ASSERT_EQ(Allocate(1, h), kOk);
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(Lock(h, address), kOk);
+  EXPECT_EQ(Lock(h, address), kLockCountOverflow);
+  Use("0");
+  EXPECT_EQ(Lock(h, address), kNotImplemented);
+  EXPECT_EQ(Unlock(h), kNotImplemented);
+}
+
 }  // namespace
 }  // namespace pc::xms
