@@ -1,9 +1,19 @@
 // korv-setup: a personal installation of imgconv.
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos.h"
 #include "setup/korv_setup.h"
 
 int main(int argc, char** argv) {
-  return korv_setup::Main(std::vector<std::string>(argv + 1, argv + argc));
+  // Closed standard streams are opened on /dev/null before any file of the
+  // installation is, so what is printed never lands in one of them.
+  pc::dos::OpenStandardStreams();
+  std::signal(SIGPIPE, SIG_IGN);
+  const int status = korv_setup::Main(std::vector<std::string>(argv + 1, argv + argc));
+  // The start line is the answer a user copies: a standard output that
+  // lost it fails the run.
+  if (!pc::dos::ConsoleDelivered("korv-setup")) return status == 0 ? pc::dos::kLostOutputStatus : status;
+  return status;
 }

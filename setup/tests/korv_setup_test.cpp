@@ -2,9 +2,11 @@
 // make it twice, and the line it prints starts an imgconv that converts a
 // picture put into the installation.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +123,24 @@ TEST_F(KorvSetup, AnInstallationIsNeverMadeTwiceOrOverAnything) {
   EXPECT_EQ(onAFile.status, 1);
   EXPECT_NE(onAFile.errors.find("cannot make the folder"), std::string::npos) << onAFile.errors;
   EXPECT_EQ(ReadText(folder_ / "E"), "a file");
+}
+
+// A closed standard output takes nothing of the installation's files; one
+// that cannot take the start line fails the run.
+TEST_F(KorvSetup, StandardStreamsThatAreClosedOrFull) {
+  const std::string setup = Quoted(std::string(KORV_BIN) + "/korv-setup");
+  auto shell = [&](const std::string& line) {
+    const int raw = std::system(("cd " + Quoted(folder_.string()) + " && " + line).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  EXPECT_EQ(shell(setup + " C </dev/null >&- 2>&-"), 0);
+  ASSERT_EQ(RunSetup({"R"}).status, 0);
+  for (const char* file : {"WORK/USRFL.ZEL", "WORK/DEFAULTS.ZEL", "WORK/s.exe", "KORV/kovremat.com"}) {
+    EXPECT_EQ(ReadText(folder_ / "C" / file), ReadText(folder_ / "R" / file)) << file;
+  }
+  EXPECT_EQ(shell(setup + " F </dev/null >/dev/full 2>full.txt"), 1);
+  EXPECT_NE(ReadText(folder_ / "full.txt").find("korv-setup: standard output: cannot be written: disk full"),
+            std::string::npos);
 }
 
 TEST_F(KorvSetup, UsageAndHelp) {
