@@ -23,6 +23,7 @@
 #include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "common/six_rn_file.h"
+#include "common/unnamed_file.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/image_store.h"
@@ -114,12 +115,7 @@ constexpr uint64_t kLongestInput =
 bool SpoolStandardInput(Descriptor& input) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::string name = folder + "/.6rntool-input-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(name.c_str());
-  }
+  const int fd = korv::OpenUnnamedFile(folder);
   if (fd < 0) {
     Complain("-",
              "no temporary file for standard input in " + folder + ": " + std::strerror(errno));
@@ -268,10 +264,7 @@ int RunConverter(const std::string& input, const std::string& output,
     Complain(input,
              "cannot be read" + (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
   } else if (code == pc::dos::kDiskWriteError) {
-    const bool full = cause == ENOSPC || cause == EDQUOT;
-    Complain(output, full ? std::string("cannot be written: disk full")
-                          : "cannot be written" +
-                                (cause == 0 ? "" : ": " + std::string(std::strerror(cause))));
+    Complain(output, WriteFailure(cause));
   } else if (code == kRefused) {
     Complain(input, "the conversion was stopped; no output written");
   } else {

@@ -14,6 +14,13 @@
 namespace korv {
 namespace {
 
+// A duplicate of `stream` when it is open for writing, else -1.
+int DuplicateForWriting(int stream) {
+  const int flags = fcntl(stream, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return -1;
+  return fcntl(stream, F_DUPFD_CLOEXEC, 0);
+}
+
 // The one named file aside of the running program, for the signal handler,
 // which may only call async-signal-safe functions.
 char pendingPath[4096];
@@ -142,10 +149,9 @@ bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat&
   int fd = -1;
   for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
     struct stat info;
-    const int flags = fcntl(stream, F_GETFL);
-    if (fd < 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(stream, &info) == 0 &&
-        info.st_dev == device.st_dev && info.st_ino == device.st_ino) {
-      fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 && fstat(stream, &info) == 0 && info.st_dev == device.st_dev &&
+        info.st_ino == device.st_ino) {
+      fd = DuplicateForWriting(stream);
     }
   }
   // Opened now, so the writer gets this device even when the name changes
@@ -155,27 +161,26 @@ bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat&
     error = std::string("cannot be written: ") + std::strerror(errno);
     return false;
   }
-  fd_ = fd;
-  direct_ = true;
-  writtenPath_ = "/proc/self/fd/" + std::to_string(fd);
+  WriteDirectlyTo(fd);
   if (access(writtenPath_.c_str(), F_OK) != 0) writtenPath_ = finalPath;
   return true;
 }
 
 bool PendingOutput::BeginStandardOutput(std::string& error) {
   Discard();
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  const int fd = flags < 0 || (flags & O_ACCMODE) == O_RDONLY
-                     ? -1
-                     : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int fd = DuplicateForWriting(STDOUT_FILENO);
   if (fd < 0) {
     error = "standard output cannot be written";
     return false;
   }
+  WriteDirectlyTo(fd);
+  return true;
+}
+
+void PendingOutput::WriteDirectlyTo(int fd) {
   fd_ = fd;
   direct_ = true;
   writtenPath_ = "/proc/self/fd/" + std::to_string(fd);
-  return true;
 }
 
 bool PendingOutput::BeginUnnamed(const std::string& folder) {

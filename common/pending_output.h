@@ -54,6 +54,7 @@ class PendingOutput {
 
  private:
   bool BeginDirect(const std::string& finalPath, const struct stat& device, std::string& error);
+  void WriteDirectlyTo(int fd);
   bool BeginUnnamed(const std::string& folder);
   bool BeginNamed(const std::string& folder, std::string& error);
   std::string AsideName(const std::string& folder, int attempt) const;

@@ -5,7 +5,6 @@
 // file and the picture is read from it, with 6rntool's reader and bounds,
 // when the last piece has come. A damaged file is a GError, never a crash.
 #define GDK_PIXBUF_ENABLE_BACKEND
-#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "common/six_rn.h"
 #include "common/six_rn_file.h"
+#include "common/unnamed_file.h"
 
 namespace {
 
@@ -39,15 +39,9 @@ void Fail(GError** error, GdkPixbufError code, const std::string& text) {
   g_set_error(error, GDK_PIXBUF_ERROR, code, "6RN picture: %s", text.c_str());
 }
 
-// An unnamed file in the temporary folder, or a named one removed at once.
+// An unnamed file in the temporary folder, as a stdio stream.
 std::FILE* OpenSpool() {
-  const char* folder = g_get_tmp_dir();
-  int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::string name = std::string(folder) + "/korv-6rn-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(name.c_str());
-  }
+  const int fd = korv::OpenUnnamedFile(g_get_tmp_dir());
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "w+b");
   if (file == nullptr) close(fd);

@@ -4,37 +4,22 @@
 #include <utility>
 
 #include "common/six_rn.h"
-#include "pc/dos/dos.h"
 #include "pc/gx/gx.h"
 
 namespace rnview {
 
 EncodedLineReader::EncodedLineReader(uint8_t* fileBuffer, int32_t bytesLeft, uint16_t width,
                                      ReadFile read)
-    : buffer_(fileBuffer), bytesLeft_(bytesLeft), width_(width), read_(std::move(read)) {}
-
-int EncodedLineReader::Refill() {
-  if (bytesLeft_ <= 0) return pc::dos::kDiskReadError;
-  uint32_t count = std::min<int32_t>(bytesLeft_, kFileBufferSize);
-  if (int error = read_(buffer_, count); error != 0) return error;
-  bytesLeft_ -= int32_t(kFileBufferSize);
-  filled_ = count;
-  position_ = 0;
-  return 0;
-}
+    : data_(fileBuffer, bytesLeft, std::move(read)), width_(width) {}
 
 int EncodedLineReader::PaintLine(uint8_t* line) {
   // The painted part ends at the width, and at the screen's edge.
   const int32_t lastPainted = std::min<int32_t>(width_, kScreenWidth);
   int32_t x = 1;  // 1-based pixel position
   do {
-    if (position_ == filled_) {
-      if (int error = Refill(); error != 0) return error;
-    }
-    // A last read that ends inside a record: the file ends too early.
-    if (filled_ - position_ < korv::six_rn::kRecordSize) return pc::dos::kDiskReadError;
-    korv::six_rn::Record record = korv::six_rn::ReadRecord(buffer_ + position_);
-    position_ += korv::six_rn::kRecordSize;
+    const uint8_t* bytes = nullptr;
+    if (int error = data_.Next(korv::six_rn::kRecordSize, bytes); error != 0) return error;
+    korv::six_rn::Record record = korv::six_rn::ReadRecord(bytes);
 
     uint32_t pixel = 0;
     pc::gx::PackColour(record.red, record.green, record.blue, pixel);

@@ -4,18 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include "rnview/picture_data.h"
 
 namespace rnview {
-
-inline constexpr uint32_t kFileBufferSize = 65532;  // 10922 whole records
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr uint32_t kLineBufferSize = kScreenWidth * 3;
-
-// Fills `buffer` with exactly `count` bytes of the file; returns 0 or the
-// DOS error number (a file that ends early is a read error).
-using ReadFile = std::function<int(uint8_t* buffer, uint32_t count)>;
 
 class EncodedLineReader {
  public:
@@ -30,14 +22,8 @@ class EncodedLineReader {
   int PaintLine(uint8_t* line);
 
  private:
-  int Refill();
-
-  uint8_t* buffer_;
-  int32_t bytesLeft_;
+  PictureData data_;
   uint16_t width_;
-  ReadFile read_;
-  uint32_t position_ = kFileBufferSize;  // the first record forces a read
-  uint32_t filled_ = kFileBufferSize;
 };
 
 }  // namespace rnview

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rnview/encoded_lines.h"
+#include "rnview/picture_data.h"
 
 namespace rnview {
 
@@ -21,14 +21,8 @@ class PlainLineReader {
   int PaintLine(uint8_t* line);
 
  private:
-  int Refill();
-
-  uint8_t* buffer_;
-  int32_t bytesLeft_;
+  PictureData data_;
   uint16_t width_;
-  ReadFile read_;
-  uint32_t position_ = 0;
-  uint32_t filled_ = 0;
 };
 
 }  // namespace rnview

@@ -223,6 +223,13 @@ void ZlibHeader(int level, uint8_t* header) {
   header[1] = uint8_t(header[1] + 31 - (header[0] * 256 + header[1]) % 31);
 }
 
+// The cores this process may run on.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 PngRowSource RowsOf(const uint8_t* rgb, uint32_t width) {
@@ -232,12 +239,6 @@ PngRowSource RowsOf(const uint8_t* rgb, uint32_t width) {
     rgb += rowBytes;
     return Status{};
   };
-}
-
-unsigned UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,

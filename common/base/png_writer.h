@@ -43,7 +43,4 @@ struct PngOptions {
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,
                 const PngOptions& options = {});
 
-// The cores this process may run on.
-unsigned UsableCores();
-
 }  // namespace korv

@@ -67,19 +67,54 @@ class ImgconvWindow : public XvfbDisplay {
     Xdotool(MoveTo(window, 200, 10 * (11 + field) - 2) + " click 1");
   }
 
+  // The environment of a run on `drive` in the test's window.
+  std::vector<std::string> InTheWindow(const ImgconvDrive& drive) const {
+    std::vector<std::string> environment = drive.Environment("");
+    for (const std::string& e : WindowEnvironment()) environment.push_back(e);
+    std::erase(environment, std::string("PC_SCREEN=headless"));
+    return environment;
+  }
+  static ProgramRun Run(const ImgconvDrive& drive, const std::vector<std::string>& environment) {
+    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  }
+  // imgconv started on `drive` in the window; the run comes back from the future.
+  static std::future<ProgramRun> Start(const ImgconvDrive& drive,
+                                       const std::vector<std::string>& environment) {
+    return std::async(std::launch::async, [&drive, environment] { return Run(drive, environment); });
+  }
+
   size_t waits_ = 0;
 };
+
+// Whether the window shows `lines` on the 80x25 text screen (at twice its
+// size), the cursor at the start of the line below them: every pixel of the
+// first `columns` cells of those lines and the cursor's line.
+bool ShowsTextLines(const pc::gx::Png& png, const std::vector<std::string>& lines, int columns) {
+  if (png.width != 2 * pc::gx::kTextPictureWidth) return false;
+  pc::dos::TextScreen expected;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    for (size_t i = 0; i < lines[row].size(); ++i) {
+      expected.cells[row * pc::dos::kTextColumns + i].character = uint8_t(lines[row][i]);
+    }
+  }
+  expected.cursorRow = uint8_t(lines.size());
+  std::vector<uint8_t> rgb;
+  pc::gx::RenderTextScreen(expected, rgb);
+  const int rows = int(lines.size()) + 1;
+  for (int y = 0; y < rows * pc::gx::kTextCellHeight; ++y) {
+    for (int x = 0; x < columns * pc::gx::kTextCellWidth; ++x) {
+      const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
+      if (png.At(2 * x, 2 * y) != Rgb{rgb[at], rgb[at + 1], rgb[at + 2]}) return false;
+    }
+  }
+  return true;
+}
 
 TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
   ImgconvDrive drive((folder_ / "drive").string());
   const Picture picture = BandsAndNoise(20, 10, 7);
   drive.Image("PIC.TGA", picture);
-  std::vector<std::string> environment = drive.Environment("");
-  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
-  std::erase(environment, std::string("PC_SCREEN=headless"));
-  auto run = std::async(std::launch::async, [&] {
-    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
-  });
+  auto run = Start(drive, InTheWindow(drive));
 
   const std::vector<std::string> windows = Windows();
   ASSERT_EQ(windows.size(), 1u) << ServerState();
@@ -116,12 +151,7 @@ TEST_F(ImgconvWindow, AUserConvertsAFileWithTheMouseAndTheKeyboard) {
 TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
   ImgconvDrive drive((folder_ / "drive").string());
   std::filesystem::remove(drive.WorkPath("s.exe"));
-  std::vector<std::string> environment = drive.Environment("");
-  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
-  std::erase(environment, std::string("PC_SCREEN=headless"));
-  auto run = std::async(std::launch::async, [&] {
-    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
-  });
+  auto run = Start(drive, InTheWindow(drive));
 
   const std::vector<std::string> windows = Windows();
   ASSERT_EQ(windows.size(), 1u) << ServerState();
@@ -131,27 +161,9 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
 
   // The message on a blank screen, the cursor at the start of the next line.
   const std::string message = "Failure to chain: s.exe 10  doserror = 2";
-  pc::dos::TextScreen expected;
-  for (size_t i = 0; i < message.size(); ++i) expected.cells[i].character = uint8_t(message[i]);
-  expected.cursorRow = 1;
-  std::vector<uint8_t> rgb;
-  pc::gx::RenderTextScreen(expected, rgb);
-  auto expectedAt = [&](int x, int y) {
-    const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
-    return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
-  };
-  // The message's cells and the cursor's, every pixel.
   auto showsTheMessage = [&](const pc::gx::Png& png) {
-    if (png.width != 2 * pc::gx::kTextPictureWidth ||
-        png.height != 2 * pc::gx::kTextPictureHeight) {
-      return false;
-    }
-    for (int y = 0; y < 2 * pc::gx::kTextCellHeight; ++y) {
-      for (int x = 0; x < int(message.size()) * pc::gx::kTextCellWidth; ++x) {
-        if (png.At(2 * x, 2 * y) != expectedAt(x, y)) return false;
-      }
-    }
-    return true;
+    return png.height == 2 * pc::gx::kTextPictureHeight &&
+           ShowsTextLines(png, {message}, int(message.size()));
   };
   const pc::gx::Png text = Grab(w, showsTheMessage);
   EXPECT_TRUE(showsTheMessage(text)) << "the window shows " << text.width << "x" << text.height;
@@ -168,12 +180,8 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
 // (here the DISPLAYCFG stop, before the kit starts) is shown there too.
 TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
   ImgconvDrive drive((folder_ / "drive").string());
-  std::vector<std::string> environment = drive.Environment("");
-  for (const std::string& e : WindowEnvironment()) environment.push_back(e);
-  std::erase(environment, std::string("PC_SCREEN=headless"));
-  auto first = std::async(std::launch::async, [&] {
-    return RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
-  });
+  std::vector<std::string> environment = InTheWindow(drive);
+  auto first = Start(drive, environment);
   const std::vector<std::string> windows = Windows();
   ASSERT_EQ(windows.size(), 1u) << ServerState();
   const std::string& w = windows[0];
@@ -183,31 +191,14 @@ TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
   ASSERT_EQ(first.get().status, 0);
 
   environment.push_back("DISPLAYCFG=VGA");
-  const ProgramRun stopped =
-      RunProgram("imgconv", {}, environment, drive.WorkPath(""), "timeout -s KILL 60 ");
+  const ProgramRun stopped = Run(drive, environment);
   EXPECT_EQ(stopped.status, 0) << stopped.errors;
   const std::vector<std::string> lines = {
       "The environmental variable DISPLAYCFG is not set correctly",
       "The allowable values for DISPLAYCFG are SVGA and SVGA24.",
       "System halted, check your installation procedure."};
-  pc::dos::TextScreen expected;
-  for (size_t row = 0; row < lines.size(); ++row) {
-    for (size_t i = 0; i < lines[row].size(); ++i) {
-      expected.cells[row * pc::dos::kTextColumns + i].character = uint8_t(lines[row][i]);
-    }
-  }
-  expected.cursorRow = 3;
-  std::vector<uint8_t> rgb;
-  pc::gx::RenderTextScreen(expected, rgb);
   auto showsTheLines = [&](const pc::gx::Png& png) {
-    if (png.width != 2 * pc::gx::kTextPictureWidth) return false;
-    for (int y = 0; y < 4 * pc::gx::kTextCellHeight; ++y) {
-      for (int x = 0; x < pc::gx::kTextPictureWidth; ++x) {
-        const size_t at = (size_t(y) * pc::gx::kTextPictureWidth + size_t(x)) * 3;
-        if (png.At(2 * x, 2 * y) != Rgb{rgb[at], rgb[at + 1], rgb[at + 2]}) return false;
-      }
-    }
-    return true;
+    return ShowsTextLines(png, lines, pc::dos::kTextColumns);
   };
   EXPECT_TRUE(showsTheLines(Grab(w, showsTheLines)));
 }

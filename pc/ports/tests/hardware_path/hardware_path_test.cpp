@@ -13,32 +13,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/base/tests/command_line.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using korv::testing::Quoted;
+using korv::testing::ReadText;
+using Outcome = korv::testing::CommandLineRun;  // standard output and standard error
 
 // A clean environment (nothing of the caller's board set-up leaks in), each
 // run bounded to 20 seconds. In a sanitizer build the leak checker cannot
@@ -52,15 +39,7 @@ Outcome RunIn(const fs::path& folder, const std::string& environment, const std:
       " ASAN_OPTIONS=detect_leaks=0:handle_segv=0 PC_SCREEN=headless PC_MACHINE=" +
       Quoted((folder / "pc.machine").string()) + " " +
       environment + " " + command + " 2>&1";
-  Outcome run;
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return korv::testing::RunCommandLine(line);
 }
 
 std::string Program(const std::string& name) {
