@@ -110,8 +110,8 @@ class Descriptor {
 constexpr uint64_t kLongestInput =
     korv::six_rn::kHeaderSize + uint64_t(korv::six_rn::kPlainPixelSize) * 65535 * 65535;
 
-// Standard input ("-") copied to an unnamed file in the temporary folder:
-// the TGA and 6RN readers start from the end of their file.
+// Standard input from a pipe copied to an unnamed file in the temporary
+// folder: the TGA and 6RN readers start from the end of their file.
 bool SpoolStandardInput(Descriptor& input) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
@@ -150,10 +150,28 @@ bool SpoolStandardInput(Descriptor& input) {
   return lseek(fd, 0, SEEK_SET) == 0;
 }
 
+// Standard input as an input: a file given by the shell is read where it
+// is, a pipe is copied first, and a device (a terminal, /dev/zero) is
+// refused as a named one is.
+bool OpenStandardInput(Descriptor& input) {
+  struct stat info;
+  if (fstat(STDIN_FILENO, &info) != 0) {
+    Complain("-", std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return SpoolStandardInput(input);
+  if (!S_ISREG(info.st_mode)) {
+    Complain("-", "not a regular file");
+    return false;
+  }
+  input.Take(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  return input.get() >= 0;
+}
+
 // Opens an input the user named, which must be a readable file: a FIFO
 // would hold the reads up, a device never end. "-" is standard input.
 bool OpenInput(const std::string& path, Descriptor& input) {
-  if (path == "-") return SpoolStandardInput(input);
+  if (path == "-") return OpenStandardInput(input);
   if (!NamesAFile(path)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {

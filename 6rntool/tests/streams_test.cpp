@@ -117,12 +117,20 @@ TEST_F(StreamsTest, ADashIsTheStandardStreamInEveryVerb) {
   EXPECT_EQ(o.out.rfind("-: width 300, height 200, encoded", 0), 0u) << o.out;
 }
 
-TEST_F(StreamsTest, AnEmptyStandardInputOrNoTemporaryFolderIsRefused) {
-  Outcome o = Shell("\"$0\" decode - out.tga < /dev/null");
+TEST_F(StreamsTest, AnEmptyOrEndlessStandardInputOrNoTemporaryFolderIsRefused) {
+  Outcome o = Shell("printf '' | \"$0\" decode - out.tga");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("6rntool: -: malformed: the file has 0 bytes"), std::string::npos) << o.err;
-  // No temporary folder to copy standard input to: said, not a crash.
-  o = Shell("TMPDIR=/nonexistent \"$0\" encode - out.6rn < in.tga");
+  // A device is refused at once, as it is by name: an endless one is
+  // never copied.
+  for (const char* device : {"/dev/zero", "/dev/null"}) {
+    o = Shell("\"$0\" encode - out.6rn < " + std::string(device));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "6rntool: -: not a regular file\n");
+  }
+  // No temporary folder to copy standard input from a pipe to: said, not a
+  // crash.
+  o = Shell("cat in.tga | TMPDIR=/nonexistent \"$0\" encode - out.6rn");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("6rntool: -: no temporary file for standard input in /nonexistent"),
             std::string::npos)
