@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 
 namespace sixrntool {
 

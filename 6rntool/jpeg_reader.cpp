@@ -10,7 +10,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 
 namespace sixrntool {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 
 namespace sixrntool {
 

@@ -19,7 +19,7 @@
 #include "6rntool/shrunk_rows.h"
 #include "6rntool/terminal_ui.h"
 #include "6rntool/tga_reader.h"
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 #include "common/pending_output.h"
 #include "common/six_rn.h"
 #include "common/six_rn_file.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "imgconv/conv/tga.h"
 
 namespace sixrntool {

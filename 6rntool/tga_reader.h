@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/tga_header.h"
+#include "base/tga_header.h"
 #include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
 

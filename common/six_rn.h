@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 
 namespace korv::six_rn {
 

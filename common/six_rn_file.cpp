@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "common/six_rn.h"
 
 namespace korv::six_rn {

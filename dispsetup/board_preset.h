@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace dispsetup {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace dispsetup {
 

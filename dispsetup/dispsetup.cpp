@@ -1,6 +1,6 @@
 #include "dispsetup/dispsetup.h"
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 #include "common/fixed_string.h"
 #include "dispsetup/board_preset.h"
 #include "dispsetup/display_program.h"

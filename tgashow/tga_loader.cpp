@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "pc/ports/bus.h"
 #include "tgashow/plyxa_parameters.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/base/tga_header.h"
+#include "base/tga_header.h"
 #include "pc/dos/dos.h"
 #include "tgashow/plyxa_registers.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "common/pending_output.h"
 #include "pc/dos/dos.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace ttf2kq {
 

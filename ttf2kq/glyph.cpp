@@ -1,6 +1,6 @@
 #include "ttf2kq/glyph.h"
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "ttf2kq/files.h"
 
 namespace ttf2kq {

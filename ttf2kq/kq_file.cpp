@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 
 namespace ttf2kq {
 namespace {

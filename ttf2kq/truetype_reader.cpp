@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "ttf2kq/files.h"
 
 namespace ttf2kq {

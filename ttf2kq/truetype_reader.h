@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace ttf2kq {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 #include "pc/dos/dos.h"
 #include "ttf2kq/files.h"
 #include "ttf2kq/glyph.h"

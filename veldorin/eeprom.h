@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 #include "veldorin/records.h"
 #include "veldorin/registers.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 #include "pc/dos/dos.h"
 #include "veldorin/records.h"
 

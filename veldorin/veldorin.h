@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 #include "veldorin/records.h"
 
 namespace korv::veldorin {

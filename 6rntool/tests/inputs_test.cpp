@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "6rntool/tests/tool.h"
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 
 namespace sixrntool::testing {
 namespace {

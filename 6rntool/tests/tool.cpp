@@ -16,7 +16,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "common/six_rn.h"
 #include "pc/xms/xms.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/tests/command_line.h"
+#include "base/tests/command_line.h"
 
 namespace korv::testing {
 

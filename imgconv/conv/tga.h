@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/base/tga_header.h"
+#include "base/tga_header.h"
 
 namespace imgconv::tga {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/base/tga_header.h"
+#include "base/tga_header.h"
 #include "imgconv/conv/picture_stream.h"
 #include "pc/dos/dos.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "imgconv/shell/pointer.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/screen_setup.h"

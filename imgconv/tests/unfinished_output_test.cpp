@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/tests/held_run.h"
+#include "base/tests/held_run.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
 

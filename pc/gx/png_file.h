@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 
 namespace pc::gx {
 

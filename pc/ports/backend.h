@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace pc::ports {
 

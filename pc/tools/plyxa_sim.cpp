@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 #include "pc/boards/board_file.h"
 #include "pc/boards/eeprom.h"
 #include "pc/boards/machine.h"

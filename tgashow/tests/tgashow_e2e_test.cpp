@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/tests/held_run.h"
+#include "base/tests/held_run.h"
 #include "common/tests/run_program.h"
 #include "tgashow/tests/tga_files.h"
 

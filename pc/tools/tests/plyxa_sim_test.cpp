@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/tests/held_run.h"
+#include "base/tests/held_run.h"
 #include "pc/boards/machine.h"
 #include "pc/boards/tests/json.h"
 #include "pc/ports/bus.h"

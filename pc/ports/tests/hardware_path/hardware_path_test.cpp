@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/base/tests/command_line.h"
+#include "base/tests/command_line.h"
 
 namespace {
 

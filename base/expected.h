@@ -55,3 +55,14 @@ class [[nodiscard]] Expected<void> {
 using Status = Expected<void>;
 
 }  // namespace korv
+
+// Hands the failure of `expression` (a Status or any Expected) back to the
+// caller, which returns a Status or an Expected of its own; on success the
+// routine goes on. The one early return of library code:
+//   KORV_TRY(file.Index());
+#define KORV_TRY(expression)                                        \
+  do {                                                              \
+    if (auto korv_try_result_ = (expression); !korv_try_result_) { \
+      return korv_try_result_.GetError();                           \
+    }                                                               \
+  } while (false)

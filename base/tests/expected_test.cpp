@@ -1,4 +1,4 @@
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,19 @@ TEST(ExpectedTest, CarriesEitherTheValueOrTheErrorWithItsCode) {
   korv::Status refused = korv::Error{"refused"};
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.GetError().code, 0);
+}
+
+korv::Expected<int> Doubled(bool ok) {
+  KORV_TRY(Parse(ok));
+  return 14;
+}
+
+TEST(ExpectedTest, TryHandsTheFirstFailureBackAndGoesOnAfterSuccess) {
+  EXPECT_EQ(*Doubled(true), 14);
+  const auto failed = Doubled(false);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.GetError().text, "Cannot read FONT.TTF");
+  EXPECT_EQ(failed.GetError().code, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "common/base/png_writer.h"
+#include "png/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/base/expected.h"
+#include "base/expected.h"
 
 namespace korv {
 

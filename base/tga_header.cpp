@@ -1,4 +1,4 @@
-#include "common/base/tga_header.h"
+#include "base/tga_header.h"
 
 namespace korv::tga {
 namespace {
