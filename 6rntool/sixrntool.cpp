@@ -21,7 +21,7 @@
 #include "6rntool/tga_reader.h"
 #include "png/png_writer.h"
 #include "common/pending_output.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "common/six_rn_file.h"
 #include "common/unnamed_file.h"
 #include "imgconv/conv/conversion.h"

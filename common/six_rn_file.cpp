@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 namespace korv::six_rn {
 namespace {

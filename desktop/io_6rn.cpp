@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "common/six_rn_file.h"
 #include "common/unnamed_file.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "rnview/encoded_lines.h"
 #include "rnview/plain_lines.h"
 

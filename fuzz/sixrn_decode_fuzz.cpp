@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "fuzz/conversion_fuzz.h"
 #include "imgconv/conv/converters.h"
 

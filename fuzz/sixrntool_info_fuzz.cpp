@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/six_rn_file.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

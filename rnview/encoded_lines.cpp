@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "pc/gx/gx.h"
 
 namespace rnview {

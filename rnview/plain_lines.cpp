@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "pc/gx/gx.h"
 
 namespace rnview {

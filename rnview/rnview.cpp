@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/fixed_string.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "pc/dos/dos.h"
 #include "pc/gx/gx.h"
 #include "pc/input/input.h"

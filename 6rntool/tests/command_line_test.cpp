@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "6rntool/tests/tool.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 namespace sixrntool::testing {
 namespace {

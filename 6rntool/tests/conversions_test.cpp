@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "6rntool/tests/tool.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "imgconv/conv/converters.h"
 #include "pc/dos/dos.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "6rntool/tests/tool.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 namespace sixrntool::testing {
 namespace {

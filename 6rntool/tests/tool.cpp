@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "base/byte_order.h"
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "pc/xms/xms.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/decimal.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/decimal.h"

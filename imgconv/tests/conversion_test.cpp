@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"

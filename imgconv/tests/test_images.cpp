@@ -8,7 +8,7 @@
 #include <iterator>
 #include <random>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 #include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 

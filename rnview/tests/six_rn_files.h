@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 namespace rnview {
 

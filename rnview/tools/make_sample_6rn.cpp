@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 namespace {
 

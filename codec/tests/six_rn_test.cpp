@@ -1,4 +1,4 @@
-#include "common/six_rn.h"
+#include "codec/six_rn.h"
 
 #include <gtest/gtest.h>
 
