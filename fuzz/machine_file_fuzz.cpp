@@ -69,12 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteBoard(Folder() + "/" + name, board);
     ++named;
   }
-  std::unique_ptr<pc::boards::Machine> machine;
-  std::string error;
-  if (pc::boards::Machine::Open(machinePath, pc::boards::Machine::Missing::kRefuse, "", machine,
-                                error, 0, size % 2 == 0) != 0) {
-    return 0;
-  }
+  korv::Expected<std::unique_ptr<pc::boards::Machine>> opened = pc::boards::Machine::Open(
+      machinePath, pc::boards::Machine::Missing::kRefuse, "", 0, size % 2 == 0);
+  if (!opened) return 0;
+  std::unique_ptr<pc::boards::Machine> machine = std::move(*opened);
   for (size_t i = 0; i < machine->BoardCount(); ++i) {
     pc::boards::Board& b = machine->BoardAt(i);
     uint16_t io = machine->ConfigAt(i).io;
@@ -91,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b.DumpJson();
     b.Reset();
   }
-  for (size_t i = 0; i < machine->DamagedCount(); ++i) machine->Renew(0, error);
+  for (size_t i = 0; i < machine->DamagedCount(); ++i) {
+    if (!machine->Renew(0)) break;
+  }
   return 0;
 }

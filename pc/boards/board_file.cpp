@@ -84,37 +84,29 @@ void UnguardMapping(const BoardFile* file) {
   }
 }
 
-std::string SystemError(const std::string& path, const char* what) {
-  return path + ": " + what + " (" + std::strerror(errno) + ")";
+korv::Error SystemError(const std::string& path, const char* what) {
+  return korv::Error{path + ": " + what + " (" + std::strerror(errno) + ")"};
 }
 
 }  // namespace
 
-int CheckRegular(int fd, const std::string& path, std::string& error) {
+korv::Status CheckRegular(int fd, const std::string& path) {
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    error = SystemError(path, "cannot examine");
-    return -1;
-  }
+  if (fstat(fd, &info) != 0) return SystemError(path, "cannot examine");
   if (!S_ISREG(info.st_mode)) {
-    error = path + ": not a regular file (a device, a FIFO or a folder); left alone";
-    return -1;
+    return korv::Error{path + ": not a regular file (a device, a FIFO or a folder); left alone"};
   }
-  return 0;
+  return {};
 }
 
-int LockExclusive(int fd, const std::string& path, int waitMs, std::string& error) {
+korv::Status LockExclusive(int fd, const std::string& path, int waitMs) {
   for (int waited = 0;; waited += kLockPollMs) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      error = SystemError(path, "cannot lock");
-      return -1;
-    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+    if (errno != EWOULDBLOCK && errno != EINTR) return SystemError(path, "cannot lock");
     if (waited >= waitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
   }
-  error = path + ": in use by another program; try again when it has ended";
-  return -1;
+  return korv::Error{path + ": in use by another program; try again when it has ended"};
 }
 
 std::string LostMessage(const std::string& path) {
@@ -122,10 +114,9 @@ std::string LostMessage(const std::string& path) {
          "makes the board anew";
 }
 
-bool BoardFileLost(std::string& error) {
-  if (!anyLost) return false;
-  error = LostMessage(firstLost->Path());
-  return true;
+korv::Status CheckNoBoardFileLost() {
+  if (!anyLost) return {};
+  return korv::Error{LostMessage(firstLost->Path())};
 }
 
 bool BoardFile::StillMapped() const {
@@ -150,22 +141,18 @@ BoardFile::~BoardFile() {
   close(fd_);  // lets go of the lock too
 }
 
-int BoardFile::Create(const std::string& path, const BoardKind& kind, int lockWaitMs,
-                      std::unique_ptr<BoardFile>& file, std::string& error) {
+korv::Expected<std::unique_ptr<BoardFile>> BoardFile::Create(const std::string& path,
+                                                             const BoardKind& kind,
+                                                             int lockWaitMs) {
   // A name of ours beside the machine file: a link or a device of that name
   // is not ours to replace.
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    error = SystemError(path, "cannot create board file");
-    return -1;
-  }
-  if (CheckRegular(fd, path, error) != 0) {
+  if (fd < 0) return SystemError(path, "cannot create board file");
+  korv::Status claimed = CheckRegular(fd, path);
+  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
+  if (!claimed) {
     close(fd);
-    return -1;
-  }
-  if (LockExclusive(fd, path, lockWaitMs, error) != 0) {
-    close(fd);
-    return -1;
+    return claimed.GetError();
   }
   size_t size = sizeof(BoardFileHeader) + kind.stateSize;
   // Truncating to zero first clears whatever a stale file held. The space is
@@ -174,18 +161,18 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lockWa
   int reserved = ftruncate(fd, 0) != 0 ? errno : posix_fallocate(fd, 0, off_t(size));
   if (reserved != 0) {
     errno = reserved;
-    error =
+    korv::Error noRoom =
         SystemError(path, ("no room for a " + std::to_string(size) + "-byte board file").c_str());
     unlink(path.c_str());
     close(fd);
-    return -1;
+    return noRoom;
   }
   void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
-    error = SystemError(path, "cannot map board file");
+    korv::Error unmapped = SystemError(path, "cannot map board file");
     unlink(path.c_str());
     close(fd);
-    return -1;
+    return unmapped;
   }
   BoardFileHeader header{};
   std::memcpy(header.magic, kBoardFileMagic, sizeof header.magic);
@@ -193,66 +180,66 @@ int BoardFile::Create(const std::string& path, const BoardKind& kind, int lockWa
   header.version = kind.version;
   header.size = kind.stateSize;
   std::memcpy(map, &header, sizeof header);
-  file.reset(new BoardFile(path, fd, map, size));
-  return 0;
+  return std::unique_ptr<BoardFile>(new BoardFile(path, fd, map, size));
 }
 
-int BoardFile::Open(const std::string& path, const BoardKind& kind, int lockWaitMs,
-                    std::unique_ptr<BoardFile>& file, std::string& error) {
+korv::Expected<std::unique_ptr<BoardFile>> BoardFile::Open(const std::string& path,
+                                                           const BoardKind& kind, int lockWaitMs) {
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    bool missing = errno == ENOENT;
-    error = SystemError(path, "cannot open board file");
-    return missing ? kBoardFileDamaged : -1;
+    const bool missing = errno == ENOENT;
+    korv::Error unopened = SystemError(path, "cannot open board file");
+    if (missing) unopened.code = kBoardFileDamaged;
+    return unopened;
   }
-  if (CheckRegular(fd, path, error) != 0) {
+  korv::Status claimed = CheckRegular(fd, path);
+  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
+  if (!claimed) {
     close(fd);
-    return -1;
-  }
-  if (LockExclusive(fd, path, lockWaitMs, error) != 0) {
-    close(fd);
-    return -1;
+    return claimed.GetError();
   }
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    error = SystemError(path, "cannot read board file");
+    korv::Error unread = SystemError(path, "cannot read board file");
     close(fd);
-    return -1;
+    return unread;
   }
   uint64_t expected = sizeof(BoardFileHeader) + uint64_t(kind.stateSize);
   BoardFileHeader header{};
   if (uint64_t(info.st_size) >= sizeof header &&
       pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
-    error = SystemError(path, "cannot read board file");
+    korv::Error unread = SystemError(path, "cannot read board file");
     close(fd);
-    return -1;
+    return unread;
   }
   const BoardKind* held = FindKindByCode(header.kind);
+  korv::Error damaged{"", kBoardFileDamaged};
   if (uint64_t(info.st_size) < sizeof header ||
       std::memcmp(header.magic, kBoardFileMagic, sizeof header.magic) != 0) {
-    error = path + ": not a korv board file";
+    damaged.text = path + ": not a korv board file";
   } else if (held != &kind) {
-    error = path + ": holds " +
-            (held ? std::string("a ") + held->name + " board" : std::string("an unknown board")) +
-            ", but the machine file says " + kind.name;
+    damaged.text =
+        path + ": holds " +
+        (held ? std::string("a ") + held->name + " board" : std::string("an unknown board")) +
+        ", but the machine file says " + kind.name;
   } else if (header.version != kind.version) {
-    error = path + ": " + kind.name + " board file of version " + std::to_string(header.version) +
-            "; this build reads version " + std::to_string(kind.version);
+    damaged.text = path + ": " + kind.name + " board file of version " +
+                   std::to_string(header.version) + "; this build reads version " +
+                   std::to_string(kind.version);
   } else if (header.size != kind.stateSize || uint64_t(info.st_size) != expected) {
-    error = path + ": truncated or damaged board file (" + std::to_string(info.st_size) +
-            " bytes; a " + kind.name + " board file has " + std::to_string(expected) + ")";
+    damaged.text = path + ": truncated or damaged board file (" + std::to_string(info.st_size) +
+                   " bytes; a " + kind.name + " board file has " + std::to_string(expected) + ")";
   } else {
     void* map = mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map == MAP_FAILED) {
-      error = SystemError(path, "cannot map board file");
+      korv::Error unmapped = SystemError(path, "cannot map board file");
       close(fd);
-      return -1;
+      return unmapped;
     }
-    file.reset(new BoardFile(path, fd, map, expected));
-    return 0;
+    return std::unique_ptr<BoardFile>(new BoardFile(path, fd, map, expected));
   }
   close(fd);
-  return kBoardFileDamaged;
+  return damaged;
 }
 
 }  // namespace pc::boards

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/expected.h"
 #include "pc/boards/board_kinds.h"
 
 namespace pc::boards {
@@ -22,8 +23,8 @@ static_assert(sizeof(BoardFileHeader) == 24);
 
 inline constexpr char kBoardFileMagic[8] = {'K', 'O', 'R', 'V', 'B', 'R', 'D', '\n'};
 
-// What BoardFile::Open returns for a file that is missing or holds no sound
-// board of the kind: one `plyxa-sim remove` or `reset` may replace.
+// The Error::code of BoardFile::Open for a file that is missing or holds no
+// sound board of the kind: one `plyxa-sim remove` or `reset` may replace.
 inline constexpr int kBoardFileDamaged = 1;
 
 // How long an opener waits for a file another program holds before it gives up.
@@ -36,15 +37,15 @@ class BoardFile {
   BoardFile& operator=(const BoardFile&) = delete;
 
   // Makes the file anew for `kind` (replacing a stale one of that name) with
-  // a zeroed state. Returns 0, or -1 with `error` naming the file.
-  static int Create(const std::string& path, const BoardKind& kind, int lockWaitMs,
-                    std::unique_ptr<BoardFile>& file, std::string& error);
-  // Opens an existing file and checks its header against `kind`. A missing,
-  // truncated, foreign or other-kind file returns kBoardFileDamaged, any
-  // other failure (not a regular file, locked, no access) -1, both with
-  // `error` naming the file.
-  static int Open(const std::string& path, const BoardKind& kind, int lockWaitMs,
-                  std::unique_ptr<BoardFile>& file, std::string& error);
+  // a zeroed state. Errors name the file.
+  static korv::Expected<std::unique_ptr<BoardFile>> Create(const std::string& path,
+                                                           const BoardKind& kind, int lockWaitMs);
+  // Opens an existing file and checks its header against `kind`. Errors
+  // name the file; a missing, truncated, foreign or other-kind file has the
+  // code kBoardFileDamaged, any other failure (not a regular file, locked,
+  // no access) none.
+  static korv::Expected<std::unique_ptr<BoardFile>> Open(const std::string& path,
+                                                         const BoardKind& kind, int lockWaitMs);
 
   void* State() { return static_cast<char*>(map_) + sizeof(BoardFileHeader); }
   const std::string& Path() const { return path_; }
@@ -65,18 +66,18 @@ class BoardFile {
 // A board file shortened under the program would end it with a bus error at
 // the next access to a page it lost. Those pages become memory of the
 // program's own instead, so the access goes on, and the file counts as lost:
-// true with `error` naming the first lost file and what mends it. Cheap, for
-// every access.
-bool BoardFileLost(std::string& error);
+// an Error naming the first lost file and what mends it. Cheap, for every
+// access.
+korv::Status CheckNoBoardFileLost();
 // The same message for a file that StillMapped finds lost.
 std::string LostMessage(const std::string& path);
 
 // Takes an exclusive lock on `fd`, waiting up to `waitMs` for another
-// program to let go. Returns 0, or -1 with `error` saying why.
-int LockExclusive(int fd, const std::string& path, int waitMs, std::string& error);
+// program to let go; the Error says why not.
+korv::Status LockExclusive(int fd, const std::string& path, int waitMs);
 
-// 0 when `fd` is a regular file, else -1 with `error` naming `path`: the
-// machine's files are never devices, FIFOs or folders.
-int CheckRegular(int fd, const std::string& path, std::string& error);
+// An Error naming `path` unless `fd` is a regular file: the machine's files
+// are never devices, FIFOs or folders.
+korv::Status CheckRegular(int fd, const std::string& path);
 
 }  // namespace pc::boards

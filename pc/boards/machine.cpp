@@ -60,7 +60,7 @@ bool ReadAll(int fd, std::string& text) {
 
 }  // namespace
 
-int DefaultMachinePath(const std::string& family, std::string& path, std::string& error) {
+korv::Expected<std::string> DefaultMachinePath(const std::string& family) {
   std::filesystem::path directory;
   const char* stateHome = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
@@ -70,11 +70,9 @@ int DefaultMachinePath(const std::string& family, std::string& path, std::string
   } else if (home != nullptr && home[0] != '\0') {
     directory = std::filesystem::path(home) / ".local" / "state";
   } else {
-    error = "no place for the default machine: set PC_MACHINE, XDG_STATE_HOME or HOME";
-    return -1;
+    return korv::Error{"no place for the default machine: set PC_MACHINE, XDG_STATE_HOME or HOME"};
   }
-  path = (directory / "korv" / (family + ".machine")).string();
-  return 0;
+  return (directory / "korv" / (family + ".machine")).string();
 }
 
 BoardConfig DefaultBoard(const std::string& family) {
@@ -92,9 +90,9 @@ std::string Machine::StatePath(const std::string& file) const {
   return (std::filesystem::path(path_).parent_path() / file).string();
 }
 
-int Machine::Open(const std::string& path, Missing missing, const std::string& family,
-                  std::unique_ptr<Machine>& machine, std::string& error, int lockWaitMs,
-                  bool keepDamaged) {
+korv::Expected<std::unique_ptr<Machine>> Machine::Open(const std::string& path, Missing missing,
+                                                       const std::string& family, int lockWaitMs,
+                                                       bool keepDamaged) {
   bool mayCreate = missing != Missing::kRefuse;
   if (mayCreate) {
     std::error_code ignored;
@@ -104,63 +102,58 @@ int Machine::Open(const std::string& path, Missing missing, const std::string& f
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (mayCreate ? O_CREAT : 0), 0644);
   if (fd < 0) {
     if (errno == ENOENT && !mayCreate) {
-      error = path + ": no such machine file; make one with plyxa-sim add";
-    } else {
-      error = path + ": cannot open machine file (" + std::strerror(errno) + ")";
+      return korv::Error{path + ": no such machine file; make one with plyxa-sim add"};
     }
-    return -1;
+    return korv::Error{path + ": cannot open machine file (" + std::strerror(errno) + ")"};
   }
-  if (CheckRegular(fd, path, error) != 0 || LockExclusive(fd, path, lockWaitMs, error) != 0) {
+  korv::Status claimed = CheckRegular(fd, path);
+  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
+  if (!claimed) {
     close(fd);
-    return -1;
+    return claimed.GetError();
   }
   std::unique_ptr<Machine> opened(new Machine(path, fd, lockWaitMs));
   std::string text;
   if (!ReadAll(fd, text)) {
-    error = path + ": cannot read machine file (" + std::strerror(errno) + ")";
-    return -1;
+    return korv::Error{path + ": cannot read machine file (" + std::strerror(errno) + ")"};
   }
   if (text.size() > kMaxMachineFile) {
-    error = path + ": damaged machine file (larger than " + std::to_string(kMaxMachineFile / 1024) +
-            " KB)";
-    return -1;
+    return korv::Error{path + ": damaged machine file (larger than " +
+                       std::to_string(kMaxMachineFile / 1024) + " KB)"};
   }
   // An empty file is one this opener (or an interrupted one) just created.
   if (text.empty() && mayCreate) {
     if (missing == Missing::kCreateDefault) {
-      if (opened->Add(DefaultBoard(family), error) != 0) return -1;
-    } else if (opened->Save(error) != 0) {
-      return -1;
+      KORV_TRY(opened->Add(DefaultBoard(family)));
+    } else {
+      KORV_TRY(opened->Save());
     }
-    machine = std::move(opened);
-    return 0;
+    return opened;
   }
-  std::vector<BoardConfig> configs;
-  if (opened->Parse(text, configs, error) != 0) return -1;
-  for (const BoardConfig& config : configs) {
-    int status = opened->Mount(config, false, error);
-    if (status == kBoardFileDamaged && keepDamaged) {
-      opened->damaged_.push_back({config, error});
-    } else if (status != 0) {
-      return -1;
+  korv::Expected<std::vector<BoardConfig>> configs = opened->Parse(text);
+  if (!configs) return configs.GetError();
+  for (const BoardConfig& config : *configs) {
+    korv::Status mounted = opened->Mount(config, false);
+    if (!mounted && mounted.GetError().code == kBoardFileDamaged && keepDamaged) {
+      opened->damaged_.push_back({config, mounted.GetError().text});
+    } else if (!mounted) {
+      return mounted.GetError();
     }
   }
-  machine = std::move(opened);
-  return 0;
+  return opened;
 }
 
-int Machine::Parse(const std::string& text, std::vector<BoardConfig>& configs,
-                   std::string& error) const {
+korv::Expected<std::vector<BoardConfig>> Machine::Parse(const std::string& text) const {
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kFirstLine) {
-    error = path_ + ": not a korv machine file (the first line is not \"" + kFirstLine + "\")";
-    return -1;
+    return korv::Error{path_ + ": not a korv machine file (the first line is not \"" + kFirstLine +
+                       "\")"};
   }
   if (text.back() != '\n') {
-    error = path_ + ": truncated machine file (the last line has no end)";
-    return -1;
+    return korv::Error{path_ + ": truncated machine file (the last line has no end)"};
   }
+  std::vector<BoardConfig> configs;
   for (int number = 2; std::getline(lines, line); ++number) {
     std::istringstream fields(line);
     std::vector<std::string> words;
@@ -168,84 +161,77 @@ int Machine::Parse(const std::string& text, std::vector<BoardConfig>& configs,
     if (words.empty() || words[0][0] == '#') continue;
     std::string where = path_ + ":" + std::to_string(number) + ": ";
     if (words.size() != 6) {
-      error = where + "a board line has six fields (kind io memory depth m8 state-file)";
-      return -1;
+      return korv::Error{where +
+                         "a board line has six fields (kind io memory depth m8 state-file)"};
     }
     BoardConfig config;
     config.kind = words[0];
     const BoardKind* kind = FindKind(config.kind);
     if (kind == nullptr) {
-      error = where + "unknown board kind \"" + config.kind + "\" (known: " + KindNames() + ")";
-      return -1;
+      return korv::Error{where + "unknown board kind \"" + config.kind +
+                         "\" (known: " + KindNames() + ")"};
     }
     if (!ParseWord(words[1], config.io) || !ParseWord(words[2], config.segment)) {
-      error = where + "the I/O base and the memory segment are numbers of 0 to 0xFFFF";
-      return -1;
+      return korv::Error{where + "the I/O base and the memory segment are numbers of 0 to 0xFFFF"};
     }
     bool isPlyxa = config.kind == "plyxa";
     uint16_t depth = 0;
     if (isPlyxa ? !ParseWord(words[3], depth) : words[3] != "-") {
-      error = where + (isPlyxa ? "the depth is a number" : "a plyxa-plus has \"-\" as depth");
-      return -1;
+      return korv::Error{where +
+                         (isPlyxa ? "the depth is a number" : "a plyxa-plus has \"-\" as depth")};
     }
     config.depth = isPlyxa ? depth : 0;
     if (isPlyxa ? words[4] != "m8" && words[4] != "-" : words[4] != "-") {
-      error = where + "the m8 field is \"m8\" or \"-\"";
-      return -1;
+      return korv::Error{where + "the m8 field is \"m8\" or \"-\""};
     }
     config.m8 = words[4] == "m8";
     config.stateFile = words[5];
     if (config.stateFile.find('/') != std::string::npos || config.stateFile == "." ||
         config.stateFile == "..") {
-      error = where + "the state file is a name beside the machine file, not a path";
-      return -1;
+      return korv::Error{where + "the state file is a name beside the machine file, not a path"};
     }
     for (const BoardConfig& earlier : configs) {
       if (earlier.io == config.io) {
-        error = where + "a second board at I/O " + Hex(config.io);
-        return -1;
+        return korv::Error{where + "a second board at I/O " + Hex(config.io)};
       }
     }
     configs.push_back(config);
   }
-  return 0;
+  return configs;
 }
 
-int Machine::Mount(const BoardConfig& config, bool create, std::string& error) {
+korv::Status Machine::Mount(const BoardConfig& config, bool create) {
   const BoardKind& kind = *FindKind(config.kind);
   std::string statePath = StatePath(config.stateFile);
-  std::unique_ptr<BoardFile> file;
-  int status = create ? BoardFile::Create(statePath, kind, lock_wait_ms_, file, error)
-                      : BoardFile::Open(statePath, kind, lock_wait_ms_, file, error);
-  if (status != 0) return status;
+  korv::Expected<std::unique_ptr<BoardFile>> opened =
+      create ? BoardFile::Create(statePath, kind, lock_wait_ms_)
+             : BoardFile::Open(statePath, kind, lock_wait_ms_);
+  if (!opened) return opened.GetError();
+  std::unique_ptr<BoardFile> file = std::move(*opened);
   if (create) kind.init(file->State(), config);
   if (!kind.valid(file->State(), config)) {
     if (create) {
       unlink(statePath.c_str());
-      error = "a " + config.kind + " board cannot have this configuration";
-    } else {
-      error = statePath + ": damaged board file (its state does not fit the machine line of " +
-              path_ + ")";
-      return kBoardFileDamaged;
+      return korv::Error{"a " + config.kind + " board cannot have this configuration"};
     }
-    return -1;
+    return korv::Error{statePath +
+                           ": damaged board file (its state does not fit the machine line of " +
+                           path_ + ")",
+                       kBoardFileDamaged};
   }
   std::unique_ptr<Board> board = kind.make(file->State());
   boards_.push_back({config, std::move(file), std::move(board)});
-  return 0;
+  return {};
 }
 
-int Machine::CheckBoardFiles(std::string& error) const {
+korv::Status Machine::CheckBoardFiles() const {
   for (const MountedBoard& mounted : boards_) {
-    if (!mounted.file->StillMapped()) {
-      error = LostMessage(mounted.file->Path());
-      return -1;
-    }
+    if (!mounted.file->StillMapped()) return korv::Error{LostMessage(mounted.file->Path())};
   }
-  return 0;
+  return {};
 }
 
-int Machine::Save(std::string& error) {
+korv::Status Machine::Save() {
   std::string text = std::string(kFirstLine) + "\n" + kColumns + "\n";
   // Damaged boards keep their lines until they are removed or made anew.
   std::vector<const BoardConfig*> configs;
@@ -265,27 +251,23 @@ int Machine::Save(std::string& error) {
   // leaves the old file as it was.
   int reserved = posix_fallocate(fd_, 0, off_t(text.size()));
   if (reserved != 0) {
-    error = path_ + ": cannot write machine file (" + std::strerror(reserved) + ")";
-    return -1;
+    return korv::Error{path_ + ": cannot write machine file (" + std::strerror(reserved) + ")"};
   }
   if (pwrite(fd_, text.data(), text.size(), 0) != ssize_t(text.size()) ||
       ftruncate(fd_, off_t(text.size())) != 0) {
-    error = path_ + ": cannot write machine file (" + std::strerror(errno) + ")";
-    return -1;
+    return korv::Error{path_ + ": cannot write machine file (" + std::strerror(errno) + ")"};
   }
-  return 0;
+  return {};
 }
 
-int Machine::Add(BoardConfig config, std::string& error) {
+korv::Status Machine::Add(BoardConfig config) {
   if (FindKind(config.kind) == nullptr) {
-    error = "unknown board kind \"" + config.kind + "\" (known: " + KindNames() + ")";
-    return -1;
+    return korv::Error{"unknown board kind \"" + config.kind + "\" (known: " + KindNames() + ")"};
   }
   for (const MountedBoard& mounted : boards_) {
     if (mounted.config.io == config.io) {
-      error = path_ + ": already has a board at I/O " + Hex(config.io) +
-              "; remove it first (plyxa-sim remove --io " + Hex(config.io) + ")";
-      return -1;
+      return korv::Error{path_ + ": already has a board at I/O " + Hex(config.io) +
+                         "; remove it first (plyxa-sim remove --io " + Hex(config.io) + ")"};
     }
   }
   if (config.kind != "plyxa") {
@@ -294,46 +276,44 @@ int Machine::Add(BoardConfig config, std::string& error) {
   }
   config.stateFile =
       std::filesystem::path(path_).stem().string() + "-" + Hex(config.io, "%x") + ".board";
-  if (Mount(config, true, error) != 0) return -1;
+  KORV_TRY(Mount(config, true));
   boards_.back().config.eeprom.clear();
-  if (Save(error) != 0) {
+  if (korv::Status saved = Save(); !saved) {
     // A board the machine file does not list must not stay behind.
     boards_.pop_back();
     unlink(StatePath(config.stateFile).c_str());
-    return -1;
+    return saved;
   }
-  return 0;
+  return {};
 }
 
-int Machine::Remove(uint16_t io, std::string& error) {
+korv::Status Machine::Remove(uint16_t io) {
   for (auto it = boards_.begin(); it != boards_.end(); ++it) {
     if (it->config.io != io) continue;
     std::string statePath = StatePath(it->config.stateFile);
     boards_.erase(it);
     unlink(statePath.c_str());
-    return Save(error);
+    return Save();
   }
   for (auto it = damaged_.begin(); it != damaged_.end(); ++it) {
     if (it->config.io != io) continue;
     std::string statePath = StatePath(it->config.stateFile);
     struct stat info;
     if (lstat(statePath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      error = statePath + ": not a regular file; left alone";
-      return -1;
+      return korv::Error{statePath + ": not a regular file; left alone"};
     }
     damaged_.erase(it);
     unlink(statePath.c_str());
-    return Save(error);
+    return Save();
   }
-  error = path_ + ": no board at I/O " + Hex(io);
-  return -1;
+  return korv::Error{path_ + ": no board at I/O " + Hex(io)};
 }
 
-int Machine::Renew(size_t damaged, std::string& error) {
+korv::Status Machine::Renew(size_t damaged) {
   BoardConfig config = damaged_.at(damaged).config;
-  if (Mount(config, true, error) != 0) return -1;
+  KORV_TRY(Mount(config, true));
   damaged_.erase(damaged_.begin() + long(damaged));
-  return 0;
+  return {};
 }
 
 }  // namespace pc::boards

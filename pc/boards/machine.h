@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "pc/boards/board.h"
 #include "pc/boards/board_file.h"
 #include "pc/boards/board_kinds.h"
@@ -26,9 +27,9 @@
 namespace pc::boards {
 
 // The default machine of a board family ("plyxa-plus" or "plyxa"):
-// $XDG_STATE_HOME/korv/<family>.machine, else ~/.local/state/korv/. Returns
-// 0, or -1 with `error` when neither variable gives a place.
-int DefaultMachinePath(const std::string& family, std::string& path, std::string& error);
+// $XDG_STATE_HOME/korv/<family>.machine, else ~/.local/state/korv/; an
+// Error when neither variable gives a place.
+korv::Expected<std::string> DefaultMachinePath(const std::string& family);
 
 // The board a default machine starts with: I/O 0x220, segment 0xA000; a
 // 32-bit plyxa, or a plyxa-plus with the factory EEPROM.
@@ -48,21 +49,22 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // Opens the machine and maps every board. A damaged, truncated or foreign
-  // machine or board file returns -1 with `error` naming the file; so does a
-  // file another program keeps locked beyond `lockWaitMs`, and a machine
-  // or board file that is not a regular file. `family` is used by
-  // kCreateDefault. With `keepDamaged`, a board whose file is missing or
-  // damaged is opened as a damaged board instead (for remove and reset).
-  static int Open(const std::string& path, Missing missing, const std::string& family,
-                  std::unique_ptr<Machine>& machine, std::string& error,
-                  int lockWaitMs = kDefaultLockWaitMs, bool keepDamaged = false);
+  // machine or board file is an Error naming the file; so is a file another
+  // program keeps locked beyond `lockWaitMs`, and a machine or board file
+  // that is not a regular file. `family` is used by kCreateDefault. With
+  // `keepDamaged`, a board whose file is missing or damaged is opened as a
+  // damaged board instead (for remove and reset).
+  static korv::Expected<std::unique_ptr<Machine>> Open(const std::string& path, Missing missing,
+                                                       const std::string& family,
+                                                       int lockWaitMs = kDefaultLockWaitMs,
+                                                       bool keepDamaged = false);
 
   // Adds a new board (its state file named after the machine and the I/O
-  // base) and rewrites the machine file. -1 when the I/O base is taken.
-  int Add(BoardConfig config, std::string& error);
-  // Removes the board at `io` and its state file, a damaged one too; -1 when
-  // there is none.
-  int Remove(uint16_t io, std::string& error);
+  // base) and rewrites the machine file. An Error when the I/O base is taken.
+  korv::Status Add(BoardConfig config);
+  // Removes the board at `io` and its state file, a damaged one too; an
+  // Error when there is none.
+  korv::Status Remove(uint16_t io);
 
   // Boards whose state file was missing or damaged (Open with keepDamaged),
   // with what was wrong with the file.
@@ -74,11 +76,11 @@ class Machine {
   const DamagedBoard& DamagedAt(size_t i) const { return damaged_[i]; }
   // Makes the state file of damaged board `damaged` anew (a new board, a
   // plyxa-plus with the factory EEPROM); it then counts among the boards.
-  int Renew(size_t damaged, std::string& error);
+  korv::Status Renew(size_t damaged);
 
-  // 0, or -1 with `error` naming the first board file shortened, grown,
-  // removed or replaced since it was opened: its state is lost.
-  int CheckBoardFiles(std::string& error) const;
+  // An Error naming the first board file shortened, grown, removed or
+  // replaced since it was opened: its state is lost.
+  korv::Status CheckBoardFiles() const;
 
   size_t BoardCount() const { return boards_.size(); }
   Board& BoardAt(size_t i) { return *boards_[i].board; }
@@ -95,9 +97,11 @@ class Machine {
   Machine(std::string path, int fd, int lockWaitMs)
       : path_(std::move(path)), fd_(fd), lock_wait_ms_(lockWaitMs) {}
   std::string StatePath(const std::string& file) const;
-  int Parse(const std::string& text, std::vector<BoardConfig>& configs, std::string& error) const;
-  int Mount(const BoardConfig& config, bool create, std::string& error);
-  int Save(std::string& error);
+  korv::Expected<std::vector<BoardConfig>> Parse(const std::string& text) const;
+  // A board file that is missing or damaged fails with the code
+  // kBoardFileDamaged.
+  korv::Status Mount(const BoardConfig& config, bool create);
+  korv::Status Save();
 
   std::string path_;
   int fd_;  // holds the machine file's lock

@@ -69,8 +69,7 @@ Backend& Open() {
 // A board file lost under the program (board_file.h) stops it after the
 // access that found out, before the program sees what it read.
 void StopWhenStateLost() {
-  std::string error;
-  if (boards::BoardFileLost(error)) Refuse(error);
+  if (korv::Status kept = boards::CheckNoBoardFileLost(); !kept) Refuse(kept.GetError().text);
 }
 
 uint32_t Linear(uint16_t segment, uint16_t offset) {
@@ -157,7 +156,7 @@ void Close() {
   // access has been reported there).
   std::string lost;
   bool stateLost = false;
-  if (bus.backend != nullptr && !boards::BoardFileLost(lost)) {
+  if (bus.backend != nullptr && boards::CheckNoBoardFileLost()) {
     if (korv::Status kept = bus.backend->CheckState(); !kept) {
       stateLost = true;
       lost = kept.GetError().text;

@@ -43,11 +43,7 @@ class SimulatedMachine : public Backend {
   void WriteMemoryWord(uint32_t linear, uint16_t value) override {
     ForEachBoard([&](boards::Board& board) { board.WriteMemoryWord(linear, value); });
   }
-  korv::Status CheckState() override {
-    std::string error;
-    if (machine_->CheckBoardFiles(error) != 0) return korv::Error{error};
-    return {};
-  }
+  korv::Status CheckState() override { return machine_->CheckBoardFiles(); }
 
  private:
   // Every board that decodes the access drives the bus; undriven lines stay
@@ -72,17 +68,20 @@ class SimulatedMachine : public Backend {
 
 korv::Expected<std::unique_ptr<Backend>> OpenSimulatedMachine(const std::string& family) {
   std::optional<std::string> named = dos::GetEnv("PC_MACHINE");
-  std::string path, error;
+  std::string path;
   auto missing = boards::Machine::Missing::kRefuse;
   if (named && !named->empty()) {
     path = *named;
   } else {
-    if (boards::DefaultMachinePath(family, path, error) != 0) return korv::Error{error};
+    korv::Expected<std::string> defaultPath = boards::DefaultMachinePath(family);
+    if (!defaultPath) return defaultPath.GetError();
+    path = *defaultPath;
     missing = boards::Machine::Missing::kCreateDefault;
   }
-  std::unique_ptr<boards::Machine> machine;
-  if (boards::Machine::Open(path, missing, family, machine, error) != 0) return korv::Error{error};
-  return std::unique_ptr<Backend>(std::make_unique<SimulatedMachine>(std::move(machine)));
+  korv::Expected<std::unique_ptr<boards::Machine>> machine =
+      boards::Machine::Open(path, missing, family);
+  if (!machine) return machine.GetError();
+  return std::unique_ptr<Backend>(std::make_unique<SimulatedMachine>(std::move(*machine)));
 }
 
 }  // namespace pc::ports

@@ -51,6 +51,10 @@ int Fail(const std::string& message) {
   return kFailure;
 }
 
+int Fail(const korv::Error& error) {
+  return Fail(error.text);
+}
+
 bool ParseWord(const std::string& text, uint16_t& value) {
   int base = 10;
   size_t skip = 0;
@@ -127,9 +131,9 @@ int MachinePaths(const std::string& addFamily, std::vector<std::string>& paths, 
   std::vector<std::string> families = {"plyxa-plus", "plyxa"};
   if (!addFamily.empty()) families = {addFamily};
   for (const std::string& family : families) {
-    std::string path, error;
-    if (pc::boards::DefaultMachinePath(family, path, error) != 0) return Fail(error);
-    paths.push_back(path);
+    korv::Expected<std::string> path = pc::boards::DefaultMachinePath(family);
+    if (!path) return Fail(path.GetError());
+    paths.push_back(*path);
   }
   return 0;
 }
@@ -143,14 +147,11 @@ int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keepDamag
   for (const std::string& path : paths) {
     std::string family =
         path.find("plyxa-plus.machine") != std::string::npos ? "plyxa-plus" : "plyxa";
-    std::unique_ptr<Machine> machine;
-    std::string error;
     auto missing = named ? Machine::Missing::kRefuse : Machine::Missing::kCreateDefault;
-    if (Machine::Open(path, missing, family, machine, error, pc::boards::kDefaultLockWaitMs,
-                      keepDamaged) != 0) {
-      return Fail(error);
-    }
-    machines.push_back(std::move(machine));
+    korv::Expected<std::unique_ptr<Machine>> machine =
+        Machine::Open(path, missing, family, pc::boards::kDefaultLockWaitMs, keepDamaged);
+    if (!machine) return Fail(machine.GetError());
+    machines.push_back(std::move(*machine));
   }
   return 0;
 }
@@ -213,14 +214,12 @@ int Add(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   bool named = false;
   if (int status = MachinePaths(config.kind, paths, named); status != 0) return status;
-  std::unique_ptr<Machine> machine;
-  std::string error;
-  if (Machine::Open(paths[0], Machine::Missing::kCreateEmpty, config.kind, machine, error) != 0 ||
-      machine->Add(config, error) != 0) {
-    return Fail(error);
-  }
+  korv::Expected<std::unique_ptr<Machine>> machine =
+      Machine::Open(paths[0], Machine::Missing::kCreateEmpty, config.kind);
+  if (!machine) return Fail(machine.GetError());
+  if (korv::Status added = (*machine)->Add(config); !added) return Fail(added.GetError());
   std::printf("added %s at I/O %s, memory %s to %s\n", config.kind.c_str(), Hex(config.io).c_str(),
-              Hex(config.segment).c_str(), machine->Path().c_str());
+              Hex(config.segment).c_str(), (*machine)->Path().c_str());
   return 0;
 }
 
@@ -283,8 +282,9 @@ int Reset(std::vector<std::unique_ptr<Machine>>& machines, const Options& option
         ++i;
         continue;
       }
-      std::string error;
-      if (machine->Renew(i, error) != 0) return Fail(error);
+      if (korv::Status renewed = machine->Renew(i); !renewed) {
+        return Fail(renewed.GetError());
+      }
       std::printf("made %s in %s anew%s; its board file was damaged: %s\n",
                   Describe(damaged.config).c_str(), machine->Path().c_str(),
                   damaged.config.kind == "plyxa-plus" ? ", with the factory EEPROM" : "",
@@ -310,8 +310,9 @@ int Remove(std::vector<std::unique_ptr<Machine>>& machines, const Options& optio
       problem = machine->DamagedAt(i).problem;
     }
     if (!config) continue;
-    std::string error;
-    if (machine->Remove(*options.io, error) != 0) return Fail(error);
+    if (korv::Status removed = machine->Remove(*options.io); !removed) {
+      return Fail(removed.GetError());
+    }
     std::printf("removed %s from %s%s%s\n", Describe(*config).c_str(), machine->Path().c_str(),
                 problem.empty() ? "" : "; its board file was damaged: ", problem.c_str());
     return 0;
@@ -426,10 +427,11 @@ int Run(const std::vector<std::string>& args) {
   const int status = RunCommand(command, options, machines);
   // A board file shortened, replaced or removed meanwhile: what was read
   // or written is not the board's.
-  std::string error;
-  if (pc::boards::BoardFileLost(error)) return Fail(error);
+  if (korv::Status kept = pc::boards::CheckNoBoardFileLost(); !kept) {
+    return Fail(kept.GetError());
+  }
   for (const std::unique_ptr<Machine>& machine : machines) {
-    if (machine->CheckBoardFiles(error) != 0) return Fail(error);
+    if (korv::Status kept = machine->CheckBoardFiles(); !kept) return Fail(kept.GetError());
   }
   return status;
 }

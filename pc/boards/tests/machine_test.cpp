@@ -46,10 +46,15 @@ class MachineTest : public ::testing::Test {
 
   std::unique_ptr<Machine> Open(Machine::Missing missing = Machine::Missing::kRefuse,
                                 int waitMs = kDefaultLockWaitMs) {
-    std::unique_ptr<Machine> machine;
-    error_.clear();
-    if (Machine::Open(path_, missing, "plyxa-plus", machine, error_, waitMs) != 0) return nullptr;
-    return machine;
+    korv::Expected<std::unique_ptr<Machine>> machine =
+        Machine::Open(path_, missing, "plyxa-plus", waitMs);
+    error_ = machine ? "" : machine.GetError().text;
+    return machine ? std::move(*machine) : nullptr;
+  }
+  // Keeps what went wrong in error_ for the checks.
+  bool Succeeded(const korv::Status& status) {
+    error_ = status ? "" : status.GetError().text;
+    return status.HasValue();
   }
   // A machine with a plyxa-plus at 0x220 and an 8-bit M8 plyxa at 0x300.
   void MakeTwoBoards() {
@@ -57,8 +62,8 @@ class MachineTest : public ::testing::Test {
     ASSERT_TRUE(machine) << error_;
     BoardConfig plus = Config("plyxa-plus", 0x220);
     BoardConfig plyxa = Config("plyxa", 0x300, 0xD000, 8, true);
-    ASSERT_EQ(machine->Add(plus, error_), 0) << error_;
-    ASSERT_EQ(machine->Add(plyxa, error_), 0) << error_;
+    ASSERT_TRUE(Succeeded(machine->Add(plus))) << error_;
+    ASSERT_TRUE(Succeeded(machine->Add(plyxa))) << error_;
   }
   std::string Read(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -116,12 +121,12 @@ TEST_F(MachineTest, AddAndRemoveKeepTheMachineConsistent) {
   MakeTwoBoards();
   auto machine = Open();
   ASSERT_TRUE(machine);
-  EXPECT_NE(machine->Add(Config("plyxa", 0x220), error_), 0);
+  EXPECT_FALSE(Succeeded(machine->Add(Config("plyxa", 0x220))));
   EXPECT_NE(error_.find("already has a board at I/O 0x220"), std::string::npos) << error_;
-  EXPECT_NE(machine->Add(Config("plyxa", 0x240, 0xA000, 16, true), error_), 0);
+  EXPECT_FALSE(Succeeded(machine->Add(Config("plyxa", 0x240, 0xA000, 16, true))));
   EXPECT_FALSE(fs::exists(dir_ / "lab-240.board"));
-  EXPECT_NE(machine->Remove(0x250, error_), 0);
-  ASSERT_EQ(machine->Remove(0x220, error_), 0) << error_;
+  EXPECT_FALSE(Succeeded(machine->Remove(0x250)));
+  ASSERT_TRUE(Succeeded(machine->Remove(0x220))) << error_;
   EXPECT_FALSE(fs::exists(dir_ / "lab-220.board"));
   machine.reset();
   machine = Open();
@@ -230,10 +235,13 @@ TEST_F(MachineTest, BoardFileIsLockedWhileOpen) {
   MakeTwoBoards();
   auto machine = Open();
   ASSERT_TRUE(machine);
-  std::unique_ptr<BoardFile> second;
   std::string boardPath = (dir_ / "lab-220.board").string();
-  EXPECT_NE(BoardFile::Open(boardPath, *FindKind("plyxa-plus"), 50, second, error_), 0);
-  EXPECT_NE(error_.find(boardPath + ": in use by another program"), std::string::npos) << error_;
+  korv::Expected<std::unique_ptr<BoardFile>> second =
+      BoardFile::Open(boardPath, *FindKind("plyxa-plus"), 50);
+  ASSERT_FALSE(second);
+  EXPECT_NE(second.GetError().text.find(boardPath + ": in use by another program"),
+            std::string::npos)
+      << second.GetError().text;
 }
 
 }  // namespace

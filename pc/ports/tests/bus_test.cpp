@@ -47,12 +47,9 @@ class BusTest : public ::testing::Test {
   }
   // A plyxa-plus at 0x220 and an 8-bit plyxa at 0x300, window at 0xD000.
   void MakeMachine() {
-    std::unique_ptr<boards::Machine> machine;
-    std::string error;
-    ASSERT_EQ(
-        boards::Machine::Open(machine_, boards::Machine::Missing::kCreateEmpty, "", machine, error),
-        0)
-        << error;
+    korv::Expected<std::unique_ptr<boards::Machine>> machine =
+        boards::Machine::Open(machine_, boards::Machine::Missing::kCreateEmpty, "");
+    ASSERT_TRUE(machine) << machine.GetError().text;
     boards::BoardConfig plus;
     plus.kind = "plyxa-plus";
     plus.io = kPlus;
@@ -61,8 +58,10 @@ class BusTest : public ::testing::Test {
     plyxa.io = kPlyxa;
     plyxa.segment = 0xD000;
     plyxa.depth = 8;
-    ASSERT_EQ(machine->Add(plus, error), 0) << error;
-    ASSERT_EQ(machine->Add(plyxa, error), 0) << error;
+    korv::Status added = (*machine)->Add(plus);
+    ASSERT_TRUE(added) << added.GetError().text;
+    added = (*machine)->Add(plyxa);
+    ASSERT_TRUE(added) << added.GetError().text;
   }
   std::string Read(const fs::path& path) {
     std::ifstream file(path);
@@ -194,10 +193,7 @@ TEST_F(BusTest, TheProgramsEndClosesTheBusOnceWired) {
                 return 0;
               }),
               0);
-    std::unique_ptr<boards::Machine> other;
-    std::string error;
-    return boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error,
-                                 50) != 0;
+    return !boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", 50);
   };
   EXPECT_TRUE(heldAfterARun()) << "not wired: the bus stays open after the program";
   Close();
@@ -209,15 +205,14 @@ TEST_F(BusTest, TheProgramsEndClosesTheBusOnceWired) {
 TEST_F(BusTest, HoldsTheMachineSoNoOtherProgramChangesIt) {
   MakeMachine();
   InByte(kPlus);
-  std::unique_ptr<boards::Machine> other;
-  std::string error;
-  EXPECT_NE(
-      boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error, 50), 0);
-  EXPECT_NE(error.find("in use by another program"), std::string::npos) << error;
+  korv::Expected<std::unique_ptr<boards::Machine>> other =
+      boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", 50);
+  ASSERT_FALSE(other);
+  EXPECT_NE(other.GetError().text.find("in use by another program"), std::string::npos)
+      << other.GetError().text;
   Close();
-  EXPECT_EQ(
-      boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error, 50), 0)
-      << error;
+  other = boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", 50);
+  EXPECT_TRUE(other) << other.GetError().text;
 }
 
 // A backend lent to the bus takes every access in place of the machine,
@@ -249,12 +244,11 @@ TEST_F(BusTest, LentBackendTakesOverUntilClose) {
   OutByte(kPlus + 0x801, 0x5A);  // the machine holds MASK1 = 0x5A
   Recorder recorder;
   UseBackend(recorder);
-  std::unique_ptr<boards::Machine> other;
-  std::string error;
-  ASSERT_EQ(
-      boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", other, error, 50), 0)
-      << "the machine is let go: " << error;
-  other.reset();
+  {
+    korv::Expected<std::unique_ptr<boards::Machine>> other =
+        boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", 50);
+    ASSERT_TRUE(other) << "the machine is let go: " << other.GetError().text;
+  }
   EXPECT_EQ(InByte(kPlus + 0x801), 0x21);
   EXPECT_EQ(InWord(0x0A20), 0x0A21);
   EXPECT_EQ(ReadMemoryByte(0xD000, 0x0010), 0x01);
@@ -279,11 +273,9 @@ TEST_F(BusTest, ReleasedMachineServesAnotherProgramAndTheTraceGoesOn) {
   OutByte(kPlus + 0xC01, 0x3C);
   Release();
   {
-    std::unique_ptr<boards::Machine> child;
-    std::string error;
-    ASSERT_EQ(
-        boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", child, error, 50), 0)
-        << error;
+    korv::Expected<std::unique_ptr<boards::Machine>> child =
+        boards::Machine::Open(machine_, boards::Machine::Missing::kRefuse, "", 50);
+    ASSERT_TRUE(child) << child.GetError().text;
   }
   EXPECT_EQ(InByte(kPlus + 0xC01), 0x3C);
   Close();

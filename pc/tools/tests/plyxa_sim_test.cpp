@@ -205,12 +205,9 @@ TEST_F(PlyxaSimTest, DamagedOrBusyMachineIsNamed) {
       << damaged.err;
   fs::remove(dir_ / "lab-220.board");
   std::ofstream(machine_, std::ios::trunc) << "korv machine 1\n";
-  std::unique_ptr<pc::boards::Machine> holder;
-  std::string error;
-  ASSERT_EQ(
-      pc::boards::Machine::Open(machine_, pc::boards::Machine::Missing::kRefuse, "", holder, error),
-      0)
-      << error;
+  korv::Expected<std::unique_ptr<pc::boards::Machine>> holder =
+      pc::boards::Machine::Open(machine_, pc::boards::Machine::Missing::kRefuse, "");
+  ASSERT_TRUE(holder) << holder.GetError().text;
   Result busy = Sim("list");
   EXPECT_EQ(busy.status, 1);
   EXPECT_NE(busy.err.find(machine_ + ": in use by another program"), std::string::npos);
