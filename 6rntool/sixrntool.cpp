@@ -208,10 +208,10 @@ int Prepare(const std::string& input, const std::string& output, Descriptor& inp
     Complain(output, "is the input file as well; name another output");
     return kRefused;
   }
-  std::string error;
-  if (toStandardOutput ? !pending.BeginStandardOutput(error)
-                       : !pending.Begin("6rntool", output, error)) {
-    Complain(output, error);
+  const korv::Status begun =
+      toStandardOutput ? pending.BeginStandardOutput() : pending.Begin("6rntool", output);
+  if (!begun) {
+    Complain(output, begun.GetError().text);
     return kRefused;
   }
   return kSuccess;
@@ -294,9 +294,8 @@ int RunConverter(const std::string& input, const std::string& output,
 int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& output) {
   ui.EndStatus();
   if (ui.refused()) return kRefused;  // the pending output goes with `pending`
-  std::string error;
-  if (!pending.Commit(error)) {
-    Complain(output, error);
+  if (const korv::Status committed = pending.Commit(); !committed) {
+    Complain(output, committed.GetError().text);
     return kRefused;
   }
   return kSuccess;
@@ -487,8 +486,8 @@ int Png(const Command& c) {
     Complain(rowsFailed ? input : output, rowsFailed ? png.GetError().text : WriteFailure(cause));
     return kRefused;
   }
-  if (!pending.Commit(error)) {
-    Complain(output, error);
+  if (const korv::Status committed = pending.Commit(); !committed) {
+    Complain(output, committed.GetError().text);
     return kRefused;
   }
   WarnOddities(input, facts.Oddities());

@@ -98,18 +98,15 @@ std::string PendingOutput::AsideName(const std::string& folder, int attempt) con
   return folder + "." + program_ + "-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
-bool PendingOutput::Begin(const std::string& program, const std::string& finalPath,
-                          std::string& error, bool nameless) {
+Status PendingOutput::Begin(const std::string& program, const std::string& finalPath,
+                            bool nameless) {
   Discard();
   program_ = program;
   direct_ = false;
   struct stat info;
   const bool exists = stat(finalPath.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) {
-    error = "is a folder";
-    return false;
-  }
-  if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, info, error);
+  if (exists && S_ISDIR(info.st_mode)) return Error{"is a folder"};
+  if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, info);
   keepMode_ = exists;
   mode_ = exists ? info.st_mode & 07777 : 0;
   // A link to an older file is kept: its target is the file replaced.
@@ -125,24 +122,17 @@ bool PendingOutput::Begin(const std::string& program, const std::string& finalPa
                        found.st_dev == info.st_dev && found.st_ino == info.st_ino;
     if (named) target = resolved;
     std::free(resolved);
-    if (!named) {
-      error = "leads to an open file that no folder holds; name a file or a pipe";
-      return false;
-    }
+    if (!named) return Error{"leads to an open file that no folder holds; name a file or a pipe"};
   }
-  if (target.size() >= sizeof pendingPath - 32 - program.size()) {
-    error = "path too long";
-    return false;
-  }
+  if (target.size() >= sizeof pendingPath - 32 - program.size()) return Error{"path too long"};
   WatchSignals();
   const std::string folder = FolderOf(target);
   finalPath_ = target;
-  if (nameless && BeginUnnamed(folder)) return true;
-  return BeginNamed(folder, error);
+  if (nameless && BeginUnnamed(folder)) return {};
+  return BeginNamed(folder);
 }
 
-bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat& device,
-                                std::string& error) {
+Status PendingOutput::BeginDirect(const std::string& finalPath, const struct stat& device) {
   // A name that leads to the program's own standard output or error
   // (/dev/stdout, /proc/self/fd/2) takes that descriptor itself: opened
   // again, a pipe whose reader has gone would hold the open up for ever.
@@ -157,24 +147,18 @@ bool PendingOutput::BeginDirect(const std::string& finalPath, const struct stat&
   // Opened now, so the writer gets this device even when the name changes
   // meanwhile; write-only, so the program is never a reader of its own pipe.
   if (fd < 0) fd = open(finalPath.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot be written: ") + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return Error{std::string("cannot be written: ") + std::strerror(errno)};
   WriteDirectlyTo(fd);
   if (access(writtenPath_.c_str(), F_OK) != 0) writtenPath_ = finalPath;
-  return true;
+  return {};
 }
 
-bool PendingOutput::BeginStandardOutput(std::string& error) {
+Status PendingOutput::BeginStandardOutput() {
   Discard();
   const int fd = DuplicateForWriting(STDOUT_FILENO);
-  if (fd < 0) {
-    error = "standard output cannot be written";
-    return false;
-  }
+  if (fd < 0) return Error{"standard output cannot be written"};
   WriteDirectlyTo(fd);
-  return true;
+  return {};
 }
 
 void PendingOutput::WriteDirectlyTo(int fd) {
@@ -198,7 +182,7 @@ bool PendingOutput::BeginUnnamed(const std::string& folder) {
   return true;
 }
 
-bool PendingOutput::BeginNamed(const std::string& folder, std::string& error) {
+Status PendingOutput::BeginNamed(const std::string& folder) {
   RemoveStaleAsides(program_, folder);
   for (int attempt = 0;; ++attempt) {
     std::string candidate = AsideName(folder, attempt);
@@ -208,24 +192,23 @@ bool PendingOutput::BeginNamed(const std::string& folder, std::string& error) {
       namedPath_ = candidate;
       writtenPath_ = candidate;
       SetPending(candidate);
-      return true;
+      return {};
     }
     if (errno != EEXIST || attempt == 99) {
-      error = std::string("cannot be created: ") + std::strerror(errno);
-      return false;
+      return Error{std::string("cannot be created: ") + std::strerror(errno)};
     }
   }
 }
 
-bool PendingOutput::Commit(std::string& error) {
+Status PendingOutput::Commit() {
   if (direct_) {
     Discard();
-    return true;
+    return {};
   }
   auto fail = [&](const char* what) {
-    error = std::string(what) + std::strerror(errno);
+    Error failed{std::string(what) + std::strerror(errno)};
     Discard();
-    return false;
+    return failed;
   };
   // Permissions are set only now, so a read-only older file does not stop
   // the writer from opening the new one.
@@ -251,7 +234,7 @@ bool PendingOutput::Commit(std::string& error) {
   pendingSet = 0;
   namedPath_.clear();
   Discard();
-  return true;
+  return {};
 }
 
 void PendingOutput::Discard() {

@@ -18,6 +18,8 @@
 
 #include <string>
 
+#include "base/expected.h"
+
 namespace korv {
 
 class PendingOutput {
@@ -28,16 +30,16 @@ class PendingOutput {
   ~PendingOutput() { Discard(); }
 
   // Prepares the output `finalPath` (a host path) for `program`, whose
-  // name marks the temporaries it may leave. False with `error` set when
-  // the folder cannot take it or `finalPath` is a folder.
+  // name marks the temporaries it may leave. An Error when the folder
+  // cannot take it or `finalPath` is a folder, its text to be shown after
+  // the file's name ("is a folder").
   // `nameless` false asks for a file aside with a name in that folder even
   // where one without a name could be made.
-  bool Begin(const std::string& program, const std::string& finalPath, std::string& error,
-             bool nameless = true);
+  Status Begin(const std::string& program, const std::string& finalPath, bool nameless = true);
   // Prepares the program's standard output as the output, whatever it is
   // (a pipe, a terminal, a file the shell opened): written into directly,
-  // never replaced. False with `error` set when it is not open for writing.
-  bool BeginStandardOutput(std::string& error);
+  // never replaced. An Error when it is not open for writing.
+  Status BeginStandardOutput();
   // The descriptor to write through: the file aside (open for reading and
   // writing) or the device (write-only). It stays this object's.
   int descriptor() const { return fd_; }
@@ -46,17 +48,17 @@ class PendingOutput {
   const std::string& writtenPath() const { return writtenPath_; }
   // True when the output is a device or FIFO written into directly.
   bool direct() const { return direct_; }
-  // Puts the file in place under its final name; false with `error` set
-  // when that fails (the file aside is gone then).
-  bool Commit(std::string& error);
+  // Puts the file in place under its final name; an Error when that fails
+  // (the file aside is gone then).
+  Status Commit();
   // Gives up the file aside, if it is still there.
   void Discard();
 
  private:
-  bool BeginDirect(const std::string& finalPath, const struct stat& device, std::string& error);
+  Status BeginDirect(const std::string& finalPath, const struct stat& device);
   void WriteDirectlyTo(int fd);
   bool BeginUnnamed(const std::string& folder);
-  bool BeginNamed(const std::string& folder, std::string& error);
+  Status BeginNamed(const std::string& folder);
   std::string AsideName(const std::string& folder, int attempt) const;
 
   std::string program_;

@@ -112,9 +112,9 @@ korv::Status CreateOutput(const std::string& name) {
   // A pipe or FIFO whose reader goes away makes a failed write, reported
   // as one, rather than the end of the program by a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string hostPath, problem;
+  std::string hostPath;
   if (pc::dos::HostPath(name, hostPath) == pc::dos::kOk &&
-      pendingOutput.Begin("ttf2kq", hostPath, problem)) {
+      pendingOutput.Begin("ttf2kq", hostPath)) {
     files.output = fcntl(pendingOutput.descriptor(), F_DUPFD_CLOEXEC, 0);
   }
   if (files.output < 0) {
@@ -130,8 +130,7 @@ korv::Status CloseFiles() {
   // Closing is the last chance for the system to report lost data.
   if (files.outputCreated) {
     files.outputCreated = false;
-    std::string problem;
-    if (close(files.output) != 0 || !pendingOutput.Commit(problem)) return FixedError(kWriteError);
+    if (close(files.output) != 0 || !pendingOutput.Commit()) return FixedError(kWriteError);
   }
   ForgetFiles();
   return {};

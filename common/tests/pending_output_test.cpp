@@ -41,22 +41,30 @@ class PendingOutputTest : public ::testing::Test {
   std::string dir;
 };
 
+testing::AssertionResult Succeeded(const Status& status) {
+  if (status) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << status.GetError().text;
+}
+
+std::string ErrorOf(const Status& status) {
+  return status ? "(no error)" : status.GetError().text;
+}
+
 TEST_F(PendingOutputTest, TheOlderFileStaysUntilTheNewOneIsCommitted) {
   Put(At("out"), "old");
   chmod(At("out").c_str(), 0444);  // read-only: the writer still gets in
   PendingOutput output;
-  std::string error;
-  ASSERT_TRUE(output.Begin("tool", At("out"), error)) << error;
+  ASSERT_TRUE(Succeeded(output.Begin("tool", At("out"))));
   Put(output.writtenPath(), "new");
   ASSERT_FALSE(Get(output.writtenPath()).empty());
   EXPECT_EQ(Get(At("out")), "old");
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});  // nothing named beside it
-  ASSERT_TRUE(output.Commit(error)) << error;
+  ASSERT_TRUE(Succeeded(output.Commit()));
   EXPECT_EQ(Get(At("out")), "new");
   EXPECT_EQ(fs::status(At("out")).permissions(), fs::perms(0444));
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
 
-  ASSERT_TRUE(output.Begin("tool", At("gone"), error));
+  ASSERT_TRUE(Succeeded(output.Begin("tool", At("gone"))));
   Put(output.writtenPath(), "never");
   output.Discard();
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
@@ -64,10 +72,9 @@ TEST_F(PendingOutputTest, TheOlderFileStaysUntilTheNewOneIsCommitted) {
 
 TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
   PendingOutput output;
-  std::string error;
-  ASSERT_TRUE(output.Begin("tool", "/dev/null", error)) << error;
+  ASSERT_TRUE(Succeeded(output.Begin("tool", "/dev/null")));
   EXPECT_TRUE(output.direct());
-  ASSERT_TRUE(output.Commit(error));
+  ASSERT_TRUE(Succeeded(output.Commit()));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
@@ -77,17 +84,16 @@ TEST_F(PendingOutputTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
     std::string text(std::istreambuf_iterator<char>(in), {});
     _exit(text == "through" ? 0 : 1);
   }
-  ASSERT_TRUE(output.Begin("tool", At("fifo"), error)) << error;
+  ASSERT_TRUE(Succeeded(output.Begin("tool", At("fifo"))));
   EXPECT_TRUE(output.direct());
   Put(output.writtenPath(), "through");
-  ASSERT_TRUE(output.Commit(error));
+  ASSERT_TRUE(Succeeded(output.Commit()));
   int status = 0;
   waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(fs::is_fifo(At("fifo")));
 
-  EXPECT_FALSE(output.Begin("tool", dir, error));
-  EXPECT_EQ(error, "is a folder");
+  EXPECT_EQ(ErrorOf(output.Begin("tool", dir)), "is a folder");
 }
 
 // A link to an open file that no folder holds any more (a deleted file
@@ -99,9 +105,8 @@ TEST_F(PendingOutputTest, ALinkToAFileWithoutANameIsRefused) {
   ASSERT_EQ(unlink(At("gone").c_str()), 0);
   fs::create_symlink("/proc/self/fd/" + std::to_string(fd), At("link"));
   PendingOutput output;
-  std::string error;
-  EXPECT_FALSE(output.Begin("tool", At("link"), error));
-  EXPECT_EQ(error, "leads to an open file that no folder holds; name a file or a pipe");
+  EXPECT_EQ(ErrorOf(output.Begin("tool", At("link"))),
+            "leads to an open file that no folder holds; name a file or a pipe");
   EXPECT_TRUE(fs::is_symlink(At("link")));
   EXPECT_EQ(Names(), std::vector<std::string>{"link"});
   close(fd);
@@ -111,13 +116,12 @@ TEST_F(PendingOutputTest, ALinkToAFileWithoutANameIsRefused) {
 TEST_F(PendingOutputTest, ANamedFileAsideIsMovedIntoPlace) {
   Put(At("out"), "old");
   PendingOutput output;
-  std::string error;
-  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
+  ASSERT_TRUE(Succeeded(output.Begin("tool", At("out"), false)));
   const std::string aside = ".tool-" + std::to_string(getpid()) + "-0";
   EXPECT_EQ(output.writtenPath(), At(aside));
   Put(output.writtenPath(), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{aside, "out"}));
-  ASSERT_TRUE(output.Commit(error)) << error;
+  ASSERT_TRUE(Succeeded(output.Commit()));
   EXPECT_EQ(Get(At("out")), "new");
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
 }
@@ -136,8 +140,7 @@ TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
     Put(At(name), "left");
   }
   PendingOutput output;
-  std::string error;
-  ASSERT_TRUE(output.Begin("tool", At("out"), error, false)) << error;
+  ASSERT_TRUE(Succeeded(output.Begin("tool", At("out"), false)));
   output.Discard();
   const std::vector<std::string> kept = {".other-1-0", ".tool-" + std::to_string(gone) + "-", live,
                                          ".tool-x-0"};
