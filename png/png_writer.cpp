@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -24,8 +25,42 @@ void PutBe32(uint8_t* at, uint32_t v) {
   at[0] = uint8_t(v >> 24), at[1] = uint8_t(v >> 16), at[2] = uint8_t(v >> 8), at[3] = uint8_t(v);
 }
 
+// The stream the PNG goes to, and the cause of the first write that failed
+// on it: after that nothing more is written.
+class PngStream {
+ public:
+  explicit PngStream(std::FILE* file) : file_(file) {}
+
+  void Put(const void* data, size_t length) {
+    if (!failed_ && length > 0 && std::fwrite(data, 1, length, file_) != length) Failed();
+  }
+  // What is still buffered goes out: a full disk may only show here.
+  bool Flush() {
+    if (!failed_ && std::fflush(file_) != 0) Failed();
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+  // The text goes after the file's name; the code is the errno.
+  Error Failure() const {
+    if (cause_ == ENOSPC || cause_ == EDQUOT) return Error{"cannot be written: disk full", cause_};
+    return Error{cause_ == 0 ? "cannot be written"
+                             : std::string("cannot be written: ") + std::strerror(cause_),
+                 cause_};
+  }
+
+ private:
+  void Failed() {
+    failed_ = true;
+    cause_ = errno;
+  }
+
+  std::FILE* file_;
+  bool failed_ = false;
+  int cause_ = 0;
+};
+
 // One chunk: length, type, data, and the CRC of type and data.
-bool WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t length) {
+void WriteChunk(PngStream& out, const char* type, const uint8_t* data, size_t length) {
   uint8_t head[8];
   PutBe32(head, uint32_t(length));
   std::memcpy(head + 4, type, 4);
@@ -33,9 +68,9 @@ bool WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t l
   if (length > 0) crc = uint32_t(crc32_z(crc, data, length));  // a null buffer would restart the CRC
   uint8_t tail[4];
   PutBe32(tail, crc);
-  return std::fwrite(head, 1, 8, file) == 8 &&
-         (length == 0 || std::fwrite(data, 1, length, file) == length) &&
-         std::fwrite(tail, 1, 4, file) == 4;
+  out.Put(head, 8);
+  out.Put(data, length);
+  out.Put(tail, 4);
 }
 
 uint32_t Cost(const uint8_t* filtered, size_t length) {
@@ -256,19 +291,20 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
                                     strips);
   const uint32_t dictionaryRows = uint32_t((kWindow + rowBytes) / (rowBytes + 1));
 
-  bool written = std::fwrite(kSignature, 1, 8, file) == 8;
+  PngStream out(file);
+  out.Put(kSignature, 8);
   uint8_t header[13];
   PutBe32(header, width);
   PutBe32(header + 4, height);
   header[8] = 8;   // bits a channel
   header[9] = 2;   // RGB
   header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
-  written = written && WriteChunk(file, "IHDR", header, sizeof header);
+  WriteChunk(out, "IHDR", header, sizeof header);
   for (const auto& [keyword, text] : options.text) {
     std::vector<uint8_t> entry(keyword.begin(), keyword.end());
     entry.push_back(0);
     entry.insert(entry.end(), text.begin(), text.end());
-    written = written && WriteChunk(file, "tEXt", entry.data(), entry.size());
+    WriteChunk(out, "tEXt", entry.data(), entry.size());
   }
 
   // The last rows handed in, for the next strip's dictionary and prior row.
@@ -276,20 +312,20 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
   uint32_t adler = 1;
   bool first = true;
   auto writeStrip = [&](Strip& s) {
-    std::vector<uint8_t>& out = s.compressed;
+    std::vector<uint8_t>& idat = s.compressed;
     if (first) {
       uint8_t zlib[2];
       ZlibHeader(level, zlib);
-      out.insert(out.begin(), zlib, zlib + 2);
+      idat.insert(idat.begin(), zlib, zlib + 2);
       first = false;
     }
     adler = uint32_t(adler32_combine(adler, s.adler, z_off_t(s.filteredLength)));
     if (s.last) {
       uint8_t check[4];
       PutBe32(check, adler);
-      out.insert(out.end(), check, check + 4);
+      idat.insert(idat.end(), check, check + 4);
     }
-    return WriteChunk(file, "IDAT", out.data(), out.size());
+    WriteChunk(out, "IDAT", idat.data(), idat.size());
   };
 
   Status status;
@@ -297,7 +333,7 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
   {
     StripPool pool(threads, rowBytes, level);
     std::vector<uint8_t> row(rowBytes);
-    for (uint32_t y = 0; y < height && status && compressed && written;) {
+    for (uint32_t y = 0; y < height && status && compressed && !out.failed();) {
       auto strip = std::make_unique<Strip>();
       strip->leadRows = uint32_t(recent.size());
       strip->priorOnly = y > 0 && recent.size() == size_t(dictionaryRows) + 1;
@@ -323,16 +359,15 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
           compressed = false;
           break;
         }
-        if (!writeStrip(*done)) {
-          written = false;
-          break;
-        }
+        writeStrip(*done);
+        if (out.failed()) break;
       }
     }
   }
   if (!status) return status;
   if (!compressed) return Error{"PNG: zlib cannot compress the picture"};
-  if (written) WriteChunk(file, "IEND", nullptr, 0);
+  WriteChunk(out, "IEND", nullptr, 0);
+  if (!out.Flush()) return out.Failure();
   return {};
 }
 

@@ -38,8 +38,10 @@ struct PngOptions {
   PngText text;
 };
 
-// Writes the whole PNG to `file`, which stays open. A full disk and the
-// like show in `file`'s error state, left for the caller to report.
+// Writes the whole PNG to `file` and flushes it; the file stays open. A
+// write that fails is an Error whose text follows the file's name ("cannot
+// be written: disk full", or "cannot be written: " and the system's reason)
+// and whose code is the errno.
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,
                 const PngOptions& options = {});
 

@@ -25,9 +25,8 @@ const std::map<std::array<uint8_t, 3>, uint32_t>& PaletteColours(const std::stri
   for (uint32_t index = 0; index < 16; ++index) {
     pc::gx::DrawPixel(int16_t(index), 0, index);
   }
-  pc::gx::screen::WriteSnapshot(scratch);
   pc::gx::Png png;
-  if (pc::gx::ReadPng(scratch, png)) {
+  if (pc::gx::screen::WriteSnapshot(scratch) && pc::gx::ReadPng(scratch, png)) {
     for (uint32_t index = 0; index < 16; ++index) colours[png.At(int(index), 0)] = index;
   }
   std::filesystem::remove(scratch);

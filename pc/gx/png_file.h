@@ -10,9 +10,10 @@
 
 namespace pc::gx {
 
-// Writes width x height pixels of 3 bytes (r, g, b). False when the file
-// cannot be written.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
-              const korv::PngText& text);
+// Writes width x height pixels of 3 bytes (r, g, b). When the file cannot
+// be written, an Error "cannot write PATH (the system's reason)" with the
+// errno as its code.
+korv::Status WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width,
+                      int height, const korv::PngText& text);
 
 }  // namespace pc::gx

@@ -1,10 +1,8 @@
 #include "pc/gx/screen.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -77,9 +75,8 @@ void SnapshotOrComplain(const std::string& path) {
     std::fprintf(stderr, "PC_SNAPSHOT: %s is one of the program's inputs; not written\n",
                  path.c_str());
     pc::dos::OutputFailed();
-  } else if (errno = 0; !WriteSnapshot(path)) {
-    std::fprintf(stderr, "PC_SNAPSHOT: cannot write %s%s%s%s\n", path.c_str(), errno ? " (" : "",
-                 errno ? std::strerror(errno) : "", errno ? ")" : "");
+  } else if (const korv::Status written = WriteSnapshot(path); !written) {
+    std::fprintf(stderr, "PC_SNAPSHOT: %s\n", written.GetError().text.c_str());
     pc::dos::OutputFailed();
   }
 }
@@ -188,7 +185,7 @@ void Changed() {
   if (s.window.connected() && Clock::now() - s.lastShown >= kFrameInterval) ShowInWindow();
 }
 
-bool WriteSnapshot(const std::string& path) {
+korv::Status WriteSnapshot(const std::string& path) {
   const VideoAdapter& adapter = Kit().adapter;
   std::vector<uint8_t> rgb;
   int width = 640, height = 480;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/expected.h"
+
 namespace pc::gx::screen {
 
 // Opens the screen (on Initialise). kOk, or kNoScreen when PC_SCREEN=window
@@ -28,9 +30,10 @@ int16_t Open();
 // Drawing happened; a window is brought up to date now and then.
 void Changed();
 
-// The picture as PNG; false when the file cannot be written. Before a
-// display is selected the picture is 640x480 black.
-bool WriteSnapshot(const std::string& path);
+// The picture as PNG; an Error "cannot write PATH (reason)" when the file
+// cannot be written. Before a display is selected the picture is 640x480
+// black.
+korv::Status WriteSnapshot(const std::string& path);
 
 // Lets go of the window (tests; Reset).
 void Close();

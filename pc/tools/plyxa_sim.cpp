@@ -342,11 +342,17 @@ int FindPlyxa(std::vector<std::unique_ptr<Machine>>& machines, const Options& op
   return 0;
 }
 
+// What a failed write says in the parentheses of its message: the system's
+// reason.
+korv::Error WriteError(int cause) {
+  return korv::Error{cause == 0 ? "write error" : std::strerror(cause), cause};
+}
+
 // Writes an output file through `write`. A FIFO no one reads fails at once
 // instead of hanging, a device is written into, and only a regular file is
 // removed again when the writing fails: never a device node.
 int WriteOutput(const std::string& path, const char* what,
-                const std::function<bool(FILE*, std::string&)>& write) {
+                const std::function<korv::Status(FILE*)>& write) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(path + ": cannot write the " + what + " (" + std::strerror(errno) + ")");
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -357,32 +363,33 @@ int WriteOutput(const std::string& path, const char* what,
     close(fd);
     return Fail(path + ": cannot write the " + what);
   }
-  std::string problem;
-  errno = 0;
-  bool written = write(file, problem) && std::fflush(file) == 0 && !std::ferror(file);
-  int saved = errno;
-  written = std::fclose(file) == 0 && written;
+  korv::Status written = write(file);
+  if (std::fclose(file) != 0 && written) written = WriteError(errno);
   if (written) return 0;
   if (regular) unlink(path.c_str());
-  if (problem.empty()) problem = saved ? std::strerror(saved) : "write error";
-  return Fail(path + ": cannot write the " + what + " (" + problem + ")");
+  return Fail(path + ": cannot write the " + what + " (" + written.GetError().text + ")");
 }
 
 int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {
   std::vector<uint8_t> frame = board.Frame();
-  return WriteOutput(path, "frame", [&](FILE* file, std::string&) {
-    return std::fwrite(frame.data(), 1, frame.size(), file) == frame.size();
+  return WriteOutput(path, "frame", [&](FILE* file) -> korv::Status {
+    if (std::fwrite(frame.data(), 1, frame.size(), file) != frame.size() ||
+        std::fflush(file) != 0) {
+      return WriteError(errno);
+    }
+    return {};
   });
 }
 
 int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
   const std::vector<uint8_t> rgb = board.RenderRgb();
-  return WriteOutput(path, "picture", [&](FILE* file, std::string& problem) {
+  return WriteOutput(path, "picture", [&](FILE* file) -> korv::Status {
     const korv::Status written =
         korv::WritePng(file, pc::boards::kPlyxaFrameSide, pc::boards::kPlyxaFrameSide,
                        korv::RowsOf(rgb.data(), pc::boards::kPlyxaFrameSide));
-    if (!written) problem = written.GetError().text;
-    return written.HasValue();
+    // A failed write says what the system said, as the frame's does.
+    if (!written && written.GetError().code != 0) return WriteError(written.GetError().code);
+    return written;
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -151,6 +152,35 @@ std::vector<uint8_t> WriteToMemory(uint32_t width, uint32_t height, const PngOpt
       wrong += back.rgb[(size_t(row) * width) * 3 + i] != Sample(i / 3, row, i % 3);
   EXPECT_EQ(wrong, 0u);
   return bytes;
+}
+
+// A full disk: a small picture only fails when the buffer is flushed at the
+// end, a large one at its first strip, after which no row is asked for.
+TEST(PngWriterTest, AFailedWriteIsAnErrorNamingItsCause) {
+  struct Case {
+    uint32_t width, height;
+  };
+  for (const Case& c : {Case{5, 3}, Case{1000, 2000}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    uint32_t y = 0;
+    const Status written = WritePng(
+        full, c.width, c.height,
+        [&](uint8_t* rgb) {
+          for (uint32_t i = 0; i < c.width * 3; ++i) rgb[i] = Sample(i / 3, y, i % 3);
+          ++y;
+          return Status{};
+        },
+        Options(kDefaultPngLevel, 1));
+    std::fclose(full);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.GetError().text, "cannot be written: disk full");
+    EXPECT_EQ(written.GetError().code, ENOSPC);
+    if (c.height > 3) {
+      EXPECT_LT(y, c.height);
+    }
+  }
 }
 
 TEST(PngWriterTest, StripsCompressedOnManyThreadsMakeOneStreamWhateverTheThreads) {
