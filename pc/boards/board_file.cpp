@@ -88,8 +88,6 @@ korv::Error SystemError(const std::string& path, const char* what) {
   return korv::Error{path + ": " + what + " (" + std::strerror(errno) + ")"};
 }
 
-}  // namespace
-
 korv::Status CheckRegular(int fd, const std::string& path) {
   struct stat info;
   if (fstat(fd, &info) != 0) return SystemError(path, "cannot examine");
@@ -107,6 +105,13 @@ korv::Status LockExclusive(int fd, const std::string& path, int waitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
   }
   return korv::Error{path + ": in use by another program; try again when it has ended"};
+}
+
+}  // namespace
+
+korv::Status ClaimExclusive(int fd, const std::string& path, int waitMs) {
+  KORV_TRY(CheckRegular(fd, path));
+  return LockExclusive(fd, path, waitMs);
 }
 
 std::string LostMessage(const std::string& path) {
@@ -148,9 +153,7 @@ korv::Expected<std::unique_ptr<BoardFile>> BoardFile::Create(const std::string& 
   // is not ours to replace.
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return SystemError(path, "cannot create board file");
-  korv::Status claimed = CheckRegular(fd, path);
-  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
-  if (!claimed) {
+  if (korv::Status claimed = ClaimExclusive(fd, path, lockWaitMs); !claimed) {
     close(fd);
     return claimed.GetError();
   }
@@ -192,9 +195,7 @@ korv::Expected<std::unique_ptr<BoardFile>> BoardFile::Open(const std::string& pa
     if (missing) unopened.code = kBoardFileDamaged;
     return unopened;
   }
-  korv::Status claimed = CheckRegular(fd, path);
-  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
-  if (!claimed) {
+  if (korv::Status claimed = ClaimExclusive(fd, path, lockWaitMs); !claimed) {
     close(fd);
     return claimed.GetError();
   }

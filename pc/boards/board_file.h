@@ -72,12 +72,10 @@ korv::Status CheckNoBoardFileLost();
 // The same message for a file that StillMapped finds lost.
 std::string LostMessage(const std::string& path);
 
-// Takes an exclusive lock on `fd`, waiting up to `waitMs` for another
-// program to let go; the Error says why not.
-korv::Status LockExclusive(int fd, const std::string& path, int waitMs);
-
-// An Error naming `path` unless `fd` is a regular file: the machine's files
-// are never devices, FIFOs or folders.
-korv::Status CheckRegular(int fd, const std::string& path);
+// Checks that `fd` is a regular file (the machine's files are never
+// devices, FIFOs or folders) and takes an exclusive lock on it, waiting up
+// to `waitMs` for another program to let go. The Error names `path` and
+// says why not; `fd` stays open either way.
+korv::Status ClaimExclusive(int fd, const std::string& path, int waitMs);
 
 }  // namespace pc::boards

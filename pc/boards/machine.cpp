@@ -106,9 +106,7 @@ korv::Expected<std::unique_ptr<Machine>> Machine::Open(const std::string& path, 
     }
     return korv::Error{path + ": cannot open machine file (" + std::strerror(errno) + ")"};
   }
-  korv::Status claimed = CheckRegular(fd, path);
-  if (claimed) claimed = LockExclusive(fd, path, lockWaitMs);
-  if (!claimed) {
+  if (korv::Status claimed = ClaimExclusive(fd, path, lockWaitMs); !claimed) {
     close(fd);
     return claimed.GetError();
   }
