@@ -314,12 +314,18 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std
   }
   if (LooksLikePng(start, got)) {
     auto png = std::make_unique<PngReader>();
-    if (!png->Open(path, error)) return nullptr;
+    if (const korv::Status opened = png->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
     return png;
   }
   if (LooksLikeJpeg(start, got)) {
     auto jpeg = std::make_unique<JpegReader>();
-    if (!jpeg->Open(path, error)) return nullptr;
+    if (const korv::Status opened = jpeg->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
     return jpeg;
   }
   // Short or unreadable files are left to the encoders' own refusals and
