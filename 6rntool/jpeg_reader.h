@@ -1,9 +1,10 @@
 // JPEG files (baseline and progressive; colour, grey, CMYK and YCCK) read
 // through libjpeg from the top row down, one row at a time, as 8-bit blue,
-// green, red; CMYK is taken as stored inverted, Adobe segment or not. The EXIF orientation is honoured: a picture the camera stored
-// turned or mirrored comes out as it was taken. Turned pictures are decoded
-// whole first (up to 256 MB), since their first row is the file's first
-// column or last row; upright ones keep the memory of a few rows.
+// green, red; CMYK is taken as stored inverted, Adobe segment or not. The
+// EXIF orientation is honoured: a picture the camera stored turned or
+// mirrored comes out as it was taken. Turned pictures are decoded whole
+// first (up to 256 MB), since their first row is the file's first column or
+// last row; upright ones keep the memory of a few rows.
 #pragma once
 
 #include <cstdint>

@@ -208,6 +208,10 @@ int Prepare(const std::string& input, const std::string& output, Descriptor& inp
     Complain(output, "is the input file as well; name another output");
     return kRefused;
   }
+  if (toStandardOutput && pc::dos::StartedClosed(STDOUT_FILENO)) {
+    Complain("standard output", WriteFailure(EBADF));
+    return kRefused;
+  }
   std::string error;
   if (toStandardOutput ? !pending.BeginStandardOutput(error)
                        : !pending.Begin("6rntool", output, error)) {
@@ -227,10 +231,7 @@ std::string ConverterName(const std::string& name, bool output) {
 // What was printed on standard output reached it; otherwise the run fails
 // with a message on standard error.
 int Delivered(int status) {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-  Complain("standard output", WriteFailure(errno));
-  return kRefused;
+  return pc::dos::ConsoleDelivered("6rntool") ? status : kRefused;
 }
 
 // The store failure screen waits for a key and clears the terminal, which

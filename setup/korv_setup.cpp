@@ -273,8 +273,8 @@ int Main(const std::vector<std::string>& arguments, const std::function<bool()>&
   line("C:\\IMAGES\\", "the pictures (TGA, 6RN) imgconv converts");
   report += "Put a picture in " + (root / "IMAGES").string() +
             " (PIC.TGA, say), then start imgconv with:\n";
-  report += "  cd " + ShellQuoted(root / "WORK") + " && PC_DRIVES=" +
-            ShellQuoted("C=" + root.string()) + " DISPLAYCFG=SVGA " +
+  report += "  cd " + ShellQuoted(root / "WORK") +
+            " && PC_DRIVES=" + ShellQuoted("C=" + root.string()) + " DISPLAYCFG=SVGA " +
             ShellQuoted(ImgconvBinary()) + "\n";
   // An installation whose start line was lost is no use: it goes as well.
   std::fputs(report.c_str(), stdout);

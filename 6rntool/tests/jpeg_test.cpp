@@ -188,8 +188,8 @@ TEST_F(JpegTest, EveryKindComesOutAsLibjpegDecodesIt) {
 TEST_F(JpegTest, CmykWithoutAnAdobeSegmentIsReadInvertedToo) {
   const Picture picture = BandsAndNoise(33, 20, 5);
   const Bytes marked = MakeJpeg(picture, Kind::kCmyk);
-  const Bytes unmarked = MakeJpeg(picture, Kind::kCmyk, 1,
-                                  [](jpeg_compress_struct& info) { info.write_Adobe_marker = FALSE; });
+  const Bytes unmarked = MakeJpeg(
+      picture, Kind::kCmyk, 1, [](jpeg_compress_struct& info) { info.write_Adobe_marker = FALSE; });
   ASSERT_NE(marked, unmarked);
   ExpectClose(ThroughTheTool(unmarked), ThroughTheTool(marked), 0);
   ExpectClose(ThroughTheTool(unmarked), picture, 200);
@@ -243,7 +243,9 @@ Bytes Joined(std::vector<Bytes> parts) {
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
-Bytes Slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
+Bytes Slice(const Bytes& b, size_t from, size_t to) {
+  return Bytes(b.begin() + from, b.begin() + to);
+}
 
 TEST_F(JpegTest, ADamagedJpegIsRefusedWithLibjpegsWordsAndLeavesNothing) {
   const Picture picture = BandsAndNoise(64, 64, 2);
@@ -269,7 +271,8 @@ TEST_F(JpegTest, ADamagedJpegIsRefusedWithLibjpegsWordsAndLeavesNothing) {
     std::string words;  // a regular expression
   };
   const Case cases[] = {
-      {"the file ends early", Slice(baseline, 0, baseline.size() / 2), "Premature end of JPEG file"},
+      {"the file ends early", Slice(baseline, 0, baseline.size() / 2),
+       "Premature end of JPEG file"},
       {"a scan cut short before the next one",
        Joined({Slice(progressive, 0, (firstScan + secondScan) / 2),
                Slice(progressive, secondScan, progressive.size())}),

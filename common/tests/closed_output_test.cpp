@@ -38,9 +38,10 @@ class ClosedOutputTest : public ::testing::Test {
   // the test's folder, with its own machine; what it prints on standard
   // error where the command sends it to standard output.
   CommandLineRun Run(const std::string& command) {
-    return RunCommandLine("cd " + Quoted(dir_.string()) + " && " + kBounded + "env PC_MACHINE=" +
-                          Quoted((dir_ / "pc.machine").string()) + " XDG_STATE_HOME=" +
-                          Quoted(dir_.string()) + " " + KORV_BIN + "/" + command + " </dev/null");
+    return RunCommandLine("cd " + Quoted(dir_.string()) + " && " + kBounded +
+                          "env PC_MACHINE=" + Quoted((dir_ / "pc.machine").string()) +
+                          " XDG_STATE_HOME=" + Quoted(dir_.string()) + " " + KORV_BIN + "/" +
+                          command + " </dev/null");
   }
 
   fs::path dir_;

@@ -163,9 +163,9 @@ TEST_F(KorvSetup, AFailedRunLeavesNothingItMade) {
   for (const char* drive : {"F", "G"}) {
     SCOPED_TRACE(drive);
     // SIGXFSZ ignored, so the write that goes past the limit fails instead.
-    const ProgramRun full = RunProgram("korv-setup", {drive}, {}, folder_,
-                                       std::string("trap '' XFSZ; ") + kBounded +
-                                           "prlimit --fsize=200 ");
+    const ProgramRun full =
+        RunProgram("korv-setup", {drive}, {}, folder_,
+                   std::string("trap '' XFSZ; ") + kBounded + "prlimit --fsize=200 ");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.output, "");
     EXPECT_EQ(full.errors, "korv-setup: cannot write " + (folder_ / drive).string() +
