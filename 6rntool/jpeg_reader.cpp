@@ -20,33 +20,48 @@ namespace {
 constexpr uint64_t kLargestTurned = 256u << 20;
 // libjpeg's own memory (a progressive file's coefficients) is held to this.
 constexpr long kDecoderMemory = 512L << 20;
+// A progressive picture comes in a dozen scans or so; each one more is a
+// pass over all the coefficients, so a file of thousands would keep the
+// decoder busy for minutes.
+constexpr int kMostScans = 1000;
 
 }  // namespace
 
 struct JpegReader::Decoder {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf failed;
   std::string message;
   bool created = false;
   bool cmyk = false;
-  bool invertedCmyk = false;  // written by tools that store CMYK inverted
 };
 
 namespace {
 
-[[noreturn]] void OnJpegError(j_common_ptr common) {
-  auto* decoder = static_cast<JpegReader::Decoder*>(common->client_data);
-  char text[JMSG_LENGTH_MAX];
-  common->err->format_message(common, text);
-  decoder->message = text;
-  std::longjmp(decoder->failed, 1);
+JpegReader::Decoder& DecoderOf(j_common_ptr common) {
+  return *static_cast<JpegReader::Decoder*>(common->client_data);
 }
 
-// A file that ends early is an error, not a picture padded with grey;
-// other warnings (stray bytes between segments) are let pass.
+[[noreturn]] void OnJpegError(j_common_ptr common) {
+  char text[JMSG_LENGTH_MAX];
+  common->err->format_message(common, text);
+  DecoderOf(common).message = text;
+  std::longjmp(DecoderOf(common).failed, 1);
+}
+
+// libjpeg warns of damaged data (a file or a scan that ends early, stray
+// bytes, lost restart markers) and goes on with grey or guessed pixels: a
+// warning is an error here, never a picture partly made up.
 void OnJpegMessage(j_common_ptr common, int level) {
-  if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF) OnJpegError(common);
+  if (level < 0) OnJpegError(common);
+}
+
+void OnJpegProgress(j_common_ptr common) {
+  if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number <= kMostScans) return;
+  DecoderOf(common).message = "more than " + std::to_string(kMostScans) +
+                              " scans (a progressive picture needs a few dozen at most)";
+  std::longjmp(DecoderOf(common).failed, 1);
 }
 
 }  // namespace
@@ -105,6 +120,8 @@ bool StartDecoder(JpegReader::Decoder& d, std::FILE* file, int& orientation) {
   d.info.client_data = &d;
   jpeg_create_decompress(&d.info);
   d.created = true;
+  d.progress.progress_monitor = OnJpegProgress;
+  d.info.progress = &d.progress;
   d.info.mem->max_memory_to_use = kDecoderMemory;
   jpeg_stdio_src(&d.info, file);
   jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
@@ -116,7 +133,6 @@ bool StartDecoder(JpegReader::Decoder& d, std::FILE* file, int& orientation) {
     }
   }
   d.cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
-  d.invertedCmyk = d.cmyk && d.info.saw_Adobe_marker;
   d.info.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&d.info);
   return true;
@@ -128,19 +144,21 @@ bool ReadScanline(JpegReader::Decoder& d, uint8_t* row) {
   return jpeg_read_scanlines(&d.info, rows, 1) == 1;
 }
 
+// The file after the last row, up to its end marker: what is damaged
+// there (another frame, a scan cut short) fails the picture too.
+bool FinishDecoder(JpegReader::Decoder& d) {
+  if (setjmp(d.failed)) return false;
+  jpeg_finish_decompress(&d.info);
+  return true;
+}
+
 }  // namespace
 
-bool JpegReader::Open(const std::string& hostPath, std::string& error) {
+korv::Status JpegReader::Open(const std::string& hostPath) {
   file_ = std::fopen(hostPath.c_str(), "rb");
-  if (file_ == nullptr) {
-    error = "cannot be read: " + std::string(std::strerror(errno));
-    return false;
-  }
+  if (file_ == nullptr) return korv::Error{"cannot be read: " + std::string(std::strerror(errno))};
   Decoder& d = *decoder_;
-  if (!StartDecoder(d, file_, orientation_)) {
-    error = "JPEG: " + d.message;
-    return false;
-  }
+  if (!StartDecoder(d, file_, orientation_)) return korv::Error{d.message};
   storedWidth_ = d.info.output_width;
   storedHeight_ = d.info.output_height;
   stored_.resize(size_t(storedWidth_) * size_t(d.info.output_components));
@@ -150,36 +168,34 @@ bool JpegReader::Open(const std::string& hostPath, std::string& error) {
   if (orientation_ >= 3) {
     // The first row shown is the file's last row or its first column.
     if (uint64_t(storedWidth_) * storedHeight_ * 3 > kLargestTurned) {
-      error = "a turned JPEG (EXIF orientation " + std::to_string(orientation_) +
-              ") of more than 256 MB; turn it upright first";
-      return false;
+      return korv::Error{"a turned JPEG (EXIF orientation " + std::to_string(orientation_) +
+                         ") of more than 256 MB; turn it upright first"};
     }
     whole_.resize(size_t(storedWidth_) * storedHeight_ * 3);
     for (uint32_t y = 0; y < storedHeight_; ++y) {
-      if (!ReadStoredRow(whole_.data() + size_t(y) * storedWidth_ * 3)) {
-        error = error_;
-        return false;
-      }
+      if (!ReadStoredRow(whole_.data() + size_t(y) * storedWidth_ * 3)) return korv::Error{error_};
     }
   }
   SetPictureSize(uint16_t(width), uint16_t(height));
-  return true;
+  return {};
 }
 
 bool JpegReader::ReadStoredRow(uint8_t* bgr) {
   Decoder& d = *decoder_;
-  if (!ReadScanline(d, stored_.data())) {
-    error_ = "JPEG: " + (d.message.empty() ? std::string("the data ends early") : d.message);
+  if (!ReadScanline(d, stored_.data()) ||
+      (d.info.output_scanline == d.info.output_height && !FinishDecoder(d))) {
+    error_ = d.message.empty() ? std::string("the JPEG data ends early") : d.message;
     return false;
   }
   if (!d.cmyk) {
     std::memcpy(bgr, stored_.data(), size_t(storedWidth_) * 3);
     return true;
   }
+  // CMYK is stored inverted (each value the paper left), by the tools that
+  // mark it so with an Adobe segment and by those that do not alike.
   for (uint32_t x = 0; x < storedWidth_; ++x) {
     const uint8_t* inks = &stored_[size_t(x) * 4];
-    uint32_t c = inks[0], m = inks[1], y = inks[2], k = inks[3];
-    if (!d.invertedCmyk) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    const uint32_t c = inks[0], m = inks[1], y = inks[2], k = inks[3];
     bgr[3 * x] = uint8_t((y * k + 127) / 255);
     bgr[3 * x + 1] = uint8_t((m * k + 127) / 255);
     bgr[3 * x + 2] = uint8_t((c * k + 127) / 255);

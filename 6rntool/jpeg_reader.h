@@ -1,9 +1,10 @@
 // JPEG files (baseline and progressive; colour, grey, CMYK and YCCK) read
 // through libjpeg from the top row down, one row at a time, as 8-bit blue,
-// green, red. The EXIF orientation is honoured: a picture the camera stored
-// turned or mirrored comes out as it was taken. Turned pictures are decoded
-// whole first (up to 256 MB), since their first row is the file's first
-// column or last row; upright ones keep the memory of a few rows.
+// green, red; CMYK is taken as stored inverted, Adobe segment or not. The
+// EXIF orientation is honoured: a picture the camera stored turned or
+// mirrored comes out as it was taken. Turned pictures are decoded whole
+// first (up to 256 MB), since their first row is the file's first column or
+// last row; upright ones keep the memory of a few rows.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
@@ -32,9 +34,11 @@ class JpegReader : public imgconv::PictureStream {
 
   struct Decoder;  // libjpeg's state, kept out of this header
 
-  // Reads the header (and, for a turned picture, the whole picture); false
-  // with `error` set for a file it cannot read.
-  bool Open(const std::string& hostPath, std::string& error);
+  // Reads the header (and, for a turned picture, the whole picture). A
+  // file libjpeg finds damaged anywhere, even past the last row, fails
+  // (here or at its row) with libjpeg's own words, as does one of more
+  // than 1000 scans.
+  korv::Status Open(const std::string& hostPath);
 
  protected:
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;

@@ -73,63 +73,45 @@ PngReader::~PngReader() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool PngReader::Open(const std::string& hostPath, std::string& error) {
+korv::Status PngReader::Open(const std::string& hostPath) {
   file_ = std::fopen(hostPath.c_str(), "rb");
-  if (file_ == nullptr) {
-    error = "cannot be read: " + std::string(std::strerror(errno));
-    return false;
-  }
+  if (file_ == nullptr) return korv::Error{"cannot be read: " + std::string(std::strerror(errno))};
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &libpngMessage_, OnPngError, OnPngWarning);
   info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
-  if (info_ == nullptr) {
-    error = "no memory for the PNG reader";
-    return false;
-  }
-  if (!ReadHeader(png_, info_, file_, interlaced_)) {
-    error = "PNG: " + libpngMessage_;
-    return false;
-  }
+  if (info_ == nullptr) return korv::Error{"no memory for the PNG reader"};
+  if (!ReadHeader(png_, info_, file_, interlaced_)) return korv::Error{"PNG: " + libpngMessage_};
   width_ = png_get_image_width(png_, info_);
   const uint32_t height = png_get_image_height(png_, info_);
   if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE) {
     png_colorp entries = nullptr;
     int count = 0;
     if (png_get_PLTE(png_, info_, &entries, &count) == 0 || count <= 0) {
-      error = "PNG: a palette picture without a palette";
-      return false;
+      return korv::Error{"PNG: a palette picture without a palette"};
     }
     palette_.assign(entries, entries + count);
     rowBytes_ = width_;
   } else {
     rowBytes_ = size_t(width_) * 3;
   }
-  if (png_get_rowbytes(png_, info_) != rowBytes_) {
-    error = "PNG: unexpected row layout";
-    return false;
-  }
+  if (png_get_rowbytes(png_, info_) != rowBytes_) return korv::Error{"PNG: unexpected row layout"};
   if (interlaced_) {
     if (uint64_t(rowBytes_) * height > kLargestInterlaced) {
-      error = "interlaced PNG of more than 256 MB; save it without interlacing";
-      return false;
+      return korv::Error{"interlaced PNG of more than 256 MB; save it without interlacing"};
     }
     // Its memory is taken before the data is read: not for a header
     // promising more than the file can hold.
     struct stat info;
     if (fstat(fileno(file_), &info) != 0 ||
         uint64_t(rowBytes_) * height > uint64_t(info.st_size) * kMostPictureAByte) {
-      error = "PNG: the file is too short for the picture its header promises";
-      return false;
+      return korv::Error{"PNG: the file is too short for the picture its header promises"};
     }
     whole_.resize(rowBytes_ * height);
     std::vector<uint8_t*> rows(height);
     for (uint32_t y = 0; y < height; ++y) rows[y] = whole_.data() + rowBytes_ * y;
-    if (!ReadWhole(png_, rows.data())) {
-      error = "PNG: " + libpngMessage_;
-      return false;
-    }
+    if (!ReadWhole(png_, rows.data())) return korv::Error{"PNG: " + libpngMessage_};
   }
   SetPictureSize(uint16_t(width_), uint16_t(height));
-  return true;
+  return {};
 }
 
 bool PngReader::DecodeRow(uint32_t y, uint8_t* bgr) {

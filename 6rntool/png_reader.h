@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
@@ -27,8 +28,8 @@ class PngReader : public imgconv::PictureStream {
   PngReader& operator=(const PngReader&) = delete;
   ~PngReader() override;
 
-  // Reads the header; false with `error` set for a file it cannot read.
-  bool Open(const std::string& hostPath, std::string& error);
+  // Reads the header (and an interlaced picture whole).
+  korv::Status Open(const std::string& hostPath);
 
  protected:
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;

@@ -208,6 +208,10 @@ int Prepare(const std::string& input, const std::string& output, Descriptor& inp
     Complain(output, "is the input file as well; name another output");
     return kRefused;
   }
+  if (toStandardOutput && pc::dos::StartedClosed(STDOUT_FILENO)) {
+    Complain("standard output", WriteFailure(EBADF));
+    return kRefused;
+  }
   const korv::Status begun =
       toStandardOutput ? pending.BeginStandardOutput() : pending.Begin("6rntool", output);
   if (!begun) {
@@ -227,10 +231,7 @@ std::string ConverterName(const std::string& name, bool output) {
 // What was printed on standard output reached it; otherwise the run fails
 // with a message on standard error.
 int Delivered(int status) {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-  Complain("standard output", WriteFailure(errno));
-  return kRefused;
+  return pc::dos::ConsoleDelivered("6rntool") ? status : kRefused;
 }
 
 // The store failure screen waits for a key and clears the terminal, which
@@ -313,12 +314,18 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std
   }
   if (LooksLikePng(start, got)) {
     auto png = std::make_unique<PngReader>();
-    if (!png->Open(path, error)) return nullptr;
+    if (const korv::Status opened = png->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
     return png;
   }
   if (LooksLikeJpeg(start, got)) {
     auto jpeg = std::make_unique<JpegReader>();
-    if (!jpeg->Open(path, error)) return nullptr;
+    if (const korv::Status opened = jpeg->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
     return jpeg;
   }
   // Short or unreadable files are left to the encoders' own refusals and

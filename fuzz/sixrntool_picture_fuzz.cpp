@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (sixrntool::LooksLikePng(data, size)) {
     auto png = std::make_unique<sixrntool::PngReader>();
-    if (png->Open(path, error)) picture = std::move(png);
+    if (png->Open(path)) picture = std::move(png);
   } else if (sixrntool::LooksLikeJpeg(data, size)) {
     auto jpeg = std::make_unique<sixrntool::JpegReader>();
-    if (jpeg->Open(path, error)) picture = std::move(jpeg);
+    if (jpeg->Open(path)) picture = std::move(jpeg);
   } else {
     auto tga = std::make_unique<sixrntool::TgaReader>();
     if (tga->Open(path, error)) picture = std::move(tga);

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace korv_setup {
 namespace {
@@ -99,21 +101,62 @@ std::optional<fs::path> FoundWithoutCase(const fs::path& folder, const std::stri
   return std::nullopt;
 }
 
-bool MakeFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder)) {
-    std::fprintf(stderr, "korv-setup: cannot make the folder %s%s%s\n", folder.c_str(),
-                 error ? ": " : " (something else has its name)",
-                 error ? error.message().c_str() : "");
+// What a run made, removed again unless the run is kept: a failed run
+// leaves the file system as it found it, and the next run can begin anew.
+class MadeByThisRun {
+ public:
+  MadeByThisRun() = default;
+  MadeByThisRun(const MadeByThisRun&) = delete;
+  MadeByThisRun& operator=(const MadeByThisRun&) = delete;
+  ~MadeByThisRun() {
+    if (kept_) return;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      if (it->isFolder) {
+        rmdir(it->path.c_str());  // only when empty: nothing another put there goes
+      } else {
+        unlink(it->path.c_str());
+      }
+    }
+  }
+  void Folder(const fs::path& path) { made_.push_back({path, true}); }
+  void File(const fs::path& path) { made_.push_back({path, false}); }
+  void Keep() { kept_ = true; }
+
+ private:
+  struct Entry {
+    fs::path path;
+    bool isFolder;
+  };
+  std::vector<Entry> made_;
+  bool kept_ = false;
+};
+
+// The folder and whichever of its parents are missing.
+bool MakeFolders(const fs::path& folder, MadeByThisRun& made) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    std::fprintf(stderr, "korv-setup: cannot make the folder %s (something else has its name)\n",
+                 folder.c_str());
     return false;
   }
+  if (errno == ENOENT && folder.has_relative_path() && !MakeFolders(folder.parent_path(), made)) {
+    return false;
+  }
+  if (mkdir(folder.c_str(), 0777) != 0) {
+    std::fprintf(stderr, "korv-setup: cannot make the folder %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  made.Folder(folder);
   return true;
 }
 
 // Written as a new file only: nothing already there is ever replaced.
-bool WriteNewFile(const fs::path& path, const std::string& contents, mode_t mode) {
+bool WriteNewFile(const fs::path& path, const std::string& contents, mode_t mode,
+                  MadeByThisRun& made) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) made.File(path);
   bool ok = fd >= 0;
   for (size_t written = 0; ok && written < contents.size();) {
     const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
@@ -125,27 +168,74 @@ bool WriteNewFile(const fs::path& path, const std::string& contents, mode_t mode
   if (!ok) {
     std::fprintf(stderr, "korv-setup: cannot write %s: %s\n", path.c_str(),
                  std::strerror(savedErrno ? savedErrno : errno));
-    if (fd >= 0) unlink(path.c_str());
   }
   return ok;
 }
 
+// The folder DIR names, as the file system finds it: the deepest part of
+// it that exists resolved by the kernel (symbolic links followed before
+// any ".." after them), the rest, which names nothing yet, put after it.
+std::optional<fs::path> FolderNamed(const std::string& given) {
+  std::string path = given;
+  if (path[0] != '/') {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) {
+      std::fprintf(stderr, "korv-setup: the current folder cannot be found: %s\n",
+                   std::strerror(errno));
+      return std::nullopt;
+    }
+    path = std::string(here) + "/" + path;
+  }
+  fs::path rest;
+  for (;;) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) != nullptr) {
+      const fs::path folder = (fs::path(real) / rest).lexically_normal();
+      return folder.has_filename() ? folder : folder.parent_path();
+    }
+    struct stat link;
+    if (errno == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::fprintf(stderr, "korv-setup: %s: is a symbolic link to nothing; name a new folder\n",
+                   rest.empty() ? given.c_str() : path.c_str());
+      return std::nullopt;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+      std::fprintf(stderr, "korv-setup: %s: cannot be reached: %s\n", given.c_str(),
+                   std::strerror(errno));
+      return std::nullopt;
+    }
+    const size_t slash = path.rfind('/');
+    rest = rest.empty() ? fs::path(path.substr(slash + 1)) : path.substr(slash + 1) / rest;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
+
 }  // namespace
 
-int Main(const std::vector<std::string>& arguments) {
+int Main(const std::vector<std::string>& arguments, const std::function<bool()>& delivered) {
   // This run's wiring: none. korv-setup runs on the host alone, without the
   // stand-in PC.
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kHelp, stdout);
-    return kMade;
+    return delivered() ? kMade : kRefused;
   }
   if (arguments.size() != 1 || arguments[0].empty()) {
     std::fputs("usage: korv-setup DIR (korv-setup --help tells more)\n", stderr);
     return kUsage;
   }
-  std::error_code error;
-  const fs::path drive = fs::absolute(arguments[0], error).lexically_normal();
-  const fs::path root = drive.has_filename() ? drive : drive.parent_path();
+  const std::optional<fs::path> found = FolderNamed(arguments[0]);
+  if (!found) return kRefused;
+  const fs::path& root = *found;
+  // PC_DRIVES separates its drives with ';': the start line would map
+  // only the part before it.
+  if (root.string().find(';') != std::string::npos) {
+    std::fprintf(stderr,
+                 "korv-setup: %s: a ';' cannot be in a drive's folder (PC_DRIVES ends the "
+                 "drive there); name another folder\n",
+                 root.c_str());
+    return kRefused;
+  }
 
   const InstalledFile files[] = {
       {"WORK", "USRFL.ZEL", kUserFile, 0644, "where the images and the programs are"},
@@ -163,20 +253,33 @@ int Main(const std::vector<std::string>& arguments) {
       return kRefused;
     }
   }
+  MadeByThisRun made;
   for (const char* folder : {"WORK", "IMAGES", "KORV"}) {
-    if (!MakeFolder(root / folder)) return kRefused;
+    if (!MakeFolders(root / folder, made)) return kRefused;
   }
-  std::printf("korv-setup: made an installation of imgconv in %s, its drive C:\n", root.c_str());
+  std::string report =
+      "korv-setup: made an installation of imgconv in " + root.string() + ", its drive C:\n";
+  auto line = [&report](const std::string& left, const std::string& right) {
+    char text[256];
+    std::snprintf(text, sizeof text, "  %-21s ", left.c_str());
+    report += text + right + "\n";
+  };
   for (const InstalledFile& file : files) {
-    if (!WriteNewFile(root / file.folder / file.name, file.contents, file.mode)) return kRefused;
-    const std::string dosName = std::string("C:\\") + file.folder + "\\" + file.name;
-    std::printf("  %-21s %s\n", dosName.c_str(), file.what);
+    if (!WriteNewFile(root / file.folder / file.name, file.contents, file.mode, made)) {
+      return kRefused;
+    }
+    line(std::string("C:\\") + file.folder + "\\" + file.name, file.what);
   }
-  std::printf("  %-21s %s\n", "C:\\IMAGES\\", "the pictures (TGA, 6RN) imgconv converts");
-  std::printf("Put a picture in %s (PIC.TGA, say), then start imgconv with:\n",
-              (root / "IMAGES").c_str());
-  std::printf("  cd %s && PC_DRIVES=%s DISPLAYCFG=SVGA %s\n", ShellQuoted(root / "WORK").c_str(),
-              ShellQuoted("C=" + root.string()).c_str(), ShellQuoted(ImgconvBinary()).c_str());
+  line("C:\\IMAGES\\", "the pictures (TGA, 6RN) imgconv converts");
+  report += "Put a picture in " + (root / "IMAGES").string() +
+            " (PIC.TGA, say), then start imgconv with:\n";
+  report += "  cd " + ShellQuoted(root / "WORK") +
+            " && PC_DRIVES=" + ShellQuoted("C=" + root.string()) + " DISPLAYCFG=SVGA " +
+            ShellQuoted(ImgconvBinary()) + "\n";
+  // An installation whose start line was lost is no use: it goes as well.
+  std::fputs(report.c_str(), stdout);
+  if (!delivered()) return kRefused;
+  made.Keep();
   return kMade;
 }
 

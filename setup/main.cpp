@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
   // installation is, so what is printed never lands in one of them.
   pc::dos::OpenStandardStreams();
   std::signal(SIGPIPE, SIG_IGN);
-  const int status = korv_setup::Main(std::vector<std::string>(argv + 1, argv + argc));
   // The start line is the answer a user copies: a standard output that
   // lost it fails the run.
-  if (!pc::dos::ConsoleDelivered("korv-setup")) return status == 0 ? pc::dos::kLostOutputStatus : status;
-  return status;
+  return korv_setup::Main(std::vector<std::string>(argv + 1, argv + argc),
+                          [] { return pc::dos::ConsoleDelivered("korv-setup"); });
 }

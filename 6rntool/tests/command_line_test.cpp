@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "6rntool/tests/tool.h"
 #include "codec/six_rn.h"
@@ -80,6 +84,28 @@ TEST_F(CommandLineTest, FileNamesMayStartWithADashAfterTwoDashes) {
   Outcome o = RunTool(dir, {"png", "--", "-pic.6rn", "-pic.png"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(ReadPng(dir + "/-pic.png"), (Picture{1, 1, {{1, 2, 3}}}));
+}
+
+// The desktop's thumbnailer line, as a file manager fills it in for a
+// picture whose name starts with a dash.
+TEST_F(CommandLineTest, TheThumbnailerLineTakesAnyFileName) {
+  std::ifstream entry(KORV_SOURCE_DIR "/desktop/korv-6rn.thumbnailer");
+  std::string line;
+  while (std::getline(entry, line) && !line.starts_with("Exec=6rntool ")) {
+  }
+  ASSERT_TRUE(line.starts_with("Exec=6rntool ")) << "no Exec line";
+  std::vector<std::string> words;
+  std::istringstream rest(line.substr(std::string("Exec=6rntool ").size()));
+  for (std::string word; rest >> word;) {
+    words.push_back(word == "%s"   ? "128"
+                    : word == "%i" ? "-pic.6rn"
+                    : word == "%o" ? "-thumb.png"
+                                   : word);
+  }
+  WriteFile(dir + "/-pic.6rn", MakeSixRn(1, 1, korv::six_rn::kPlain, {1, 2, 3, 255}));
+  Outcome o = RunTool(dir, words);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadPng(dir + "/-thumb.png"), (Picture{1, 1, {{1, 2, 3}}}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // encode from JPEG: files made here with libjpeg (baseline, progressive,
 // grey, CMYK, each EXIF orientation) go through 6rntool and come back as
 // PNG; the pixels are set against libjpeg's own decode of the same file,
-// turned by hand for the orientations.
+// turned by hand for the orientations. Good files damaged here in the ways
+// files are damaged are refused with libjpeg's words.
 #include <gtest/gtest.h>
 
 // clang-format off: jpeglib.h needs the standard types declared before it.
@@ -12,7 +13,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "6rntool/jpeg_reader.h"
 #include "6rntool/tests/tool.h"
@@ -40,7 +44,9 @@ Bytes ExifSegment(int orientation, bool little) {
   return s;
 }
 
-Bytes MakeJpeg(const Picture& p, Kind kind, int orientation = 1) {
+// `tune` sets what the defaults do not (restart markers, a scan script).
+Bytes MakeJpeg(const Picture& p, Kind kind, int orientation = 1,
+               const std::function<void(jpeg_compress_struct&)>& tune = {}) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -55,6 +61,7 @@ Bytes MakeJpeg(const Picture& p, Kind kind, int orientation = 1) {
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   if (kind == Kind::kProgressive) jpeg_simple_progression(&info);
+  if (tune) tune(info);
   jpeg_start_compress(&info, TRUE);
   if (orientation != 1) {
     const Bytes exif = ExifSegment(orientation, orientation % 2 == 0);
@@ -176,6 +183,18 @@ TEST_F(JpegTest, EveryKindComesOutAsLibjpegDecodesIt) {
   }
 }
 
+// CMYK without the Adobe segment that says it is stored inverted is read
+// inverted all the same, as the tools that write such files store it.
+TEST_F(JpegTest, CmykWithoutAnAdobeSegmentIsReadInvertedToo) {
+  const Picture picture = BandsAndNoise(33, 20, 5);
+  const Bytes marked = MakeJpeg(picture, Kind::kCmyk);
+  const Bytes unmarked = MakeJpeg(
+      picture, Kind::kCmyk, 1, [](jpeg_compress_struct& info) { info.write_Adobe_marker = FALSE; });
+  ASSERT_NE(marked, unmarked);
+  ExpectClose(ThroughTheTool(unmarked), ThroughTheTool(marked), 0);
+  ExpectClose(ThroughTheTool(unmarked), picture, 200);
+}
+
 TEST_F(JpegTest, TheExifOrientationTurnsThePictureUpright) {
   // Wider than high, so a turn shows in the size as well as in the pixels.
   const Picture picture = BandsAndNoise(40, 24, 4);
@@ -196,14 +215,138 @@ TEST_F(JpegTest, OrientationIsReadFromEitherByteOrderAndNotTrustedBeyondTheSegme
   EXPECT_EQ(ExifOrientation(nine.data(), nine.size()), 1);
 }
 
-TEST_F(JpegTest, ATruncatedJpegIsRefusedAndLeavesNothing) {
-  Bytes jpeg = MakeJpeg(BandsAndNoise(64, 64, 2), Kind::kBaseline);
-  jpeg.resize(jpeg.size() / 2);
-  WriteFile(dir + "/in.jpg", jpeg);
+// Where the segment with `marker` starts, from `from` on: segments are
+// walked by their lengths, entropy-coded data by its bytes (0xFF 0x00 and
+// restart markers are data).
+size_t MarkerAt(const Bytes& jpeg, uint8_t marker, size_t from = 2) {
+  for (size_t at = from; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] != 0xFF || jpeg[at + 1] == 0x00 || (jpeg[at + 1] & 0xF8) == 0xD0) continue;
+    if (jpeg[at + 1] == marker) return at;
+    if (jpeg[at + 1] != 0xD9 && at + 3 < jpeg.size()) at += 1 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+  }
+  ADD_FAILURE() << "no marker " << int(marker);
+  return jpeg.size();
+}
+
+// Where the entropy-coded data of the scan whose header is at `sos` ends.
+size_t ScanEnd(const Bytes& jpeg, size_t sos) {
+  for (size_t at = sos + 2 + (jpeg[sos + 2] << 8 | jpeg[sos + 3]); at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] != 0x00 && (jpeg[at + 1] & 0xF8) != 0xD0) return at;
+  }
+  return jpeg.size();
+}
+
+constexpr uint8_t kSof0 = 0xC0, kSos = 0xDA, kEoi = 0xD9;
+
+Bytes Joined(std::vector<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+Bytes Slice(const Bytes& b, size_t from, size_t to) {
+  return Bytes(b.begin() + from, b.begin() + to);
+}
+
+TEST_F(JpegTest, ADamagedJpegIsRefusedWithLibjpegsWordsAndLeavesNothing) {
+  const Picture picture = BandsAndNoise(64, 64, 2);
+  const Bytes baseline = MakeJpeg(picture, Kind::kBaseline);
+  const Bytes progressive = MakeJpeg(picture, Kind::kProgressive);
+  const Bytes restarts = MakeJpeg(picture, Kind::kBaseline, 1,
+                                  [](jpeg_compress_struct& info) { info.restart_interval = 1; });
+  const size_t sos = MarkerAt(baseline, kSos), eoi = MarkerAt(baseline, kEoi, sos);
+  const size_t sof = MarkerAt(baseline, kSof0), sofEnd = MarkerAt(baseline, 0xC4, sof);
+  const size_t firstScan = MarkerAt(progressive, kSos);
+  const size_t secondScan = ScanEnd(progressive, firstScan);
+  Bytes stripped;
+  for (size_t at = 0; at < restarts.size(); ++at) {
+    if (at + 1 < restarts.size() && restarts[at] == 0xFF && (restarts[at + 1] & 0xF8) == 0xD0) {
+      ++at;
+    } else {
+      stripped.push_back(restarts[at]);
+    }
+  }
+  struct Case {
+    const char* shape;
+    Bytes file;
+    std::string words;  // a regular expression
+  };
+  const Case cases[] = {
+      {"the file ends early", Slice(baseline, 0, baseline.size() / 2),
+       "Premature end of JPEG file"},
+      {"a scan cut short before the next one",
+       Joined({Slice(progressive, 0, (firstScan + secondScan) / 2),
+               Slice(progressive, secondScan, progressive.size())}),
+       "Corrupt JPEG data: premature end of data segment"},
+      {"a second frame header after the scan",
+       Joined({Slice(baseline, 0, eoi), Slice(baseline, sof, sofEnd), {0xFF, kEoi}}),
+       "Invalid JPEG file structure: two SOF markers"},
+      {"stray bytes before a marker",
+       Joined({Slice(baseline, 0, sos), {0x12, 0x34, 0x56}, Slice(baseline, sos, baseline.size())}),
+       "Corrupt JPEG data: 3 extraneous bytes before marker 0xda"},
+      {"data that ends early, closed by an end marker",
+       Joined({Slice(baseline, 0, (sos + eoi) / 2), {0xFF, kEoi}}),
+       "Corrupt JPEG data: premature end of data segment"},
+      // libjpeg passes over the data after the first interval looking for its marker.
+      {"restart markers stripped", stripped,
+       "Corrupt JPEG data: [0-9]+ extraneous bytes before marker 0xd9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    WriteFile(dir + "/in.jpg", c.file);
+    Outcome o = RunTool(dir, {"encode", "in.jpg", "out.6rn"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(std::regex_match(o.err, std::regex("6rntool: in\\.jpg: " + c.words + "\n")))
+        << o.err;
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.jpg"}));
+  }
+}
+
+// A script of progressive scans for three components: the DC and then each
+// AC coefficient of each component on its own, first at `bits` bits below
+// full precision, then refined a bit a scan: (bits + 1) * 190 scans.
+std::vector<jpeg_scan_info> ManyScans(int bits) {
+  std::vector<jpeg_scan_info> script;
+  auto add = [&](std::vector<int> components, int coefficient) {
+    for (int ah = 0; ah <= bits; ++ah) {
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = int(components.size());
+      std::copy(components.begin(), components.end(), scan.component_index);
+      scan.Ss = scan.Se = coefficient;
+      scan.Ah = ah == 0 ? 0 : bits - ah + 1;
+      scan.Al = bits - ah;
+      script.push_back(scan);
+    }
+  };
+  add({0, 1, 2}, 0);
+  for (int component = 0; component < 3; ++component) {
+    for (int coefficient = 1; coefficient < 64; ++coefficient) add({component}, coefficient);
+  }
+  return script;
+}
+
+Bytes WithScript(const Picture& picture, const std::vector<jpeg_scan_info>& script) {
+  return MakeJpeg(picture, Kind::kBaseline, 1, [&](jpeg_compress_struct& info) {
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+  });
+}
+
+TEST_F(JpegTest, AProgressiveJpegOfMoreThanAThousandScansIsRefused) {
+  const Picture picture = BandsAndNoise(16, 16, 3);
+  const std::vector<jpeg_scan_info> tooMany = ManyScans(10);
+  ASSERT_EQ(tooMany.size(), 2090u);
+  WriteFile(dir + "/in.jpg", WithScript(picture, tooMany));
   Outcome o = RunTool(dir, {"encode", "in.jpg", "out.6rn"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("6rntool: in.jpg: JPEG: "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err,
+            "6rntool: in.jpg: more than 1000 scans (a progressive picture needs a few dozen at "
+            "most)\n");
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"in.jpg"}));
+
+  const std::vector<jpeg_scan_info> fewer = ManyScans(4);
+  ASSERT_EQ(fewer.size(), 950u);
+  const Bytes jpeg = WithScript(picture, fewer);
+  ExpectClose(ThroughTheTool(jpeg), DecodeJpeg(jpeg), 1);
 }
 
 }  // namespace

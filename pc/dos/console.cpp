@@ -147,7 +147,8 @@ void ConsoleSetColours(int text, int background) {
 bool ConsoleDelivered(std::string_view program) {
   errno = 0;
   if (fflush(stdout) == 0 && !ferror(stdout)) return true;
-  const int cause = errno;
+  // A write that failed before, when the buffer filled, left no errno.
+  const int cause = errno != 0 ? errno : StartedClosed(STDOUT_FILENO) ? EBADF : 0;
   std::string message(program);
   message += ": standard output: cannot be written";
   if (cause == ENOSPC || cause == EDQUOT) {

@@ -180,7 +180,8 @@ void ConsoleSetColours(int text, int background);
 void WireConsoleColourReset();
 // Standard output flushed and checked: false, with "PROGRAM: standard
 // output: cannot be written: CAUSE" on standard error, when something
-// written there was lost (a full disk, a reader gone). A program whose
+// written there was lost (a full disk, a reader gone, a standard output
+// that was closed when the program started). A program whose
 // whole answer is on standard output (--help) then ends with
 // kLostOutputStatus.
 bool ConsoleDelivered(std::string_view program);
@@ -226,13 +227,19 @@ void ForgetProgramInputs();
 
 // ---- Starting a program -----------------------------------------------------
 // A standard stream that was closed when the program started (`>&-`) is
-// opened on /dev/null, so that no file the program opens gets descriptor 0,
-// 1 or 2 and takes in what is written there. RunProgram does it first; a
-// program that does not start through it calls it before anything else.
-// When /dev/null cannot be opened, the program ends at once, silently, with
-// kNoStandardStreams.
+// opened on /dev/null, read-only, so that no file the program opens gets
+// descriptor 0, 1 or 2 and takes in what is written there. Writing there
+// still fails as on the closed stream ("Bad file descriptor"): messages
+// beside a program's work go nowhere, and ConsoleDelivered reports an
+// answer that was lost. RunProgram does it first; a program that does not
+// start through it calls it before anything else. When /dev/null cannot be
+// opened, the program ends at once, silently, with kNoStandardStreams.
 inline constexpr int kNoStandardStreams = 125;
 void OpenStandardStreams();
+// True when standard stream `stream` (0, 1 or 2) was closed when the
+// program started: an answer meant for it (an output named "-") is a
+// failure, "standard output: cannot be written: Bad file descriptor".
+bool StartedClosed(int stream);
 
 // ---- Ending a program ------------------------------------------------------
 // Every stop of a program goes through Terminate: output is flushed, the

@@ -348,26 +348,34 @@ korv::Error WriteError(int cause) {
   return korv::Error{cause == 0 ? "write error" : std::strerror(cause), cause};
 }
 
-// Writes an output file through `write`. A FIFO no one reads fails at once
-// instead of hanging, a device is written into, and only a regular file is
-// removed again when the writing fails: never a device node.
+// Writes an output file through `write`; "-" is standard output. A FIFO no
+// one reads fails at once instead of hanging, a device is written into, and
+// only a regular file named here is removed again when the writing fails:
+// never a device node, never what standard output leads to.
 int WriteOutput(const std::string& path, const char* what,
                 const std::function<korv::Status(FILE*)>& write) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(path + ": cannot write the " + what + " (" + std::strerror(errno) + ")");
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool toStandardOutput = path == "-";
+  if (toStandardOutput && pc::dos::StartedClosed(STDOUT_FILENO)) {
+    return Fail(std::string("standard output: cannot be written: ") + std::strerror(EBADF));
+  }
+  int fd = toStandardOutput
+               ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+               : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  const std::string name = toStandardOutput ? "standard output" : path;
+  if (fd < 0) return Fail(name + ": cannot write the " + what + " (" + std::strerror(errno) + ")");
+  if (!toStandardOutput) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat info;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool regular = !toStandardOutput && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
-    return Fail(path + ": cannot write the " + what);
+    return Fail(name + ": cannot write the " + what);
   }
   korv::Status written = write(file);
   if (std::fclose(file) != 0 && written) written = WriteError(errno);
   if (written) return 0;
   if (regular) unlink(path.c_str());
-  return Fail(path + ": cannot write the " + what + " (" + written.GetError().text + ")");
+  return Fail(name + ": cannot write the " + what + " (" + written.GetError().text + ")");
 }
 
 int WriteFrame(pc::boards::PlyxaBoard& board, const std::string& path) {

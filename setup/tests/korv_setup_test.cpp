@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,15 @@ class KorvSetup : public ::testing::Test {
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A 24-bit bottom-first TGA of 3 x 2 pixels, all different.
@@ -125,22 +135,77 @@ TEST_F(KorvSetup, AnInstallationIsNeverMadeTwiceOrOverAnything) {
   EXPECT_EQ(ReadText(folder_ / "E"), "a file");
 }
 
-// A closed standard output takes nothing of the installation's files; one
-// that cannot take the start line fails the run.
-TEST_F(KorvSetup, StandardStreamsThatAreClosedOrFull) {
+// The start line is the run's answer: a standard output that is closed or
+// full fails the run, and the installation no one can start goes too.
+TEST_F(KorvSetup, AStartLineThatCannotBePrintedLeavesNothing) {
   const std::string setup = Quoted(std::string(KORV_BIN) + "/korv-setup");
   auto shell = [&](const std::string& line) {
     const int raw = std::system(("cd " + Quoted(folder_.string()) + " && " + line).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   };
-  EXPECT_EQ(shell(setup + " C </dev/null >&- 2>&-"), 0);
-  ASSERT_EQ(RunSetup({"R"}).status, 0);
-  for (const char* file : {"WORK/USRFL.ZEL", "WORK/DEFAULTS.ZEL", "WORK/s.exe", "KORV/kovremat.com"}) {
-    EXPECT_EQ(ReadText(folder_ / "C" / file), ReadText(folder_ / "R" / file)) << file;
-  }
+  EXPECT_EQ(shell(setup + " C </dev/null >&- 2>&-"), 1);
+  EXPECT_EQ(shell(setup + " D </dev/null >&- 2>closed.txt"), 1);
+  EXPECT_EQ(ReadText(folder_ / "closed.txt"),
+            "korv-setup: standard output: cannot be written: Bad file descriptor\n");
   EXPECT_EQ(shell(setup + " F </dev/null >/dev/full 2>full.txt"), 1);
-  EXPECT_NE(ReadText(folder_ / "full.txt").find("korv-setup: standard output: cannot be written: disk full"),
-            std::string::npos);
+  EXPECT_EQ(ReadText(folder_ / "full.txt"),
+            "korv-setup: standard output: cannot be written: disk full\n");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"closed.txt", "full.txt"}));
+  EXPECT_EQ(RunSetup({"C"}).status, 0);
+}
+
+// A disk that fills while the files are written (files larger than 200
+// bytes cannot be written here): no success line, and what the run made
+// is gone, the folders it made included; what was there stays.
+TEST_F(KorvSetup, AFailedRunLeavesNothingItMade) {
+  fs::create_directories(folder_ / "G/IMAGES");
+  WriteText(folder_ / "G/IMAGES/PIC.TGA", SmallTga());
+  for (const char* drive : {"F", "G"}) {
+    SCOPED_TRACE(drive);
+    // SIGXFSZ ignored, so the write that goes past the limit fails instead.
+    const ProgramRun full =
+        RunProgram("korv-setup", {drive}, {}, folder_,
+                   std::string("trap '' XFSZ; ") + kBounded + "prlimit --fsize=200 ");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "");
+    EXPECT_EQ(full.errors, "korv-setup: cannot write " + (folder_ / drive).string() +
+                               "/WORK/DEFAULTS.ZEL: File too large\n");
+  }
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"G"}));
+  EXPECT_EQ(Names(folder_ / "G"), (std::vector<std::string>{"IMAGES"}));
+  EXPECT_EQ(ReadText(folder_ / "G/IMAGES/PIC.TGA"), SmallTga());
+  EXPECT_EQ(RunSetup({"F"}).status, 0);
+  EXPECT_EQ(RunSetup({"G"}).status, 0);
+}
+
+// DIR is taken as the file system resolves it: a ".." after a symbolic link
+// leads to the link's target's parent, as cd and mkdir take it.
+TEST_F(KorvSetup, TheFolderIsWhereTheFileSystemFindsIt) {
+  fs::create_directories(folder_ / "far/deep");
+  fs::create_symlink("far/deep", folder_ / "lk");
+  const ProgramRun made = RunSetup({"lk/../x"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_TRUE(made.output.starts_with("korv-setup: made an installation of imgconv in " +
+                                      (folder_ / "far/x").string() + ", its drive C:\n"))
+      << made.output;
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "far/x/WORK/USRFL.ZEL"));
+  EXPECT_FALSE(fs::exists(folder_ / "x"));
+}
+
+TEST_F(KorvSetup, FoldersItCannotUseAreRefusedWithTheReason) {
+  fs::create_symlink("nowhere", folder_ / "dangling");
+  const ProgramRun dangling = RunSetup({"dangling"});
+  EXPECT_EQ(dangling.status, 1);
+  EXPECT_EQ(dangling.errors,
+            "korv-setup: dangling: is a symbolic link to nothing; name a new folder\n");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "dangling"));
+  // PC_DRIVES separates drives with ';': the start line would not work.
+  const ProgramRun semicolon = RunSetup({"a;b"});
+  EXPECT_EQ(semicolon.status, 1);
+  EXPECT_EQ(semicolon.errors, "korv-setup: " + (folder_ / "a;b").string() +
+                                  ": a ';' cannot be in a drive's folder (PC_DRIVES ends the "
+                                  "drive there); name another folder\n");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"dangling"}));
 }
 
 TEST_F(KorvSetup, UsageAndHelp) {

@@ -134,6 +134,13 @@ TEST_F(PlyxaSimTest, PlyxaBoardsDumpFrameAndRender) {
   EXPECT_EQ(fs::file_size(dir_ / "frame.raw"), 512u * 512u);
   ASSERT_EQ(Sim("render " + (dir_ / "board.png").string() + " --io 0x300").status, 0);
   EXPECT_EQ(Read(dir_ / "board.png").substr(1, 3), "PNG");
+  // "-" is standard output, as everywhere else; no file gets that name.
+  Result frame = Sim("frame - --io 0x300"), picture = Sim("render - --io 0x300");
+  EXPECT_EQ(frame.status, 0) << frame.err;
+  EXPECT_EQ(frame.out, Read(dir_ / "frame.raw"));
+  EXPECT_EQ(picture.status, 0) << picture.err;
+  EXPECT_EQ(picture.out, Read(dir_ / "board.png"));
+  EXPECT_FALSE(fs::exists("-"));
   // Onto a device it writes into the device, and fails without touching the
   // node; a FIFO no one reads fails at once.
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
