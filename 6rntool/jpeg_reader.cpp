@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <jerror.h>
 // clang-format on
 
 #include <csetjmp>
@@ -51,10 +52,13 @@ JpegReader::Decoder& DecoderOf(j_common_ptr common) {
 }
 
 // libjpeg warns of damaged data (a file or a scan that ends early, stray
-// bytes, lost restart markers) and goes on with grey or guessed pixels: a
-// warning is an error here, never a picture partly made up.
+// bytes, lost restart markers, bad codes) and goes on with grey or guessed
+// pixels: such a warning is an error here, never a picture partly made up.
+// Two warnings are about a marker's fields only, the pixels whole: a newer
+// JFIF revision and an Adobe transform code it does not know.
 void OnJpegMessage(j_common_ptr common, int level) {
-  if (level < 0) OnJpegError(common);
+  const int code = common->err->msg_code;
+  if (level < 0 && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM) OnJpegError(common);
 }
 
 void OnJpegProgress(j_common_ptr common) {

@@ -195,6 +195,15 @@ TEST_F(JpegTest, CmykWithoutAnAdobeSegmentIsReadInvertedToo) {
   ExpectClose(ThroughTheTool(unmarked), picture, 200);
 }
 
+// A warning about a marker's fields alone leaves the pixels whole: the
+// picture is read.
+TEST_F(JpegTest, ANewerJfifRevisionIsReadAsTheSamePicture) {
+  const Picture picture = BandsAndNoise(21, 13, 3);
+  const Bytes newer = MakeJpeg(picture, Kind::kBaseline, 1,
+                               [](jpeg_compress_struct& info) { info.JFIF_major_version = 2; });
+  ExpectClose(ThroughTheTool(newer), DecodeJpeg(MakeJpeg(picture, Kind::kBaseline)), 0);
+}
+
 TEST_F(JpegTest, TheExifOrientationTurnsThePictureUpright) {
   // Wider than high, so a turn shows in the size as well as in the pixels.
   const Picture picture = BandsAndNoise(40, 24, 4);
