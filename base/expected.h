@@ -13,6 +13,7 @@ namespace korv {
 struct Error {
   std::string text;  // the message, as the program shows it
   int code = 0;      // the DOS error number or exit status behind it; 0 when none
+  int cause = 0;     // the host's errno at the failure, for a caller that names it; 0 when none
 };
 
 template <typename T>
