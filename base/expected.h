@@ -1,6 +1,6 @@
 // One way for library code to fail: a routine returns Expected<T>, either
-// its value or an Error that carries the text to show and, where one goes
-// with it, the DOS error number, exit status or host errno. Only a
+// its value or an Error that carries the text to show and, where they go
+// with it, the DOS error number or exit status and the host's errno. Only a
 // program's Main layer (or the suite's own stop behaviour) turns an Error
 // into a stop.
 #pragma once
@@ -13,7 +13,8 @@ namespace korv {
 
 struct Error {
   std::string text;  // the message, as the program shows it
-  int code = 0;      // the DOS error number, exit status or errno behind it; 0 when none
+  int code = 0;      // the DOS error number or exit status behind it; 0 when none
+  int cause = 0;     // the host's errno at the failure, for a caller that names it; 0 when none
 };
 
 template <typename T>

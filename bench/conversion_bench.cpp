@@ -31,9 +31,9 @@
 
 namespace {
 
+using bench::MakeTga;
 using bench::Measure;
 using bench::Median;
-using bench::MakeTga;
 using bench::Pattern;
 using bench::Run;
 
@@ -47,15 +47,19 @@ class QuietUi : public imgconv::ConversionUi {
   void DeleteStoppedOutput(std::string_view) override {}
 };
 
+// The exit status of one conversion: 0, or 1 with the failure said.
 int RunConversion(const std::string& job, const std::string& in, const std::string& out) {
   QuietUi ui;
   imgconv::LongPath input{std::string_view(in)}, output{std::string_view(out)};
   return pc::dos::RunProgram([&] {
-    if (job == "plain") imgconv::ConvertTgaToPlain6rn(input, output, ui);
-    if (job == "encoded") imgconv::ConvertTgaToEncoded6rn(input, output, ui);
-    if (job == "tga24") imgconv::Convert6rnToTga(input, output, false, ui);
-    if (job == "tga32") imgconv::Convert6rnToTga(input, output, true, ui);
-    return 0;
+    korv::Status converted;
+    if (job == "plain") converted = imgconv::ConvertTgaToPlain6rn(input, output, ui);
+    if (job == "encoded") converted = imgconv::ConvertTgaToEncoded6rn(input, output, ui);
+    if (job == "tga24") converted = imgconv::Convert6rnToTga(input, output, false, ui);
+    if (job == "tga32") converted = imgconv::Convert6rnToTga(input, output, true, ui);
+    if (converted) return 0;
+    std::fprintf(stderr, "failed: %s\n", converted.GetError().text.c_str());
+    return 1;
   });
 }
 

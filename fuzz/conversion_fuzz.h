@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/expected.h"
 #include "fuzz/scratch_folder.h"
+#include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/conversion_ui.h"
 #include "pc/dos/dos.h"
 
@@ -34,6 +36,12 @@ inline const std::string& WorkFolder(const char* prefix) {
     return d;
   }();
   return dir;
+}
+
+// A conversion may refuse its input, or fail to read or write a file; a
+// store failure means a converter reached outside the store's block.
+inline void CheckConverted(const korv::Status& converted) {
+  if (!converted && imgconv::IsStoreFailure(converted.GetError())) __builtin_trap();
 }
 
 inline void WriteInput(const std::string& path, const uint8_t* data, size_t size) {

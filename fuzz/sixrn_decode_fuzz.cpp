@@ -21,10 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = dir + "/in.6rn", out = dir + "/out.tga";
   conversion_fuzz::WriteInput(in, file.data(), file.size());
   conversion_fuzz::QuietUi ui;
-  pc::dos::RunProgram([&] {
-    imgconv::Convert6rnToTga(imgconv::LongPath(std::string_view(in)),
-                             imgconv::LongPath(std::string_view(out)), data[4] & 2, ui);
-    return 0;
-  });
+  conversion_fuzz::CheckConverted(imgconv::Convert6rnToTga(imgconv::LongPath(std::string_view(in)),
+                                                           imgconv::LongPath(std::string_view(out)),
+                                                           data[4] & 2, ui));
   return 0;
 }

@@ -11,10 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = dir + "/in.tga", out = dir + "/out.6rn";
   conversion_fuzz::WriteInput(in, data, size);
   conversion_fuzz::QuietUi ui;
-  pc::dos::RunProgram([&] {
-    imgconv::ConvertTgaToPlain6rn(imgconv::LongPath(std::string_view(in)),
-                                  imgconv::LongPath(std::string_view(out)), ui);
-    return 0;
-  });
+  conversion_fuzz::CheckConverted(imgconv::ConvertTgaToPlain6rn(
+      imgconv::LongPath(std::string_view(in)), imgconv::LongPath(std::string_view(out)), ui));
   return 0;
 }

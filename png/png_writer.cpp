@@ -40,12 +40,14 @@ class PngStream {
     return !failed_;
   }
   bool failed() const { return failed_; }
-  // The text goes after the file's name; the code is the errno.
+  // The text goes after the file's name; the cause is the errno.
   Error Failure() const {
-    if (cause_ == ENOSPC || cause_ == EDQUOT) return Error{"cannot be written: disk full", cause_};
+    if (cause_ == ENOSPC || cause_ == EDQUOT) {
+      return Error{"cannot be written: disk full", 0, cause_};
+    }
     return Error{cause_ == 0 ? "cannot be written"
                              : std::string("cannot be written: ") + std::strerror(cause_),
-                 cause_};
+                 0, cause_};
   }
 
  private:

@@ -41,7 +41,7 @@ struct PngOptions {
 // Writes the whole PNG to `file` and flushes it; the file stays open. A
 // write that fails is an Error whose text follows the file's name ("cannot
 // be written: disk full", or "cannot be written: " and the system's reason)
-// and whose code is the errno.
+// and whose cause is the errno.
 Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSource& nextRow,
                 const PngOptions& options = {});
 

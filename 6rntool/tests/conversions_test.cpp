@@ -10,7 +10,6 @@
 #include "6rntool/tests/tool.h"
 #include "codec/six_rn.h"
 #include "imgconv/conv/converters.h"
-#include "pc/dos/dos.h"
 
 namespace sixrntool::testing {
 namespace {
@@ -26,15 +25,11 @@ class ConversionsTest : public ::testing::Test {
   std::string At(const std::string& name) const { return dir + "/" + name; }
 
   // What the converter itself writes, run in this process.
-  Bytes InProcess(const std::function<void(const imgconv::LongPath&)>& convert) {
+  Bytes InProcess(const std::function<korv::Status(const imgconv::LongPath&)>& convert) {
     UseXmsInProcess("64");
     QuietUi ui;
     const std::string out = At("in-process.out");
-    int code = pc::dos::RunProgram([&] {
-      convert(imgconv::LongPath(out));
-      return 0;
-    });
-    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(convert(imgconv::LongPath(out)));
     EXPECT_TRUE(ui.boxes.empty());
     Bytes bytes = ReadFile(out);
     EXPECT_GT(bytes.size(), 60000u);  // more than one piece of output
@@ -54,13 +49,15 @@ TEST_F(ConversionsTest, FilesAreTheConvertersOwnBytes) {
 
   struct Case {
     std::vector<std::string> arguments;
-    std::function<void(const imgconv::LongPath&)> convert;
+    std::function<korv::Status(const imgconv::LongPath&)> convert;
   };
   const Case encodes[] = {
       {{"encode", "in24.tga", "out.6rn"},
-       [&](const imgconv::LongPath& out) { imgconv::ConvertTgaToEncoded6rn(in24, out, ui); }},
+       [&](const imgconv::LongPath& out) {
+         return imgconv::ConvertTgaToEncoded6rn(in24, out, ui);
+       }},
       {{"encode", "in32.tga", "out.6rn", "--plain"},
-       [&](const imgconv::LongPath& out) { imgconv::ConvertTgaToPlain6rn(in32, out, ui); }},
+       [&](const imgconv::LongPath& out) { return imgconv::ConvertTgaToPlain6rn(in32, out, ui); }},
   };
   for (const Case& c : encodes) {
     SCOPED_TRACE(c.arguments.back());
@@ -76,9 +73,13 @@ TEST_F(ConversionsTest, FilesAreTheConvertersOwnBytes) {
   const imgconv::LongPath plain(At("out.6rn")), encoded(At("enc.6rn"));
   const Case decodes[] = {
       {{"decode", "enc.6rn", "out.tga"},
-       [&](const imgconv::LongPath& out) { imgconv::Convert6rnToTga(encoded, out, true, ui); }},
+       [&](const imgconv::LongPath& out) {
+         return imgconv::Convert6rnToTga(encoded, out, true, ui);
+       }},
       {{"decode", "out.6rn", "out.tga", "--24"},
-       [&](const imgconv::LongPath& out) { imgconv::Convert6rnToTga(plain, out, false, ui); }},
+       [&](const imgconv::LongPath& out) {
+         return imgconv::Convert6rnToTga(plain, out, false, ui);
+       }},
   };
   for (const Case& c : decodes) {
     SCOPED_TRACE(c.arguments[1] + " " + c.arguments.back());
@@ -174,12 +175,8 @@ TEST_F(ConversionsTest, OddFilesAreConvertedWithAWarning) {
             "(converted as imgconv does)\n");
   UseXmsInProcess("64");
   QuietUi ui;
-  EXPECT_EQ(pc::dos::RunProgram([&] {
-              imgconv::Convert6rnToTga(imgconv::LongPath(At("in.6rn")),
-                                       imgconv::LongPath(At("imgconv.tga")), false, ui);
-              return 0;
-            }),
-            0);
+  EXPECT_TRUE(imgconv::Convert6rnToTga(imgconv::LongPath(At("in.6rn")),
+                                       imgconv::LongPath(At("imgconv.tga")), false, ui));
   EXPECT_EQ(ReadFile(At("out.tga")), ReadFile(At("imgconv.tga")));
   EXPECT_EQ(TgaPicture(ReadFile(At("out.tga"))), (Picture{4,
                                                           2,

@@ -203,7 +203,7 @@ TEST_F(InputsTest, TgasThatCannotBeReadAreNamedAndLeaveNothing) {
       {cutMapped, "File shorter than its header says"},
       {type32, "TGA image type 32 is not read (types 1, 2, 3, 9, 10, 11 are)"},
       {eightBitColour, "TGA of image type 2 with 8 bits a pixel is not read"},
-      {Bytes(10, 1), "Only 24 or 32 bit images with no color maps allowed - can't convert"},
+      {Bytes(10, 1), "too short to be a picture (10 bytes)"},
   };
   for (const auto& [file, message] : cases) {
     SCOPED_TRACE(message);

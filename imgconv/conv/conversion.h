@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "imgconv/conv/conversion_ui.h"
 #include "pc/dos/dos.h"
 
 namespace imgconv {
 
 inline constexpr uint32_t kBufferSize = 64000;  // row, output and header buffers
-inline constexpr uint32_t kPieceSize = 60000;   // the converters make their output in pieces this big
+inline constexpr uint32_t kPieceSize =
+    60000;  // the converters make their output in pieces this big
 inline constexpr uint8_t kEnter = 13;
 inline constexpr char kArrow = '\x1A';
 
@@ -38,9 +40,10 @@ std::string StatusText(std::string_view input, std::string_view output, uint16_t
                        uint16_t height);
 
 // The output file and the buffer its pieces are made in. Any write
-// failure is the run-time input/output error stop, after the output
-// written so far is deleted; so is any other end of the program before
-// Close (unfinished_output.h).
+// failure is a DOS failure (conversion_failure.h), returned after the
+// output written so far is deleted; the output also goes when the file is
+// dropped unclosed (a conversion that failed otherwise) and at any end of
+// the program before Close (unfinished_output.h).
 //
 // The converters make their output in pieces of about 60000 bytes; a disk
 // takes writes of whole megabytes at megabyte boundaries much faster, so on
@@ -54,22 +57,30 @@ class OutputFile {
  public:
   static constexpr uint32_t kGatherSize = 1 << 20;
 
-  void Create(std::string_view path);
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  korv::Status Create(std::string_view path);
   // Where the piece being made goes, with room for kBufferSize bytes;
   // `fill` of them are made. It moves on every WritePiece.
   uint8_t* Piece() { return pieces_.get() + pieceStart_; }
-  void WritePiece();
+  korv::Status WritePiece();
   // Bytes of their own as a piece, between pieces (fill is 0).
-  void Write(const void* bytes, uint32_t count);
-  void Close();
+  korv::Status Write(const void* bytes, uint32_t count);
+  korv::Status Close();
 
   uint32_t fill = 0;
 
  private:
-  void WriteToFile(const void* bytes, uint32_t count);
-  [[noreturn]] void Fail(int dosError);
+  korv::Status WriteToFile(const void* bytes, uint32_t count);
+  // The failure with `dosError`, the output deleted.
+  korv::Error Fail(int dosError);
+  void Discard();
 
   pc::dos::Handle handle_ = 0;
+  bool open_ = false;
   std::string path_;
   bool gathering_ = false;
   // The pieces not yet written (at most kGatherSize bytes when gathering),

@@ -35,12 +35,6 @@ class ConversionUi {
   // A decode that made every line found what imgconv passes over: bytes of
   // data in front of the first line, and runs of count 0 inside lines.
   virtual void NoteOddities(uint32_t /*unusedBytes*/, uint32_t /*emptyRuns*/) {}
-  // The image store failed: the display goes back to text for the
-  // memory-failure screen (a user without a screen has nothing to do).
-  virtual void ShowTextScreen() {}
-  // The key that took the memory-failure screen away; it becomes the
-  // program's last key.
-  virtual void NoteLastKey(uint8_t /*key*/) {}
 };
 
 // The program's error box: title "ERROR", subject + " " + what, then

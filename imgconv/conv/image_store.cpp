@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "imgconv/conv/conversion_failure.h"
 #include "pc/dos/dos.h"
-#include "pc/input/input.h"
 
 namespace imgconv {
 
@@ -17,7 +17,11 @@ uint32_t Even(uint32_t n) {
 
 }  // namespace
 
-ImageStore::ImageStore(ConversionUi& ui) : ui_(ui), driverFound_(pc::xms::DriverInstalled()) {}
+ImageStore::ImageStore() : driverFound_(pc::xms::DriverInstalled()) {}
+
+ImageStore::~ImageStore() {
+  if (handle_ != 0) Free();
+}
 
 uint8_t QueryStoreSpace(uint16_t& largestKb, uint16_t& totalKb) {
   if (!pc::xms::DriverInstalled()) return kStoreNoDriver;
@@ -46,62 +50,72 @@ uint8_t ImageStore::Move(const pc::xms::MoveDescriptor& move) const {
   return pc::xms::Move(move);
 }
 
-void ImageStore::Open() {
+korv::Status ImageStore::Open() {
   uint16_t largestKb = 0, totalKb = 0;
-  Check(driverFound_ ? pc::xms::QueryFree(largestKb, totalKb) : kStoreNoDriver);
+  KORV_TRY(Check(driverFound_ ? pc::xms::QueryFree(largestKb, totalKb) : kStoreNoDriver));
   // Below 6 KB the 5 KB held back would leave no room at all.
-  if (largestKb < kStoreSmallestBlockKb) Check(kStoreTooLittle);
+  if (largestKb < kStoreSmallestBlockKb) return StoreFailure(kStoreTooLittle);
   capacity_ = uint32_t(largestKb - 5) * 1020;
-  Check(Allocate(largestKb));
+  KORV_TRY(Check(Allocate(largestKb)));
   // Locked, the block is read and filled in place rather than through
   // moves to and from a buffer of the program's.
-  Check(pc::xms::Lock(handle_, block_));
+  KORV_TRY(Check(pc::xms::Lock(handle_, block_)));
   blockSize_ = uint32_t(largestKb) * 1024;
+  return {};
 }
 
-void ImageStore::Close() {
-  Check(Free());
+korv::Status ImageStore::Close() {
+  return Check(Free());
 }
 
-uint8_t* ImageStore::InBlock(uint32_t offset, uint32_t length, bool source) {
-  if (block_ == nullptr) Check(source ? pc::xms::kInvalidSourceHandle : pc::xms::kInvalidDestHandle);
-  if (offset > blockSize_) {
-    Check(source ? pc::xms::kInvalidSourceOffset : pc::xms::kInvalidDestOffset);
+korv::Expected<uint8_t*> ImageStore::InBlock(uint32_t offset, uint32_t length, bool source) {
+  if (block_ == nullptr) {
+    return StoreFailure(source ? pc::xms::kInvalidSourceHandle : pc::xms::kInvalidDestHandle);
   }
-  if (length > blockSize_ - offset) Check(pc::xms::kInvalidLength);
+  if (offset > blockSize_) {
+    return StoreFailure(source ? pc::xms::kInvalidSourceOffset : pc::xms::kInvalidDestOffset);
+  }
+  if (length > blockSize_ - offset) return StoreFailure(pc::xms::kInvalidLength);
   return block_ + offset;
 }
 
-uint16_t ImageStore::ReadWord(uint32_t offset) {
+korv::Expected<const uint8_t*> ImageStore::Bytes(uint32_t offset, uint32_t length) {
+  korv::Expected<uint8_t*> bytes = InBlock(offset, length, true);
+  if (!bytes) return bytes.GetError();
+  return *bytes;
+}
+
+korv::Expected<uint16_t> ImageStore::ReadWord(uint32_t offset) {
   uint16_t word = 0;
-  CopyFrom(offset, &word, 2);
+  KORV_TRY(CopyFrom(offset, &word, 2));
   return word;
 }
 
-void ImageStore::CopyFrom(uint32_t offset, void* to, uint32_t length) {
-  Check(Move({length, handle_, offset, 0, pc::xms::Address(to)}));
+korv::Status ImageStore::CopyFrom(uint32_t offset, void* to, uint32_t length) {
+  return Check(Move({length, handle_, offset, 0, pc::xms::Address(to)}));
 }
 
-void ImageStore::CopyTo(const void* from, uint32_t offset, uint32_t length) {
-  Check(Move({length, 0, pc::xms::Address(from), handle_, offset}));
+korv::Status ImageStore::CopyTo(const void* from, uint32_t offset, uint32_t length) {
+  return Check(Move({length, 0, pc::xms::Address(from), handle_, offset}));
 }
 
-uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
-                                uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                                bool& firstFill) {
+korv::Expected<uint32_t> ImageStore::FillWindow(std::string_view fileName, uint32_t count,
+                                                uint32_t destination, uint32_t keepOffset,
+                                                uint32_t keepLength, uint32_t& endOffset,
+                                                bool& firstFill) {
   pc::dos::Handle file = 0;
   uint32_t position = 0;
-  if (int e = pc::dos::Open(fileName, pc::dos::Access::kRead, file); e != 0) {
-    pc::dos::IoErrorStop(e);
-  }
+  if (int e = pc::dos::Open(fileName, pc::dos::Access::kRead, file); e != 0) return DosFailure(e);
   if (int e = pc::dos::Seek(file, int32_t(refillPosition_), pc::dos::SeekFrom::kStart, position);
       e != 0) {
-    pc::dos::IoErrorStop(e);
+    korv::Error failure = DosFailure(e);
+    pc::dos::Close(file);
+    return failure;
   }
-  const uint32_t readTotal = FillWindowFrom(
-      [file](uint8_t* bytes, uint32_t n) {
+  korv::Expected<uint32_t> readTotal = FillWindowFrom(
+      [file](uint8_t* bytes, uint32_t n) -> korv::Expected<uint32_t> {
         uint32_t got = 0;
-        if (int e = pc::dos::Read(file, bytes, n, got); e != 0) pc::dos::IoErrorStop(e);
+        if (int e = pc::dos::Read(file, bytes, n, got); e != 0) return DosFailure(e);
         return got;
       },
       count, destination, keepOffset, keepLength, endOffset, firstFill);
@@ -109,13 +123,14 @@ uint32_t ImageStore::FillWindow(std::string_view fileName, uint32_t count, uint3
   return readTotal;
 }
 
-uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
-                                    uint32_t destination, uint32_t keepOffset, uint32_t keepLength,
-                                    uint32_t& endOffset, bool& firstFill) {
+korv::Expected<uint32_t> ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,
+                                                    uint32_t destination, uint32_t keepOffset,
+                                                    uint32_t keepLength, uint32_t& endOffset,
+                                                    bool& firstFill) {
   // The unconsumed start of the window waits aside while the new bytes
   // are read over it.
   std::vector<uint8_t> carryOver(Even(keepLength) + 2);
-  if (!firstFill) CopyFrom(keepOffset, carryOver.data(), Even(keepLength));
+  if (!firstFill) KORV_TRY(CopyFrom(keepOffset, carryOver.data(), Even(keepLength)));
 
   uint32_t chunk = std::min(count, kFillChunk);
   uint32_t cursor = destination;
@@ -123,14 +138,17 @@ uint32_t ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count
   while (count > 0) {
     // As far into the block as a move of the chunk, rounded up to an even
     // length, may reach.
-    const uint32_t n = readNext(InBlock(cursor, Even(chunk), false), chunk);
-    if (n == 0) break;  // the file ended early: the caller sees the shortfall
-    cursor += n;
-    count -= n;
-    readTotal += n;
+    korv::Expected<uint8_t*> into = InBlock(cursor, Even(chunk), false);
+    if (!into) return into.GetError();
+    korv::Expected<uint32_t> n = readNext(*into, chunk);
+    if (!n) return n.GetError();
+    if (*n == 0) break;  // the file ended early: the caller sees the shortfall
+    cursor += *n;
+    count -= *n;
+    readTotal += *n;
     if (count < kFillChunk) chunk = count;
   }
-  if (!firstFill) CopyTo(carryOver.data(), cursor, Even(keepLength));
+  if (!firstFill) KORV_TRY(CopyTo(carryOver.data(), cursor, Even(keepLength)));
   endOffset = cursor + (firstFill ? 0 : keepLength);
   firstFill = false;
   return readTotal;
@@ -172,17 +190,13 @@ std::string StoreFailureReason(uint8_t status) {
   }
 }
 
-void ImageStore::Check(uint8_t status) {
-  if (status == 0) return;
-  ui_.ShowTextScreen();
-  std::string reason = StoreFailureReason(status);
-  pc::dos::ConsoleClear();
-  pc::dos::ConsoleSetCursor(9, 9);  // column 10, row 10 counted from 1
-  pc::dos::ConsoleWriteLine("Memory failure on host computer: " + reason);
-  if (pc::dos::GetEnv("CHKMEM").value_or("") == "ON") pc::dos::ConsoleWriteLine(reason);
-  ui_.NoteLastKey(pc::input::ReadKey());
-  if (handle_ != 0) Free();
-  pc::dos::Terminate(0);
+korv::Error StoreFailure(uint8_t status) {
+  return korv::Error{StoreFailureReason(status), kStoreFailure + status};
+}
+
+korv::Status ImageStore::Check(uint8_t status) {
+  if (status == 0) return {};
+  return StoreFailure(status);
 }
 
 }  // namespace imgconv

@@ -3,7 +3,8 @@
 // The converters consume the window from its end towards its start and ask
 // for refills that bring in the part of the file in front of it, carrying
 // the unconsumed start of the window over behind the new bytes.
-// Every failure the driver reports ends the program with the memory-failure
+// Every failure the driver reports comes back as a store failure
+// (conversion_failure.h), which imgconv turns into its memory-failure
 // screen.
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "imgconv/conv/conversion_ui.h"
+#include "base/expected.h"
 #include "pc/xms/xms.h"
 
 namespace imgconv {
@@ -25,14 +26,16 @@ inline constexpr uint16_t kStoreSmallestBlockKb = 6;
 inline constexpr uint32_t kFillChunk = 1 << 20;  // bytes a fill reads at a time
 
 // The store of one conversion: the driver's presence, the block's handle,
-// its capacity and the file position the next fill reads from. The
-// memory-failure screen reaches the user through `ui`.
+// its capacity and the file position the next fill reads from.
 class ImageStore {
  public:
   // Looks for the XMS driver; no block is taken yet.
-  explicit ImageStore(ConversionUi& ui);
+  ImageStore();
   ImageStore(const ImageStore&) = delete;
   ImageStore& operator=(const ImageStore&) = delete;
+  // A block still held (the conversion failed) is given back, whatever
+  // the driver says to that.
+  ~ImageStore();
 
   uint8_t Allocate(uint16_t kb);  // the block becomes the store's
   uint8_t Free();
@@ -40,52 +43,52 @@ class ImageStore {
 
   // Takes the largest free block; capacity = (largest KB - 5) x 1020 bytes,
   // a whole number of 24-bit pixels, 32-bit pixels and 6-byte records.
-  void Open();
-  void Close();
+  korv::Status Open();
+  korv::Status Close();
   uint16_t handle() const { return handle_; }
   uint32_t capacity() const { return capacity_; }
 
   // The `length` bytes at a store offset, in place: the block stays locked
   // while the store is open, and they are the program's to read until the
   // next fill. Beyond the block is the driver's error for a move.
-  const uint8_t* Bytes(uint32_t offset, uint32_t length) { return InBlock(offset, length, true); }
+  korv::Expected<const uint8_t*> Bytes(uint32_t offset, uint32_t length);
 
   // The 16-bit word at a store offset.
-  uint16_t ReadWord(uint32_t offset);
+  korv::Expected<uint16_t> ReadWord(uint32_t offset);
   // Moves between the store and the program's memory; `length` must be even.
-  void CopyFrom(uint32_t offset, void* to, uint32_t length);
-  void CopyTo(const void* from, uint32_t offset, uint32_t length);
+  korv::Status CopyFrom(uint32_t offset, void* to, uint32_t length);
+  korv::Status CopyTo(const void* from, uint32_t offset, uint32_t length);
 
   // Where in the file the next fill starts reading.
   void SetRefillPosition(uint32_t position) { refillPosition_ = position; }
   uint32_t refillPosition() const { return refillPosition_; }
 
   // The window fill: reads `count` bytes of `fileName` from the refill
-  // position straight into the store at `destination`, and unless `firstFill` is set carries `keepLength` bytes
-  // from `keepOffset` over to right behind them. `endOffset` receives the
-  // end of what the store now holds; `firstFill` is false afterwards. Ends
-  // early at the end of the file and returns the bytes read from it.
-  uint32_t FillWindow(std::string_view fileName, uint32_t count, uint32_t destination,
-                      uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                      bool& firstFill);
+  // position straight into the store at `destination`, and unless `firstFill` is set carries
+  // `keepLength` bytes from `keepOffset` over to right behind them. `endOffset` receives the end of
+  // what the store now holds; `firstFill` is false afterwards. Ends early at the end of the file
+  // and returns the bytes read from it; a file that cannot be opened, positioned or read is a DOS
+  // failure.
+  korv::Expected<uint32_t> FillWindow(std::string_view fileName, uint32_t count,
+                                      uint32_t destination, uint32_t keepOffset,
+                                      uint32_t keepLength, uint32_t& endOffset, bool& firstFill);
 
   // The same fill from any source: `readNext` gives the next bytes from
   // the refill position on, at most the count asked, and 0 at the end.
-  using WindowReader = std::function<uint32_t(uint8_t* bytes, uint32_t count)>;
-  uint32_t FillWindowFrom(const WindowReader& readNext, uint32_t count, uint32_t destination,
-                          uint32_t keepOffset, uint32_t keepLength, uint32_t& endOffset,
-                          bool& firstFill);
+  using WindowReader = std::function<korv::Expected<uint32_t>(uint8_t* bytes, uint32_t count)>;
+  korv::Expected<uint32_t> FillWindowFrom(const WindowReader& readNext, uint32_t count,
+                                          uint32_t destination, uint32_t keepOffset,
+                                          uint32_t keepLength, uint32_t& endOffset,
+                                          bool& firstFill);
 
-  // 0 returns; anything else shows the memory-failure screen (the display
-  // taken back to text first through the ui) and ends the program.
-  void Check(uint8_t status);
+  // Success for status 0; any other status is a store failure.
+  static korv::Status Check(uint8_t status);
 
  private:
   // Where `length` bytes from `offset` lie in the locked block; outside it,
-  // the failure screen with the error a move there would give.
-  uint8_t* InBlock(uint32_t offset, uint32_t length, bool source);
+  // the store failure a move there would give.
+  korv::Expected<uint8_t*> InBlock(uint32_t offset, uint32_t length, bool source);
 
-  ConversionUi& ui_;
   bool driverFound_;
   uint16_t handle_ = 0;
   uint8_t* block_ = nullptr;  // the locked block, while the store is open

@@ -8,6 +8,7 @@
 
 #include "codec/six_rn.h"
 #include "imgconv/conv/conversion.h"
+#include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
@@ -43,16 +44,18 @@ struct Decode {
 
   // Brings in `count` bytes of the file in front of the window, keeping
   // its unconsumed start [0, keep) behind them.
-  void Fill(uint32_t count, uint32_t keep) {
+  korv::Status Fill(uint32_t count, uint32_t keep) {
     store.SetRefillPosition(kHeaderSize + dataLength - count);
-    if (store.FillWindow(input, count, 0, 0, keep, windowEnd, firstFill) != count) {
-      pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
-    }
+    const korv::Expected<uint32_t> filled =
+        store.FillWindow(input, count, 0, 0, keep, windowEnd, firstFill);
+    if (!filled) return filled.GetError();
+    if (*filled != count) return FileShrank();
     dataLength -= count;
+    return {};
   }
   // As much as fits beside `keep` bytes: the window never holds more than
   // the capacity, so the widest lines stay inside the store's block.
-  void Refill(uint32_t keep) { Fill(std::min(dataLength, capacity - keep), keep); }
+  korv::Status Refill(uint32_t keep) { return Fill(std::min(dataLength, capacity - keep), keep); }
 };
 
 // A 6RN pixel (red, green, blue, alpha) as the word of the TGA pixel
@@ -79,8 +82,8 @@ class TgaWriter {
   // The pixels of a line's run records, `width` in all. A line that ends
   // before the piece does goes straight into the buffer; one that crosses
   // it is expanded beside it and copied in around the piece's end.
-  void PutRecords(const uint8_t* records, uint32_t recordCount, uint32_t width,
-                  uint16_t linesForStatus) {
+  korv::Status PutRecords(const uint8_t* records, uint32_t recordCount, uint32_t width,
+                          uint16_t linesForStatus) {
     const uint32_t lineBytes = kBytes * width;
     const bool fits = fill_ + lineBytes <= kPieceLength;
     if (!fits) spareLine_.resize(lineBytes + kSpill);
@@ -97,17 +100,16 @@ class TgaWriter {
       for (uint32_t n = 4; n < count; ++n) std::memcpy(at + kBytes * n, &pixel, 4);
       at += kBytes * count;
     }
-    if (fits) {
-      fill_ += lineBytes;
-      WritePieceWhenPassed(linesForStatus);
-    } else {
-      PutBytes(spareLine_.data(), lineBytes, linesForStatus);
-    }
+    if (!fits) return PutBytes(spareLine_.data(), lineBytes, linesForStatus);
+    fill_ += lineBytes;
+    return WritePieceWhenPassed(linesForStatus);
   }
 
   // `count` plain pixels read in place from the store at `offset`.
-  void PutStoredPixels(uint32_t offset, uint32_t count, uint16_t linesForStatus) {
-    const uint8_t* rgba = d_.store.Bytes(offset, kPlainPixelSize * count);
+  korv::Status PutStoredPixels(uint32_t offset, uint32_t count, uint16_t linesForStatus) {
+    const korv::Expected<const uint8_t*> stored = d_.store.Bytes(offset, kPlainPixelSize * count);
+    if (!stored) return stored.GetError();
+    const uint8_t* rgba = *stored;
     while (count > 0) {
       const uint32_t n = std::min(count, Room());
       uint8_t* const at = buffer_ + fill_;
@@ -118,13 +120,15 @@ class TgaWriter {
       rgba += kPlainPixelSize * n;
       fill_ += kBytes * n;
       count -= n;
-      WritePieceWhenPassed(linesForStatus);
+      KORV_TRY(WritePieceWhenPassed(linesForStatus));
     }
+    return {};
   }
 
   // What the buffer still holds at the end of the decode.
-  void Finish(uint16_t linesForStatus) {
-    if (fill_ > 0) WritePiece(linesForStatus);
+  korv::Status Finish(uint16_t linesForStatus) {
+    if (fill_ > 0) return WritePiece(linesForStatus);
+    return {};
   }
 
  private:
@@ -140,27 +144,30 @@ class TgaWriter {
   // the one that passes it.
   uint32_t Room() const { return (kPieceLength - fill_) / kBytes; }
 
-  void PutBytes(const uint8_t* bytes, uint32_t count, uint16_t linesForStatus) {
+  korv::Status PutBytes(const uint8_t* bytes, uint32_t count, uint16_t linesForStatus) {
     while (count > 0) {
       const uint32_t n = std::min(count, kPieceLength - fill_);
       std::memcpy(buffer_ + fill_, bytes, n);
       bytes += n;
       fill_ += n;
       count -= n;
-      WritePieceWhenPassed(linesForStatus);
+      KORV_TRY(WritePieceWhenPassed(linesForStatus));
     }
+    return {};
   }
 
-  void WritePieceWhenPassed(uint16_t linesForStatus) {
-    if (fill_ > kPieceSize) WritePiece(linesForStatus);
+  korv::Status WritePieceWhenPassed(uint16_t linesForStatus) {
+    if (fill_ > kPieceSize) return WritePiece(linesForStatus);
+    return {};
   }
 
-  void WritePiece(uint16_t linesForStatus) {
+  korv::Status WritePiece(uint16_t linesForStatus) {
     d_.out.fill = fill_;
-    d_.out.WritePiece();
+    KORV_TRY(d_.out.WritePiece());
     buffer_ = d_.out.Piece();
     fill_ = 0;
     d_.ui.ShowStatus(7, IntToStr(linesForStatus), false);
+    return {};
   }
 
   Decode& d_;
@@ -178,29 +185,29 @@ class RecordReader {
   void Forget() { end_ = 0; }
   // The count field at the scan, and in `below` how many count fields
   // from it downwards the batch holds.
-  const uint8_t* CountField(int32_t scan, uint32_t& below) {
+  korv::Expected<const uint8_t*> CountField(int32_t scan, uint32_t& below) {
     const uint32_t field = uint32_t(scan);
     if (field < start_ + 4 || field + 2 > end_) {
       // Record starts lie on multiples of 6, as the window's start does.
       const uint32_t recordStart = field - 4;
-      Load(recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize),
-           recordStart + kRecordSize);
+      KORV_TRY(Load(recordStart - std::min(recordStart, (kScanRecords - 1) * kRecordSize),
+                    recordStart + kRecordSize));
     }
     below = (field - start_ - 4) / kRecordSize + 1;
     return &bytes_[field - start_];
   }
-  const uint8_t* Records(uint32_t offset, uint32_t recordCount) {
+  korv::Expected<const uint8_t*> Records(uint32_t offset, uint32_t recordCount) {
     const uint32_t end = offset + kRecordSize * recordCount;
-    if (offset < start_ || end > end_) Load(offset, end);
+    if (offset < start_ || end > end_) KORV_TRY(Load(offset, end));
     return bytes_.data() + (offset - start_);
   }
 
  private:
-  void Load(uint32_t start, uint32_t end) {
+  korv::Status Load(uint32_t start, uint32_t end) {
     start_ = start;
     end_ = end;
     bytes_.resize(end - start);
-    store_.CopyFrom(start, bytes_.data(), end - start);
+    return store_.CopyFrom(start, bytes_.data(), end - start);
   }
 
   ImageStore& store_;
@@ -209,10 +216,10 @@ class RecordReader {
 };
 
 template <uint32_t kBytes>
-Outcome DecodeEncoded(Decode& d) {
+korv::Expected<Outcome> DecodeEncoded(Decode& d) {
   TgaWriter<kBytes> tga(d);
   RecordReader records(d.store);
-  d.Refill(0);
+  KORV_TRY(d.Refill(0));
   int32_t scan = int32_t(d.windowEnd) - 2;  // count field of the record examined next
   uint16_t linesDone = 0;
   bool stopAfterLine = false;
@@ -226,7 +233,7 @@ Outcome DecodeEncoded(Decode& d) {
         // Nothing more in the file, or a line longer than the window: the
         // file holds fewer lines than its header promises, or junk.
         if (d.dataLength == 0 || leftover >= d.capacity) return Outcome::kBadInput;
-        d.Refill(leftover);
+        KORV_TRY(d.Refill(leftover));
         records.Forget();
         scan = int32_t(d.windowEnd) - 2;
         lineSum = 0;
@@ -235,7 +242,9 @@ Outcome DecodeEncoded(Decode& d) {
       // The counts the batch holds down to the window's start, examined
       // without going back to the store.
       uint32_t batched = 0;
-      const uint8_t* field = records.CountField(scan, batched);
+      const korv::Expected<const uint8_t*> batch = records.CountField(scan, batched);
+      if (!batch) return batch.GetError();
+      const uint8_t* field = *batch;
       const uint32_t steps = std::min(batched, (uint32_t(scan) + kRecordSize - 1) / kRecordSize);
       bool lineComplete = false;
       uint32_t step = 0;
@@ -266,10 +275,11 @@ Outcome DecodeEncoded(Decode& d) {
       if (lineComplete) break;
     }
     ++linesDone;
-    tga.PutRecords(records.Records(uint32_t(scan + 2), recordCount), recordCount, d.width,
-                   linesDone);
+    const korv::Expected<const uint8_t*> line = records.Records(uint32_t(scan + 2), recordCount);
+    if (!line) return line.GetError();
+    KORV_TRY(tga.PutRecords(*line, recordCount, d.width, linesDone));
   }
-  tga.Finish(linesDone);
+  KORV_TRY(tga.Finish(linesDone));
   const uint32_t unused = uint32_t(scan + 2) + d.dataLength;
   if (linesDone == d.height && (unused > 0 || d.emptyRuns > 0)) {
     d.ui.NoteOddities(unused, d.emptyRuns);
@@ -278,22 +288,22 @@ Outcome DecodeEncoded(Decode& d) {
 }
 
 template <uint32_t kBytes>
-Outcome DecodePlain(Decode& d) {
+korv::Expected<Outcome> DecodePlain(Decode& d) {
   TgaWriter<kBytes> tga(d);
   const uint32_t lineLength = kPlainPixelSize * d.width;
-  d.Refill(0);
+  KORV_TRY(d.Refill(0));
   uint32_t rowPosition = d.windowEnd;
   for (uint16_t i = 0; i < d.height; ++i) {
     uint8_t key = 0;
     if (d.ui.PollKey(key) && key == kEnter) return Outcome::kStopped;
     rowPosition -= lineLength;
-    tga.PutStoredPixels(rowPosition, d.width, i);
+    KORV_TRY(tga.PutStoredPixels(rowPosition, d.width, i));
     if (rowPosition < lineLength && d.dataLength != 0) {
-      d.Refill(rowPosition);
+      KORV_TRY(d.Refill(rowPosition));
       rowPosition = d.windowEnd;
     }
   }
-  tga.Finish(d.height);
+  KORV_TRY(tga.Finish(d.height));
   if (rowPosition + d.dataLength > 0) d.ui.NoteOddities(rowPosition + d.dataLength, 0);
   return Outcome::kDone;
 }
@@ -304,20 +314,23 @@ void ShowInputError(ConversionUi& ui) {
 
 }  // namespace
 
-void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool bits32,
-                     ConversionUi& ui) {
-  ImageStore store(ui);
-  store.Open();
+korv::Status Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool bits32,
+                             ConversionUi& ui) {
+  ImageStore store;
+  KORV_TRY(store.Open());
   const uint32_t capacity = store.capacity();
   std::vector<uint8_t> header(kBufferSize);
   pc::dos::Handle input = 0;
   uint32_t fileSize = 0, got = 0;
   if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
-    pc::dos::IoErrorStop(e);
+    return DosFailure(e);
   }
-  if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
-  if (int e = pc::dos::Read(input, header.data(), kHeaderSize, got); e != 0) {
-    pc::dos::IoErrorStop(e);
+  int e = pc::dos::FileSize(input, fileSize);
+  if (e == 0) e = pc::dos::Read(input, header.data(), kHeaderSize, got);
+  if (e != 0) {
+    korv::Error failure = DosFailure(e);
+    pc::dos::Close(input);
+    return failure;
   }
   pc::dos::Close(input);
   const uint16_t width = korv::six_rn::HeaderWidth(header.data());
@@ -325,17 +338,19 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   const uint8_t layout = korv::six_rn::HeaderLayout(header.data());
   const uint32_t dataLength = fileSize - std::min(fileSize, kHeaderSize);
   if (got < kHeaderSize) {
-    store.Close();
-    return ShowInputError(ui);
+    KORV_TRY(store.Close());
+    ShowInputError(ui);
+    return {};
   }
   ui.ShowStatus(2, StatusText(inputPath, outputPath, width, height), true);
 
   // Layouts the decoders do not know, pictures outside what the store and
   // the buffers can take, and plain data that cannot hold the picture are
   // refused before any output.
-  auto refuse = [&](std::string_view subject) {
-    store.Close();
+  auto refuse = [&](std::string_view subject) -> korv::Status {
+    KORV_TRY(store.Close());
     ShowErrorBox(ui, subject, "", "convert");
+    return {};
   };
   const bool encoded = layout == korv::six_rn::kEncoded;
   if (!encoded && layout != korv::six_rn::kPlain) return refuse(UnknownLayoutText(layout));
@@ -350,33 +365,35 @@ void Convert6rnToTga(const LongPath& inputPath, const LongPath& outputPath, bool
   const bool plainTooShort = !encoded && dataLength < uint64_t(kPlainPixelSize) * width * height;
   const bool partRecord = encoded && dataLength % kRecordSize != 0;
   if (plainTooShort || partRecord) {
-    store.Close();
-    return ShowInputError(ui);
+    KORV_TRY(store.Close());
+    ShowInputError(ui);
+    return {};
   }
 
   OutputFile out;
-  out.Create(outputPath);
+  KORV_TRY(out.Create(outputPath));
   uint8_t tgaHeader[tga::kHeaderSize];
   tga::WriteHeader(tgaHeader, width, height, bits32);
-  out.Write(tgaHeader, tga::kHeaderSize);
+  KORV_TRY(out.Write(tgaHeader, tga::kHeaderSize));
 
   Decode d{inputPath, ui, store, out, capacity, width, height, dataLength};
-  Outcome outcome;
+  korv::Expected<Outcome> outcome = Outcome::kDone;
   if (encoded) {
     outcome = bits32 ? DecodeEncoded<4>(d) : DecodeEncoded<3>(d);
   } else {
     outcome = bits32 ? DecodePlain<4>(d) : DecodePlain<3>(d);
   }
-  if (outcome == Outcome::kBadInput) {
+  if (!outcome) return outcome.GetError();
+  if (*outcome == Outcome::kBadInput) {
     // The lines done so far are kept.
-    if (out.fill > 0) out.WritePiece();
-    out.Close();
+    if (out.fill > 0) KORV_TRY(out.WritePiece());
+    KORV_TRY(out.Close());
     ShowInputError(ui);
   } else {
-    out.Close();
-    if (outcome == Outcome::kStopped) ui.DeleteStoppedOutput(outputPath);
+    KORV_TRY(out.Close());
+    if (*outcome == Outcome::kStopped) ui.DeleteStoppedOutput(outputPath);
   }
-  store.Close();
+  return store.Close();
 }
 
 }  // namespace imgconv

@@ -9,6 +9,7 @@
 
 #include "codec/six_rn.h"
 #include "imgconv/conv/conversion.h"
+#include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/image_store.h"
@@ -43,7 +44,7 @@ uint32_t SixRnPixel(uint32_t bgr) {
 // fills up to the piece size, is written out, and the row goes on, so the
 // pieces are those of a loop that tests the fill after every pixel.
 template <uint32_t kBytes>
-void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+korv::Status AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
   uint8_t* buffer = out.Piece();
   uint32_t fill = out.fill;
   for (uint32_t j = 0; j < width;) {
@@ -55,12 +56,13 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
     }
     if (fill >= kPieceSize) {
       out.fill = fill;
-      out.WritePiece();
+      KORV_TRY(out.WritePiece());
       buffer = out.Piece();
       fill = 0;
     }
   }
   out.fill = fill;
+  return {};
 }
 
 // Runs of one colour (red, green and blue compared), never crossing the
@@ -71,7 +73,8 @@ void AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
 // size a multiple of 6: the buffer reaches the piece size exactly.
 template <uint32_t kBytes>
 // Kept out of the conversion loop: inlined there, its state spills to memory.
-[[gnu::noinline]] void AppendEncodedRow(const uint8_t* row, uint32_t width, OutputFile& out) {
+[[gnu::noinline]] korv::Status AppendEncodedRow(const uint8_t* row, uint32_t width,
+                                                OutputFile& out) {
   uint8_t* buffer = out.Piece();
   uint32_t fill = out.fill;
   uint32_t colour = LoadBgr(row);
@@ -90,17 +93,19 @@ template <uint32_t kBytes>
     colour = pixel;
     if (fill >= kPieceSize) {
       out.fill = fill;
-      out.WritePiece();
+      KORV_TRY(out.WritePiece());
       buffer = out.Piece();
       fill = 0;
     }
   }
   out.fill = fill;
+  return {};
 }
 
 // The input is the file `inputPath`, or `stream` when one is given.
-void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPath& outputPath,
-                     bool encoded, ConversionUi& ui, WidestRow widestRow) {
+korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
+                             const LongPath& outputPath, bool encoded, ConversionUi& ui,
+                             WidestRow widestRow) {
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
   if (stream != nullptr) {
@@ -109,18 +114,21 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   } else {
     pc::dos::Handle input = 0;
     if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
-      pc::dos::IoErrorStop(e);
+      return DosFailure(e);
     }
-    if (int e = pc::dos::FileSize(input, fileSize); e != 0) pc::dos::IoErrorStop(e);
-    if (int e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got); e != 0) {
-      pc::dos::IoErrorStop(e);
+    int e = pc::dos::FileSize(input, fileSize);
+    if (e == 0) e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got);
+    if (e != 0) {
+      korv::Error failure = DosFailure(e);
+      pc::dos::Close(input);
+      return failure;
     }
     pc::dos::Close(input);
   }
   const korv::tga::Header header = korv::tga::DecodeHeader(headerBytes);
   if (got < tga::kHeaderSize || !tga::IsConvertible(header)) {
     ShowErrorBox(ui, kOnlyTrueColour, "", "convert");
-    return;
+    return {};
   }
   uint32_t b = header.PixelBytes();
   const uint32_t width = header.width, height = header.height;
@@ -128,20 +136,24 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
 
   // Pictures the row buffer, the store or the file positions cannot take
   // are refused before any output exists.
-  if (width == 0 || height == 0) return ShowErrorBox(ui, kNoPixels, "", "convert");
+  auto refuse = [&ui](std::string_view subject) -> korv::Status {
+    ShowErrorBox(ui, subject, "", "convert");
+    return {};
+  };
+  if (width == 0 || height == 0) return refuse(kNoPixels);
   const uint64_t dataEnd = header.UncompressedEnd();
-  if (dataEnd > kLargestFile) return ShowErrorBox(ui, kFileTooLarge, "", "convert");
-  if (dataEnd > fileSize) return ShowErrorBox(ui, kFileTooShort, "", "convert");
-  ImageStore store(ui);
-  store.Open();
+  if (dataEnd > kLargestFile) return refuse(kFileTooLarge);
+  if (dataEnd > fileSize) return refuse(kFileTooShort);
+  ImageStore store;
+  KORV_TRY(store.Open());
   const uint32_t capacity = store.capacity();
   // A row and its even-length read must fit the row buffer, and a refill
   // must bring something beside the row carried over.
   const uint32_t rowBufferSize = widestRow == WidestRow::kRowBuffer ? kBufferSize : b * width + 2;
   const uint32_t widest = std::min((rowBufferSize - 2) / b, (capacity - 1) / b);
   if (width > widest) {
-    store.Close();
-    return ShowErrorBox(ui, TooWideText(widest), "", "convert");
+    KORV_TRY(store.Close());
+    return refuse(TooWideText(widest));
   }
   std::vector<uint8_t> row(rowBufferSize);
 
@@ -150,7 +162,7 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   if (stream == nullptr && !header.BottomFirstLeftToRight()) {
     // Its rows come in one at a time, as those of a bottom-first 24-bit
     // file; a bottom-first file goes on being read in whole fills.
-    upright.emplace().Open(inputPath, header);
+    KORV_TRY(upright.emplace().Open(inputPath, header));
     stream = &*upright;
     b = 3;
     dataStart = tga::kHeaderSize;
@@ -158,78 +170,79 @@ void ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream, const LongPat
   const uint32_t rowLength = b * width;
   uint32_t remaining = width * height * b;
   OutputFile out;
-  out.Create(outputPath);
+  KORV_TRY(out.Create(outputPath));
   const auto sixRnHeader = korv::six_rn::MakeHeader(
       header.height, header.width, encoded ? korv::six_rn::kEncoded : korv::six_rn::kPlain);
-  out.Write(sixRnHeader.data(), korv::six_rn::kHeaderSize);
+  KORV_TRY(out.Write(sixRnHeader.data(), korv::six_rn::kHeaderSize));
 
   bool firstFill = true;
   uint32_t top = 0;
   // Brings in `count` bytes of the file in front of the window, keeping
   // the window's unconsumed start behind them.
-  auto fill = [&](uint32_t count, uint32_t keep) {
+  auto fill = [&](uint32_t count, uint32_t keep) -> korv::Status {
     store.SetRefillPosition(dataStart + remaining - count);
-    const uint32_t filled =
+    const korv::Expected<uint32_t> filled =
         stream == nullptr
             ? store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
             : store.FillWindowFrom(
-                  [stream, at = store.refillPosition()](uint8_t* bytes, uint32_t n) mutable {
+                  [stream, at = store.refillPosition()](
+                      uint8_t* bytes, uint32_t n) mutable -> korv::Expected<uint32_t> {
                     const uint32_t got = stream->Read(at, bytes, n);
                     at += got;
                     return got;
                   },
                   count, 0, 0, keep, top, firstFill);
-    if (filled != count) {
-      pc::dos::IoErrorStop(pc::dos::kDiskReadError);  // the file shrank since it was measured
-    }
+    if (!filled) return filled.GetError();
+    if (*filled != count) return FileShrank();
     remaining -= count;
+    return {};
   };
-  fill(std::min(remaining, capacity), 0);
+  KORV_TRY(fill(std::min(remaining, capacity), 0));
 
   for (uint32_t i = 0; i < height; ++i) {
     uint8_t key = 0;
     if (ui.PollKey(key) && key == kEnter) {
-      out.Close();
+      KORV_TRY(out.Close());
       ui.DeleteStoppedOutput(outputPath);
-      store.Close();
-      return;
+      return store.Close();
     }
     if (i % 20 == 0) ui.ShowStatus(7, IntToStr(int32_t(i)), false);
     if (top <= rowLength) {
       // Never more than the capacity in the window, so the store's
       // headroom is not needed whatever the row's width.
-      fill(std::min(remaining, capacity - top), top);
+      KORV_TRY(fill(std::min(remaining, capacity - top), top));
     }
     top -= rowLength;
-    store.CopyFrom(top, row.data(), (rowLength + 2) & ~1u);
+    KORV_TRY(store.CopyFrom(top, row.data(), (rowLength + 2) & ~1u));
     if (encoded) {
-      b == 3 ? AppendEncodedRow<3>(row.data(), width, out)
-             : AppendEncodedRow<4>(row.data(), width, out);
+      KORV_TRY(b == 3 ? AppendEncodedRow<3>(row.data(), width, out)
+                      : AppendEncodedRow<4>(row.data(), width, out));
     } else {
-      b == 3 ? AppendPlainRow<3>(row.data(), width, out)
-             : AppendPlainRow<4>(row.data(), width, out);
+      KORV_TRY(b == 3 ? AppendPlainRow<3>(row.data(), width, out)
+                      : AppendPlainRow<4>(row.data(), width, out));
     }
   }
-  if (out.fill > 0) out.WritePiece();
-  out.Close();
-  store.Close();
+  if (out.fill > 0) KORV_TRY(out.WritePiece());
+  KORV_TRY(out.Close());
+  return store.Close();
 }
 
 }  // namespace
 
-void ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
-                          WidestRow widestRow) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui, widestRow);
+korv::Status ConvertTgaToPlain6rn(const LongPath& inputPath, const LongPath& outputPath,
+                                  ConversionUi& ui, WidestRow widestRow) {
+  return ConvertTgaTo6rn(inputPath, nullptr, outputPath, false, ui, widestRow);
 }
 
-void ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath, ConversionUi& ui,
-                            WidestRow widestRow) {
-  ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui, widestRow);
+korv::Status ConvertTgaToEncoded6rn(const LongPath& inputPath, const LongPath& outputPath,
+                                    ConversionUi& ui, WidestRow widestRow) {
+  return ConvertTgaTo6rn(inputPath, nullptr, outputPath, true, ui, widestRow);
 }
 
-void ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath, const LongPath& outputPath,
-                           bool encoded, ConversionUi& ui, WidestRow widestRow) {
-  ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui, widestRow);
+korv::Status ConvertTgaStreamTo6rn(TgaStream& input, const LongPath& shownPath,
+                                   const LongPath& outputPath, bool encoded, ConversionUi& ui,
+                                   WidestRow widestRow) {
+  return ConvertTgaTo6rn(shownPath, &input, outputPath, encoded, ui, widestRow);
 }
 
 }  // namespace imgconv

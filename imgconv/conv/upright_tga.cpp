@@ -2,20 +2,23 @@
 
 #include <cstring>
 
+#include "imgconv/conv/conversion_failure.h"
+
 namespace imgconv {
 
 UprightTga::~UprightTga() {
   if (open_) pc::dos::Close(handle_);
 }
 
-void UprightTga::Open(std::string_view dosPath, const korv::tga::Header& header) {
+korv::Status UprightTga::Open(std::string_view dosPath, const korv::tga::Header& header) {
   if (int e = pc::dos::Open(dosPath, pc::dos::Access::kRead, handle_); e != 0) {
-    pc::dos::IoErrorStop(e);
+    return DosFailure(e);
   }
   open_ = true;
   header_ = header;
   stored_.resize(size_t(header.width) * header.PixelBytes());
   SetPictureSize(header.width, header.height);
+  return {};
 }
 
 bool UprightTga::DecodeRow(uint32_t y, uint8_t* bgr) {

@@ -22,9 +22,9 @@ class UprightTga : public PictureStream {
   ~UprightTga() override;
 
   // The file whose header is `header`, already found convertible and with
-  // all its pixel data in the file. A file that cannot be opened is the
-  // run-time input/output error stop.
-  void Open(std::string_view dosPath, const korv::tga::Header& header);
+  // all its pixel data in the file. A file that cannot be opened is a DOS
+  // failure.
+  korv::Status Open(std::string_view dosPath, const korv::tga::Header& header);
 
  protected:
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;

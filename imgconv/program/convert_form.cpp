@@ -6,6 +6,7 @@
 #include "imgconv/conv/converters.h"
 #include "imgconv/conv/decimal.h"
 #include "imgconv/conv/series.h"
+#include "imgconv/shell/conversion_stops.h"
 #include "imgconv/shell/file_exists.h"
 #include "imgconv/shell/forms.h"
 #include "imgconv/shell/key_wait.h"
@@ -139,13 +140,11 @@ void RunBatch(Settings& settings, ConversionUi& ui, bool confirm, const Name& in
       // picture the converters cannot take, and the batch goes on.
       ShowErrorBox(ui, outputPath, " is the input file", "CONVERT");
     } else if (state.inputExtension == "TGA") {
-      if (state.encoded) {
-        ConvertTgaToEncoded6rn(inputPath, outputPath, ui);
-      } else {
-        ConvertTgaToPlain6rn(inputPath, outputPath, ui);
-      }
+      StopOnConversionFailure(settings, state.encoded
+                                            ? ConvertTgaToEncoded6rn(inputPath, outputPath, ui)
+                                            : ConvertTgaToPlain6rn(inputPath, outputPath, ui));
     } else {
-      Convert6rnToTga(inputPath, outputPath, state.bits32, ui);
+      StopOnConversionFailure(settings, Convert6rnToTga(inputPath, outputPath, state.bits32, ui));
     }
     // Last below first: the batch goes on upward until a number is missing.
     if (!state.multiple || int16_t(j + 1) == int16_t(state.last - state.first + 1)) return;

@@ -5,7 +5,6 @@
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/runner_notices.h"
-#include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/shell/status_line.h"
 #include "pc/input/input.h"
@@ -31,14 +30,6 @@ bool ScreenConversionUi::PollKey(uint8_t& key) {
 
 void ScreenConversionUi::DeleteStoppedOutput(std::string_view outputPath) {
   korv::RunCommand(settings_.commandInterpreterPath.str() + " /c del " + std::string(outputPath));
-}
-
-void ScreenConversionUi::ShowTextScreen() {
-  TextScreen(settings_);
-}
-
-void ScreenConversionUi::NoteLastKey(uint8_t key) {
-  settings_.lastKey = key;
 }
 
 }  // namespace imgconv

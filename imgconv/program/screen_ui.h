@@ -1,7 +1,6 @@
 // How the converters and the program runner reach imgconv's screen: the
 // status line, the message boxes, the keyboard, the deletion of a stopped
-// conversion's output through the command interpreter, and the text screen
-// before the image store's memory-failure screen.
+// conversion's output through the command interpreter.
 #pragma once
 
 #include "imgconv/conv/conversion_ui.h"
@@ -21,9 +20,6 @@ class ScreenConversionUi : public ConversionUi {
   bool PollKey(uint8_t& key) override;
   // command-interpreter path + " /c del " + path, through RunCommand.
   void DeleteStoppedOutput(std::string_view outputPath) override;
-  // The graphics screen off before the memory-failure screen's text.
-  void ShowTextScreen() override;
-  void NoteLastKey(uint8_t key) override;
 
  private:
   Settings& settings_;

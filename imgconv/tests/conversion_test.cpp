@@ -67,10 +67,11 @@ class ConversionTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  // Runs a converter; fails the test if it ended the program.
-  void Run(const std::function<void()>& convert) {
+  // Runs a converter; fails the test if it failed or ended the program.
+  void Run(const std::function<korv::Status()>& convert) {
     int code = pc::dos::RunProgram([&] {
-      convert();
+      const korv::Status converted = convert();
+      EXPECT_TRUE(converted) << converted.GetError().text;
       return kNotEnded;
     });
     ASSERT_EQ(code, kNotEnded) << "the conversion ended the program";
@@ -79,18 +80,15 @@ class ConversionTest : public ::testing::Test {
     WriteFile(dir + "/in.tga", tga);
     std::filesystem::remove(dir + "/out.6rn");
     Run([&] {
-      if (encoded) {
-        ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
-      } else {
-        ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
-      }
+      if (encoded) return ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
+      return ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
     });
     return ReadFile(dir + "/out.6rn");
   }
   std::vector<uint8_t> ToTga(const std::vector<uint8_t>& sixRn, bool bits32) {
     WriteFile(dir + "/in.6rn", sixRn);
     std::filesystem::remove(dir + "/out.tga");
-    Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), bits32, ui); });
+    Run([&] { return Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), bits32, ui); });
     return ReadFile(dir + "/out.tga");
   }
 
@@ -222,11 +220,8 @@ TEST_F(ConversionTest, OutputGoesOutIn60000BytePiecesAfterTheHeader) {
     DrainedFifo out(dir + "/out.6rn");
     ui.onPoll = [&] { sizes.insert(out.Drain()); };
     Run([&] {
-      if (encoded) {
-        ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
-      } else {
-        ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
-      }
+      if (encoded) return ConvertTgaToEncoded6rn(Path("/in.tga"), Path("/out.6rn"), ui);
+      return ConvertTgaToPlain6rn(Path("/in.tga"), Path("/out.6rn"), ui);
     });
     const uintmax_t total = out.Drain();
     for (uintmax_t size : sizes) EXPECT_EQ((size - 1024) % 60000, 0u) << size;
@@ -239,7 +234,7 @@ TEST_F(ConversionTest, OutputGoesOutIn60000BytePiecesAfterTheHeader) {
   std::set<uintmax_t> sizes;
   DrainedFifo out(dir + "/out.tga");
   ui.onPoll = [&] { sizes.insert(out.Drain()); };
-  Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, ui); });
+  Run([&] { return Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, ui); });
   for (uintmax_t size : sizes) EXPECT_EQ((size - 18) % 60003, 0u) << size;
   EXPECT_GT(sizes.size(), 2u);
   EXPECT_EQ(out.Drain(), 18u + 200 * 300 * 3);
@@ -517,7 +512,7 @@ TEST_F(ConversionTest, PollsKnownToFindNoKeyAreCountedAtOnce) {
   ForeseeingUi foreseeing;
   Run([&] {
     WriteFile(dir + "/in.6rn", sixRn);
-    Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, foreseeing);
+    return Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, foreseeing);
   });
   EXPECT_EQ(ReadFile(dir + "/out.tga"), expected);
   EXPECT_EQ(foreseeing.polls, pollsOneByOne);
@@ -527,7 +522,7 @@ TEST_F(ConversionTest, PollsKnownToFindNoKeyAreCountedAtOnce) {
   ForeseeingUi withQ;
   withQ.pollsBeforeKeys = 49;
   withQ.keys = {'q'};
-  Run([&] { Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, withQ); });
+  Run([&] { return Convert6rnToTga(Path("/in.6rn"), Path("/out.tga"), false, withQ); });
   EXPECT_EQ(ReadFile(dir + "/out.tga").size(), 18u + 6 * 9 * 3);
   EXPECT_EQ(withQ.polls, 6 * 9);
 }

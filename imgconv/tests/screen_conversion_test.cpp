@@ -1,7 +1,7 @@
 // Conversions run through imgconv's screen: keys from a script stop them,
 // the stopped output is deleted through the command interpreter, refusals
 // and bad input show their boxes, and a store failure ends on the text
-// screen.
+// screen through imgconv's stop.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "base/byte_order.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/program/screen_ui.h"
+#include "imgconv/shell/conversion_stops.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/shell_fixture.h"
@@ -51,7 +52,11 @@ TEST_F(ScreenConversionTest, EnterStopsAConversionAndItsOutputIsDeletedAnyOtherK
   } cases[] = {{"after 5 polls\nkey Enter\n", false}, {"after 5 polls\ntype x\n", true}};
   for (auto c : cases) {
     Script(c.script);
-    ASSERT_EQ(Run([&] { ConvertTgaToEncoded6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui); }), kNotEnded)
+    ASSERT_EQ(Run([&] {
+                StopOnConversionFailure(settings,
+                                        ConvertTgaToEncoded6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui));
+              }),
+              kNotEnded)
         << c.script;
     EXPECT_EQ(Exists(dir + "/OUT.6RN"), c.outputKept) << c.script;
     if (c.outputKept) {
@@ -68,7 +73,11 @@ TEST_F(ScreenConversionTest, WithChkexecTheDeletionIsAnnouncedOnTheGraphicsScree
   const int row = y / 10 + 2;
   PaintPattern();  // the notice brings its own black background
   Script("after 5 polls\nkey Enter\nsnap notice\ntype k\n");
-  ASSERT_EQ(Run([&] { ConvertTgaToPlain6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui); }), kNotEnded);
+  ASSERT_EQ(Run([&] {
+              StopOnConversionFailure(settings,
+                                      ConvertTgaToPlain6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui));
+            }),
+            kNotEnded);
   EXPECT_FALSE(Exists(dir + "/OUT.6RN"));
   EXPECT_EQ(settings.lastKey, 'k');
   const std::string command = "command.com /c del D:\\OUT.6RN   ";
@@ -83,12 +92,20 @@ TEST_F(ScreenConversionTest, QDuringAnEncodedDecodeLeavesAShortTgaThatStillGives
   const Picture picture = OneColour(5, 40, {7, 8, 9});
   WriteFile(dir + "/IN.6RN", Expected6rn(picture, true));
   Script("");
-  ASSERT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\FULL.TGA", true, ui); }), kNotEnded);
+  ASSERT_EQ(Run([&] {
+              StopOnConversionFailure(settings,
+                                      Convert6rnToTga("D:\\IN.6RN", "D:\\FULL.TGA", true, ui));
+            }),
+            kNotEnded);
   const auto full = ReadFile(dir + "/FULL.TGA");
   ASSERT_EQ(full.size(), 18u + 40 * 5 * 4);
 
   Script("after 10 polls\ntype q\n");
-  ASSERT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", true, ui); }), kNotEnded);
+  ASSERT_EQ(Run([&] {
+              StopOnConversionFailure(settings,
+                                      Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", true, ui));
+            }),
+            kNotEnded);
   const auto shortTga = ReadFile(dir + "/OUT.TGA");
   EXPECT_EQ(settings.lastKey, 'q');
   ASSERT_GT(shortTga.size(), 18u);
@@ -105,7 +122,11 @@ TEST_F(ScreenConversionTest, ARefusedTgaShowsItsReasonCutToTheBoxsFiftyCharacter
   PaintPattern();
   const auto before = Screen();
   Script("snap box\ntype x\n");
-  ASSERT_EQ(Run([&] { ConvertTgaToEncoded6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui); }), kNotEnded);
+  ASSERT_EQ(Run([&] {
+              StopOnConversionFailure(settings,
+                                      ConvertTgaToEncoded6rn("D:\\IN.TGA", "D:\\OUT.6RN", ui));
+            }),
+            kNotEnded);
   EXPECT_FALSE(Exists(dir + "/OUT.6RN"));
   EXPECT_EQ(Screen(), before);
 
@@ -133,7 +154,11 @@ TEST_F(ScreenConversionTest, BadEncodedInputIsConfirmedByTheBoxAndOneMoreKey) {
   for (auto c : cases) {
     UseXms("4096");  // a run that ended inside the conversion kept its store
     Script(c.script);
-    EXPECT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui); }), c.code);
+    EXPECT_EQ(Run([&] {
+                StopOnConversionFailure(settings,
+                                        Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui));
+              }),
+              c.code);
   }
   EXPECT_EQ(settings.lastKey, 'b');
   EXPECT_EQ(ReadFile(dir + "/OUT.TGA").size(), 18u);
@@ -156,7 +181,13 @@ TEST_F(ScreenConversionTest, AStoreFailureGoesBackToTextAndShowsTheReason) {
     setenv("CHKMEM", c.chkmem, 1);
     Script("type k\n");
     std::string console;
-    EXPECT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui); }, console), 0);
+    EXPECT_EQ(Run(
+                  [&] {
+                    StopOnConversionFailure(
+                        settings, Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui));
+                  },
+                  console),
+              0);
     EXPECT_NE(console.find(c.shown), std::string::npos) << console;
     EXPECT_EQ(console.find(c.shown + "no XMS"), std::string::npos) << console;
     EXPECT_EQ(GraphicsMode(), 0);

@@ -62,8 +62,6 @@ class RecordingUi : public ConversionUi {
                std::string_view line2) override;
   bool PollKey(uint8_t& key) override;
   void DeleteStoppedOutput(std::string_view outputPath) override;
-  void ShowTextScreen() override { ++textScreens; }
-  void NoteLastKey(uint8_t key) override { lastKey = key; }
 
   std::vector<std::string> statuses;
   std::vector<BoxShown> boxes;
@@ -72,8 +70,6 @@ class RecordingUi : public ConversionUi {
   int pollsBeforeKeys = 0;
   int polls = 0;
   std::function<void()> onPoll;
-  int textScreens = 0;  // the memory-failure screen's switches to text
-  uint8_t lastKey = 0;  // the key that took the memory-failure screen away
 };
 
 }  // namespace imgconv::testing

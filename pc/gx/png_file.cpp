@@ -19,7 +19,7 @@ korv::PngOptions SnapshotOptions(const korv::PngText& text) {
 
 korv::Error CannotWrite(const std::string& path, int cause) {
   if (cause == 0) return korv::Error{"cannot write " + path};
-  return korv::Error{"cannot write " + path + " (" + std::strerror(cause) + ")", cause};
+  return korv::Error{"cannot write " + path + " (" + std::strerror(cause) + ")", 0, cause};
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ korv::Status WritePng(const std::string& path, const std::vector<uint8_t>& rgb, 
       korv::WritePng(file, uint32_t(width), uint32_t(height),
                      korv::RowsOf(rgb.data(), uint32_t(width)), SnapshotOptions(text));
   const bool closed = std::fclose(file) == 0;
-  if (!written) return CannotWrite(path, written.GetError().code);
+  if (!written) return CannotWrite(path, written.GetError().cause);
   if (!closed) return CannotWrite(path, errno);
   return {};
 }

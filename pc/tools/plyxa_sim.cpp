@@ -345,7 +345,7 @@ int FindPlyxa(std::vector<std::unique_ptr<Machine>>& machines, const Options& op
 // What a failed write says in the parentheses of its message: the system's
 // reason.
 korv::Error WriteError(int cause) {
-  return korv::Error{cause == 0 ? "write error" : std::strerror(cause), cause};
+  return korv::Error{cause == 0 ? "write error" : std::strerror(cause), 0, cause};
 }
 
 // Writes an output file through `write`; "-" is standard output. A FIFO no
@@ -396,7 +396,7 @@ int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
         korv::WritePng(file, pc::boards::kPlyxaFrameSide, pc::boards::kPlyxaFrameSide,
                        korv::RowsOf(rgb.data(), pc::boards::kPlyxaFrameSide));
     // A failed write says what the system said, as the frame's does.
-    if (!written && written.GetError().code != 0) return WriteError(written.GetError().code);
+    if (!written && written.GetError().cause != 0) return WriteError(written.GetError().cause);
     return written;
   });
 }

@@ -176,7 +176,7 @@ TEST(PngWriterTest, AFailedWriteIsAnErrorNamingItsCause) {
     std::fclose(full);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.GetError().text, "cannot be written: disk full");
-    EXPECT_EQ(written.GetError().code, ENOSPC);
+    EXPECT_EQ(written.GetError().cause, ENOSPC);
     if (c.height > 3) {
       EXPECT_LT(y, c.height);
     }

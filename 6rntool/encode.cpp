@@ -1,0 +1,106 @@
+// encode: a TGA, PNG or JPEG into a 6RN through imgconv's encoders; the
+// TGA files they do not read themselves, and the other formats, reach them
+// through a reader as the uncompressed TGA they take.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "6rntool/jpeg_reader.h"
+#include "6rntool/png_reader.h"
+#include "6rntool/run.h"
+#include "6rntool/tga_reader.h"
+#include "6rntool/verbs.h"
+#include "imgconv/conv/converters.h"
+#include "pc/dos/dos.h"
+
+namespace sixrntool {
+namespace {
+
+// An input too short to hold any picture's header is said to be so,
+// rather than refused for what its few bytes would make of a TGA header.
+// One that cannot be read is left to the encoders' own read errors.
+bool LongEnoughForAPicture(const std::string& path, const Descriptor& input) {
+  uint8_t start[korv::tga::kHeaderSize];
+  const ssize_t got = pread(input.get(), start, sizeof start, 0);
+  if (got < 0 || got == ssize_t(sizeof start)) return true;
+  if (got == 0) {
+    Complain(path, "empty file");
+  } else {
+    Complain(path, "too short to be a picture (" + std::to_string(got) +
+                       (got == 1 ? " byte)" : " bytes)"));
+  }
+  return false;
+}
+
+// The reader for a picture the encoders do not read themselves (a PNG, a
+// JPEG, a run-length, colour-mapped, grey or 15/16-bit TGA), or null with
+// `error` empty for one they read.
+std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std::string& error) {
+  uint8_t start[18] = {};
+  size_t got = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+  }
+  if (LooksLikePng(start, got)) {
+    auto png = std::make_unique<PngReader>();
+    if (const korv::Status opened = png->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
+    return png;
+  }
+  if (LooksLikeJpeg(start, got)) {
+    auto jpeg = std::make_unique<JpegReader>();
+    if (const korv::Status opened = jpeg->Open(path); !opened) {
+      error = opened.GetError().text;
+      return nullptr;
+    }
+    return jpeg;
+  }
+  // Unreadable files are left to the encoders' own read errors.
+  if (got < sizeof start || ConverterReadsTga(start)) return nullptr;
+  auto tga = std::make_unique<TgaReader>();
+  if (!tga->Open(path, error)) return nullptr;
+  return tga;
+}
+
+}  // namespace
+
+int Encode(const Command& c) {
+  const std::string& input = c.files[0];
+  const std::string& output = c.files[1];
+  Descriptor inputFile;
+  korv::PendingOutput pending;
+  if (int status = Prepare(input, InputKind::kPicture, output, inputFile, pending);
+      status != kSuccess) {
+    return status;
+  }
+  if (!LongEnoughForAPicture(input, inputFile)) return kRefused;
+  std::string error;
+  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile.ReopenPath(), error);
+  if (!error.empty()) {
+    Complain(input, error);
+    return kRefused;
+  }
+  if (!StoreAvailable()) return kRefused;
+  TerminalUi ui(input);
+  const std::string inputName = ConverterName(input, false),
+                    outputName = ConverterName(output, true);
+  const imgconv::LongPath from(inputName), to(outputName);
+  const pc::dos::HostFileLoan inputLoan(inputName, inputFile.get());
+  const pc::dos::HostFileLoan outputLoan(outputName, pending.descriptor());
+  // Rows as wide as a 6RN line: the tool has the memory for one.
+  constexpr auto kWidest = imgconv::WidestRow::kSixRnLine;
+  const korv::Status converted =
+      picture != nullptr ? imgconv::ConvertTgaStreamTo6rn(*picture, from, to, !c.plain, ui, kWidest)
+      : c.plain          ? imgconv::ConvertTgaToPlain6rn(from, to, ui, kWidest)
+                         : imgconv::ConvertTgaToEncoded6rn(from, to, ui, kWidest);
+  if (int status = Converted(input, output, converted, picture.get()); status != kSuccess) {
+    return status;
+  }
+  return Finish(ui, pending, output);
+}
+
+}  // namespace sixrntool
