@@ -1,6 +1,7 @@
 #include "6rntool/tests/tool.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -224,7 +226,43 @@ Outcome RunToolOnTerminal(const std::string& dir, const std::vector<std::string>
   return o;
 }
 
+namespace {
+
+// Gives the environment's PC_XMS_KB back, and a fresh driver, when the test
+// that sized the store ends: the tools the next test starts inherit this
+// process's environment.
+class XmsSizeRestorer : public ::testing::EmptyTestEventListener {
+ public:
+  XmsSizeRestorer() {
+    if (const char* value = getenv("PC_XMS_KB")) before_ = value;
+  }
+  void Sized() { sized_ = true; }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!sized_) return;
+    sized_ = false;
+    if (before_) {
+      setenv("PC_XMS_KB", before_->c_str(), 1);
+    } else {
+      unsetenv("PC_XMS_KB");
+    }
+    pc::xms::Reset();
+  }
+
+ private:
+  std::optional<std::string> before_;
+  bool sized_ = false;
+};
+
+}  // namespace
+
 void UseXmsInProcess(const std::string& kb) {
+  // gtest owns and deletes the listener.
+  static XmsSizeRestorer* const restorer = [] {
+    auto* listener = new XmsSizeRestorer;
+    ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+    return listener;
+  }();
+  restorer->Sized();
   setenv("PC_XMS_KB", kb.c_str(), 1);
   pc::xms::Reset();
 }

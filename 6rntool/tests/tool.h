@@ -59,7 +59,8 @@ Outcome RunTool(const std::string& dir, const std::vector<std::string>& argument
 Outcome RunToolOnTerminal(const std::string& dir, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment = {});
 
-// Sets PC_XMS_KB for the converters run in this process and starts a fresh driver.
+// Sets PC_XMS_KB for the converters run in this process and starts a fresh
+// driver, until the test ends.
 void UseXmsInProcess(const std::string& kb);
 
 // Converters run in this process talk to this: it only keeps the boxes.

@@ -25,9 +25,9 @@ struct ProgramRun {
 };
 
 // A prefix for RunProgram that bounds a run as a reviewer would: 20 seconds,
-// and 1 GB of address space except under the address sanitizer, which
-// reserves far more than it uses.
-#ifdef __SANITIZE_ADDRESS__
+// and 1 GB of address space except under the address and thread sanitizers,
+// which reserve far more than they use.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr char kBounded[] = "timeout 20 ";
 #else
 inline constexpr char kBounded[] = "ulimit -v 1000000; timeout 20 ";

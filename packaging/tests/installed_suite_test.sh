@@ -58,7 +58,7 @@ loader=$(find "$dest" -name libpixbufloader-6rn.so)
 [ -f "$root/share/thumbnailers/korv-6rn.thumbnailer" ] || fail "no thumbnailer entry"
 # A sanitizer build's loader needs its runtime loaded first in a host
 # program that was built without it.
-asan_runtime=$(ldd "$loader" | sed -n 's/.*=> \(\/[^ ]*libasan[^ ]*\).*/\1/p')
+asan_runtime=$(ldd "$loader" | sed -n 's/.*=> \(\/[^ ]*lib[at]san[^ ]*\).*/\1/p')
 host() { LD_PRELOAD=$asan_runtime ASAN_OPTIONS=detect_leaks=0 "$@"; }
 host "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$loader" >"$scratch/loaders.cache"
 installed() {
@@ -101,7 +101,11 @@ command=${exec_line//%s/48}
 command=${command//%i/$scratch/encoded.6rn}
 command=${command//%o/$scratch/thumbnail.png}
 installed $command || fail "the thumbnailer line failed: $command"
-size=$("$probe" dump "$scratch/thumbnail.png" | head -n 1 | tr -d '\0')
+# Dumped to a file first: head leaving the pipe early would kill the probe
+# with SIGPIPE, which pipefail takes for a failure.
+"$probe" dump "$scratch/thumbnail.png" >"$scratch/thumbnail.rgb" ||
+  fail "libpng's loader cannot read the thumbnail"
+size=$(head -n 1 "$scratch/thumbnail.rgb" | tr -d '\0')
 [ "${size%% *}" = 48 ] || fail "the thumbnail is $size, not 48 wide"
 
 # The Debian package holds the same tree and declares what it links.

@@ -308,7 +308,7 @@ TEST_F(Ttf2kqRun, AFifoWhoseReaderQuitsEndsWithAWriteOrSeekError) {
   ASSERT_EQ(mkfifo("out.fnt", 0600), 0);
   for (int run = 0; run < 3; ++run) {
     const korv::testing::CommandLineRun result = korv::testing::RunCommandLine(
-        "cd '" + folder_.path() + "' && (head -c1 out.fnt >/dev/null &); " +
+        "cd '" + folder_.path() + "' && (timeout 20 head -c1 out.fnt >/dev/null &); " +
         korv::testing::kBounded + "'" KORV_BIN "/ttf2kq' good.ttf out.fnt -s");
     EXPECT_TRUE(result.status == kWriteError || result.status == kOutputSeekError) << result.status;
   }

@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 1 GB of address space, except under the address sanitizer, which reserves
-// far more than it uses.
-#ifdef __SANITIZE_ADDRESS__
+// 1 GB of address space, except under the address and thread sanitizers,
+// which reserve far more than they use.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr char kBounded[] = "";
 #else
 constexpr char kBounded[] = "ulimit -v 1000000; ";

@@ -30,13 +30,15 @@ using Outcome = korv::testing::CommandLineRun;  // standard output and standard 
 // A clean environment (nothing of the caller's board set-up leaks in), each
 // run bounded to 20 seconds. In a sanitizer build the leak checker cannot
 // run under a tracer, and a fault the tracer lets through must end the
-// program as the signal it is, so both are off for these runs.
+// program as the signal it is, so the address sanitizer's leak check and
+// both sanitizers' fault handlers are off for these runs.
 Outcome RunIn(const fs::path& folder, const std::string& environment, const std::string& command) {
   const std::string line =
       "cd " + Quoted(folder.string()) +
       " && timeout 20 env -i PATH=/usr/bin:/bin HOME=" + Quoted(folder.string()) +
       " XDG_STATE_HOME=" + Quoted(folder.string()) +
-      " ASAN_OPTIONS=detect_leaks=0:handle_segv=0 PC_SCREEN=headless PC_MACHINE=" +
+      " ASAN_OPTIONS=detect_leaks=0:handle_segv=0 TSAN_OPTIONS=handle_segv=0"
+      " PC_SCREEN=headless PC_MACHINE=" +
       Quoted((folder / "pc.machine").string()) + " " +
       environment + " " + command + " 2>&1";
   return korv::testing::RunCommandLine(line);
