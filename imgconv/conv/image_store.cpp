@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "imgconv/exit_statuses.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
 
@@ -182,7 +183,7 @@ void ImageStore::Check(uint8_t status) {
   if (pc::dos::GetEnv("CHKMEM").value_or("") == "ON") pc::dos::ConsoleWriteLine(reason);
   ui_.NoteLastKey(pc::input::ReadKey());
   if (handle_ != 0) Free();
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(kExitMemoryFailure);
 }
 
 }  // namespace imgconv

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "imgconv/exit_statuses.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
@@ -113,7 +114,7 @@ std::string FailureScreen(RecordingUi& ui, const std::function<void()>& body) {
   });
   fflush(stdout);
   std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, kExitMemoryFailure);
   EXPECT_EQ(ui.textScreens, 1);
   EXPECT_EQ(ui.lastKey, 'k');
   return out;

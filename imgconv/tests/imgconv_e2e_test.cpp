@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/tests/run_program.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
 
@@ -373,6 +374,51 @@ TEST_F(ImgconvTest, TheSnapshotNeverLandsOnAFileTheProgramReads) {
 
 // ---- Start-up ----------------------------------------------------------
 
+// Each stop of the program's own beside its message and the status it ends
+// with; the user's own Esc hands over to s.exe, which ends with 0 here.
+TEST_F(ImgconvTest, EachStopEndsWithItsOwnStatus) {
+  Image("PIC.TGA", OneColour(4, 4, {9, 8, 7}));  // for the conversion the memory failure stops
+  const std::string convert = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                              ClickField(3) + "type OUT\nkey Enter\nkey Enter\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> environment;
+    const char* removed;  // a file of the installation taken away first, or nullptr
+    std::string message;  // on the terminal
+    int status;
+  };
+  const Case cases[] = {
+      {"Esc", "key Esc\n", {}, nullptr, "", kExitDone},
+      {"DISPLAYCFG", "", {"DISPLAYCFG=VGA"}, nullptr,
+       "The environmental variable DISPLAYCFG is not set correctly\n", kExitDisplayCfgNotSet},
+      {"USRFL.ZEL", "", {}, "USRFL.ZEL", "The file USRFL.ZEL is missing from C:\\WORK.",
+       kExitUserFileMissing},
+      {"mouse", "", {"PC_MOUSE=none"}, nullptr,
+       "Mouse driver not loaded or mouse not connected, system halted\n", kExitNoMouseDriver},
+      {"kit", "type k\n", {"PC_XMS_KB=0"}, nullptr,  // the form's window needs extended memory
+       "Error -8 has occurred in a gx procedure\n", kExitKitError},
+      {"kit halt", "type k\n", {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY"}, nullptr,
+       "gxinit error=-3 Halting!\n", kExitKitHalt},  // a window demanded with no display
+      // The key for the failure screen waits: one waiting before the file ends the batch.
+      {"memory", convert + "after 50 polls\ntype k\n", {"PC_XMS_KB=5"}, nullptr,
+       "Memory failure on host computer: less than 6 KB of extended memory is free\n",
+       kExitMemoryFailure},
+      {"chain", "key Esc\ntype k\n", {}, "s.exe", "Failure to chain: s.exe 10  doserror = 2\n",
+       kExitChainFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aside = Path("aside");
+    if (c.removed) std::filesystem::rename(WorkPath(c.removed), aside);
+    const ProgramRun run = Run(c.script, {}, c.environment);
+    if (c.removed) std::filesystem::rename(aside, WorkPath(c.removed));
+    EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_FALSE(HasImage("OUT.6RN"));
+  }
+}
+
 TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
   ProgramRun run = Run("key Esc\n", {}, {"DISPLAYCFG=svga24"});
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -380,7 +426,7 @@ TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
   for (const char* value : {"DISPLAYCFG=VGA", "-DISPLAYCFG"}) {
     std::filesystem::remove(WorkPath("log.txt"));
     run = Run("", {}, {value});
-    EXPECT_EQ(run.status, 0) << value;
+    EXPECT_EQ(run.status, kExitDisplayCfgNotSet) << value;
     EXPECT_EQ(run.output,
               "The environmental variable DISPLAYCFG is not set correctly\n"
               "The allowable values for DISPLAYCFG are SVGA and SVGA24.\n"
@@ -401,7 +447,7 @@ TEST_F(ImgconvTest, HelpSaysHowToRunIt) {
 TEST_F(ImgconvTest, AMissingUserFileIsExplainedOnTheTextScreen) {
   std::filesystem::remove(WorkPath("USRFL.ZEL"));
   const ProgramRun run = Run("");
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, kExitUserFileMissing) << run.errors;
   EXPECT_EQ(run.output,
             "The file USRFL.ZEL is missing from C:\\WORK. This program can not continue\n"
             "without USRFL.ZEL. Check the installation procedure for KORV.\n");
@@ -426,7 +472,7 @@ TEST_F(ImgconvTest, AMissingOrShortDefaultsFileIsTheRunTimeErrorStop) {
 
 TEST_F(ImgconvTest, WithoutAMouseDriverTheMouseChosenHaltsTheSystem) {
   const ProgramRun run = Run("", {}, {"PC_MOUSE=none"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, kExitNoMouseDriver);
   EXPECT_EQ(run.output, "Mouse driver not loaded or mouse not connected, system halted\n");
   // The tablet is never looked for.
   const ProgramRun tablet = Run("key Esc\n", {}, {"PC_MOUSE=none", "ZEL=T510C TCOM2"});
@@ -458,7 +504,7 @@ TEST_F(ImgconvTest, ASnapshotThatCannotBeWrittenEndsTheRunBeforeTheChain) {
 TEST_F(ImgconvTest, TheChainHandsOverToSExeOrSaysWhyNot) {
   std::filesystem::remove(WorkPath("s.exe"));
   const ProgramRun run = Run("key Esc\ntype k\n");
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, kExitChainFailed) << run.errors;
   EXPECT_EQ(run.output, "Failure to chain: s.exe 10  doserror = 2\n");
   EXPECT_EQ(ReadLog(), "kovremat.com\n");
 }

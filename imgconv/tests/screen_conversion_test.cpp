@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
@@ -156,7 +157,8 @@ TEST_F(ScreenConversionTest, AStoreFailureGoesBackToTextAndShowsTheReason) {
     setenv("CHKMEM", c.chkmem, 1);
     Script("type k\n");
     std::string console;
-    EXPECT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui); }, console), 0);
+    EXPECT_EQ(Run([&] { Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui); }, console),
+              kExitMemoryFailure);
     EXPECT_NE(console.find(c.shown), std::string::npos) << console;
     EXPECT_EQ(console.find(c.shown + "no XMS"), std::string::npos) << console;
     EXPECT_EQ(GraphicsMode(), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/tests/xvfb_display.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/gx/text_screen_picture.h"
@@ -172,7 +173,7 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
   ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready)
       << "imgconv did not end" << ServerState();
   const ProgramRun ended = run.get();
-  EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_EQ(ended.status, kExitChainFailed) << ended.errors;
   EXPECT_EQ(ended.output, message + "\n") << "the terminal has the text too";
 }
 
@@ -192,7 +193,7 @@ TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
 
   environment.push_back("DISPLAYCFG=VGA");
   const ProgramRun stopped = Run(drive, environment);
-  EXPECT_EQ(stopped.status, 0) << stopped.errors;
+  EXPECT_EQ(stopped.status, kExitDisplayCfgNotSet) << stopped.errors;
   const std::vector<std::string> lines = {
       "The environmental variable DISPLAYCFG is not set correctly",
       "The allowable values for DISPLAYCFG are SVGA and SVGA24.",
