@@ -204,5 +204,46 @@ TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
   EXPECT_TRUE(showsTheLines(Grab(w, showsTheLines)));
 }
 
+// Text a stop writes while the screen is still in graphics mode is on view
+// in the window too, where the picture stayed black before: the mouse halt
+// and the run-time error stop of a missing DEFAULTS.ZEL, both right after
+// the screen's switch to graphics.
+TEST_F(ImgconvWindow, TextWrittenInGraphicsModeIsShownInTheWindow) {
+  ImgconvDrive drive((folder_ / "drive").string());
+  const struct {
+    const char* what;
+    std::string setting;  // an environment setting, or "" to take DEFAULTS.ZEL away
+    std::string line;     // its start, on the text screen's first row
+    int status;
+  } cases[] = {
+      {"mouse", "PC_MOUSE=none", "Mouse driver not loaded or mouse not connected, system halted",
+       kExitNoMouseDriver},
+      {"run-time error", "", "Runtime error 2 at ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> environment = InTheWindow(drive);
+    if (c.setting.empty()) {
+      std::filesystem::rename(drive.WorkPath("DEFAULTS.ZEL"), drive.Path("defaults.aside"));
+    } else {
+      environment.push_back(c.setting);
+    }
+    const ProgramRun ended = Run(drive, environment);
+    if (c.setting.empty()) {
+      std::filesystem::rename(drive.Path("defaults.aside"), drive.WorkPath("DEFAULTS.ZEL"));
+    }
+    EXPECT_EQ(ended.status, c.status) << ended.errors;
+    EXPECT_TRUE(ended.output.starts_with(c.line)) << "the terminal has the text too";
+
+    const std::vector<std::string> windows = Windows();
+    ASSERT_EQ(windows.size(), 1u) << ServerState();
+    auto showsTheLine = [&](const pc::gx::Png& png) {
+      return ShowsTextLines(png, {c.line}, int(c.line.size()));
+    };
+    const pc::gx::Png shown = Grab(windows[0], showsTheLine);
+    EXPECT_TRUE(showsTheLine(shown)) << "the window shows " << shown.width << "x" << shown.height;
+  }
+}
+
 }  // namespace
 }  // namespace imgconv::testing
