@@ -253,6 +253,36 @@ TEST_F(ImgconvTest, TrueAsksBeforeEachFileAndNoConvertsNothing) {
   ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
 }
 
+// With a long image folder the question would run past the screen's right
+// edge and cut "No" off: the box ends at the last column and the line goes
+// on in the row below.
+TEST_F(ImgconvTest, TheQuestionForALongFolderStaysOnTheScreen) {
+  const std::string folder = "C:\\IMAGES\\" + std::string(69, 'A');  // 79 characters
+  ASSERT_EQ(folder.size(), 79u);
+  std::filesystem::create_directories(ImagePath(std::string(69, 'A')));
+  std::ofstream(WorkPath("USRFL.ZEL")) << "KORV user file\r\nstation 1\r\nImages     : " << folder
+                                       << "\r\nPrograms: C:\\KORV\r\n5\r\n6\r\n7\r\n8\r\n";
+  Image(std::string(69, 'A') + "/PIC.TGA", OneColour(4, 4, {9, 8, 7}));
+  const std::string script = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                             ClickField(3) + "type OUT\nkey Enter\nkey Enter\nsnap " +
+                             Path("long.png") + "\ntype n\n";
+  const ProgramRun run = Run(script, {"true"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Indexed ask = Snap("long.png");
+  // The question as the box takes it, 80 characters, in rows of 56 (columns
+  // 22 to 77; the box from column 20 to 79, pixel 632).
+  const std::string line = (Title("TGA", "6RN") + ": " + folder + "\\PIC.TGA \x1A OUT.6RN").substr(0, 80);
+  ExpectText(ask, 22, 13, line.substr(0, 56), 4, 7);
+  ExpectText(ask, 22, 14, line.substr(56), 4, 7);
+  ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
+  ExpectText(ask, 33, 19, "Yes", 14, 2);  // column 20 + 14 - 1
+  ExpectText(ask, 61, 19, "No", 14, 4);   // column 20 + 42 - 1
+  for (int y = 100; y <= 210; y += 10) {
+    EXPECT_EQ(ask.pixels[size_t(y * 640 + 632)], 14u) << "the yellow right edge, row " << y;
+    for (int x = 633; x < 640; ++x) EXPECT_EQ(ask.pixels[size_t(y * 640 + x)], 0u) << x << "," << y;
+  }
+}
+
 TEST_F(ImgconvTest, AKeyBetweenTwoFilesEndsTheBatch) {
   for (int n = 1; n <= 2; ++n) Image("S" + std::to_string(n) + ".TGA", OneColour(3, 4, {5, 5, 5}));
   // After OK: the batch's key check, then one poll a row of the 4-row
