@@ -87,7 +87,6 @@ void RunCommand(std::string_view commandLine);
 int16_t Chain(std::string_view programName, std::string_view parameters, int loadFailedStatus);
 // Chain, and on failure "Failure to chain: " + name + " " + parameters +
 // "  doserror = " + status in text mode, then a key wait.
-void ChainOrReport(std::string_view programName, std::string_view parameters,
-                   int loadFailedStatus);
+void ChainOrReport(std::string_view programName, std::string_view parameters, int loadFailedStatus);
 
 }  // namespace korv

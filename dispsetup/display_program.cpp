@@ -47,7 +47,7 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
 }
 
 korv::Expected<int> RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
-                               bool pointingDeviceIsMouse) {
+                                      bool pointingDeviceIsMouse) {
   pc::ports::Release();
   int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
   if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited.GetError();

@@ -30,6 +30,6 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse);
 // Returns the status dispsetup ends with: kExitDone, kExitDisplayProgramNotRun
 // or kExitDisplayProgramFailed.
 korv::Expected<int> RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
-                               bool pointingDeviceIsMouse);
+                                      bool pointingDeviceIsMouse);
 
 }  // namespace dispsetup

@@ -9,12 +9,12 @@ namespace imgconv {
 
 inline constexpr int kExitDone = 0;  // --help
 inline constexpr int kExitDisplayCfgNotSet = 110;
-inline constexpr int kExitUserFileMissing = 111;      // USRFL.ZEL
+inline constexpr int kExitUserFileMissing = 111;  // USRFL.ZEL
 inline constexpr int kExitNoMouseDriver = 112;
-inline constexpr int kExitKitError = 113;             // "Error N has occurred in a gx procedure"
-inline constexpr int kExitKitHalt = 114;              // "gxinit error=N Halting!" and the like
-inline constexpr int kExitMemoryFailure = 115;        // "Memory failure on host computer: ..."
-inline constexpr int kExitChainFailed = 116;          // "Failure to chain: s.exe 10 ..."
+inline constexpr int kExitKitError = 113;               // "Error N has occurred in a gx procedure"
+inline constexpr int kExitKitHalt = 114;                // "gxinit error=N Halting!" and the like
+inline constexpr int kExitMemoryFailure = 115;          // "Memory failure on host computer: ..."
+inline constexpr int kExitChainFailed = 116;            // "Failure to chain: s.exe 10 ..."
 inline constexpr int kExitWindowPoolNotReserved = 117;  // the program error of the window memory
 
 }  // namespace imgconv

@@ -45,7 +45,7 @@ void TgashowMain(int argc, const char* const* argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     pc::dos::ConsoleWrite(kHelp);
     pc::dos::Terminate(pc::dos::ConsoleDelivered("tgashow") ? kExitLoaded
-                                                           : pc::dos::kLostOutputStatus);
+                                                            : pc::dos::kLostOutputStatus);
   }
   if (argc < 5) {
     pc::dos::ConsoleWriteLine("USAGE: TGASHOW NAME X Y PAGE");

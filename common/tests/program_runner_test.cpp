@@ -175,13 +175,13 @@ TEST_F(ProgramRunnerTest, ChainRefusalsLeaveTheProgramRunning) {
   EXPECT_EQ(Chain(dir + "/s.exe", "10", kLoadFailed), 2);
   EXPECT_EQ(Chain(write("one.com", {0xC3}), "", kLoadFailed), kProgramTooShort);
   // "MZ": 0x800 pages of 512 bytes are 0x10000 paragraphs.
-  EXPECT_EQ(Chain(write("huge.exe", {'M', 'Z', 0, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0}), "",
-                  kLoadFailed),
-            kProgramTooLarge);
+  EXPECT_EQ(
+      Chain(write("huge.exe", {'M', 'Z', 0, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0}), "", kLoadFailed),
+      kProgramTooLarge);
   ProgramMemory().largestBlockParagraphs = 0x100;
-  EXPECT_EQ(Chain(write("big.exe", {'M', 'Z', 0, 0, 0x08, 0, 0, 0, 0, 0, 0xF1, 0}), "",
-                  kLoadFailed),
-            kProgramTooLarge);  // 0x100 + 0xF1 + 0x10 paragraphs wanted
+  EXPECT_EQ(
+      Chain(write("big.exe", {'M', 'Z', 0, 0, 0x08, 0, 0, 0, 0, 0, 0xF1, 0}), "", kLoadFailed),
+      kProgramTooLarge);  // 0x100 + 0xF1 + 0x10 paragraphs wanted
 
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);

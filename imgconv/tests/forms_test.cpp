@@ -385,8 +385,8 @@ TEST_F(FormsTest, TheFieldEditors) {
       // The fine range, 100 either side, only where the range is wider than the screen.
       {kNumber, slide(320) + "click right\n" + at(639) + "click left\n", "1102", 0, 2000},
       {kNumber, slide(320) + "click right\n" + at(0) + "click left\n", "902", 0, 2000},
-      {kNumber, slide(320) + "click right\n" + "click right\n" + at(639) + "click left\n",
-       "2000", 0, 2000},
+      {kNumber, slide(320) + "click right\n" + "click right\n" + at(639) + "click left\n", "2000",
+       0, 2000},
       {kNumber, slide(320) + "click right\n" + at(639) + "click left\n", "600"},
       // Typing, then moving the pointer, gives the slider back.
       {kNumber, "type 5\n" + at(100) + at(1) + "click left\n", "2"},
@@ -402,8 +402,7 @@ TEST_F(FormsTest, TheFieldEditors) {
     form.minValue[2] = c.minValue;
     form.maxValue[2] = c.maxValue;
     // The number editor drops keys typed ahead of its end: a move lets Esc through.
-    const std::string script =
-        ClickField(c.field) + c.keys + "move 600 400\nsnap form\nkey Esc\n";
+    const std::string script = ClickField(c.field) + c.keys + "move 600 400\nsnap form\nkey Esc\n";
     EXPECT_EQ(Show(form, script), kFormCancelled) << c.keys;
     EXPECT_EQ(form.value[size_t(c.field - 1)], c.text) << c.keys;
     EXPECT_EQ(form.selected, c.field) << c.keys;

@@ -271,7 +271,8 @@ TEST_F(ImgconvTest, TheQuestionForALongFolderStaysOnTheScreen) {
   const Indexed ask = Snap("long.png");
   // The question as the box takes it, 80 characters, in rows of 56 (columns
   // 22 to 77; the box from column 20 to 79, pixel 632).
-  const std::string line = (Title("TGA", "6RN") + ": " + folder + "\\PIC.TGA \x1A OUT.6RN").substr(0, 80);
+  const std::string line =
+      (Title("TGA", "6RN") + ": " + folder + "\\PIC.TGA \x1A OUT.6RN").substr(0, 80);
   ExpectText(ask, 22, 13, line.substr(0, 56), 4, 7);
   ExpectText(ask, 22, 14, line.substr(56), 4, 7);
   ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
@@ -418,25 +419,30 @@ TEST_F(ImgconvTest, EachStopEndsWithItsOwnStatus) {
     std::string message;  // on the terminal
     int status;
   };
+  const std::vector<std::string> asSetUp,
+      vga = {"DISPLAYCFG=VGA"}, noMouse = {"PC_MOUSE=none"}, noXms = {"PC_XMS_KB=0"},
+      fiveKbXms = {"PC_XMS_KB=5"}, noDisplay = {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY"};
   const Case cases[] = {
-      {"Esc", "key Esc\n", {}, nullptr, "", kExitDone},
-      {"DISPLAYCFG", "", {"DISPLAYCFG=VGA"}, nullptr,
+      {"Esc", "key Esc\n", asSetUp, nullptr, "", kExitDone},
+      {"DISPLAYCFG", "", vga, nullptr,
        "The environmental variable DISPLAYCFG is not set correctly\n", kExitDisplayCfgNotSet},
-      {"USRFL.ZEL", "", {}, "USRFL.ZEL", "The file USRFL.ZEL is missing from C:\\WORK.",
+      {"USRFL.ZEL", "", asSetUp, "USRFL.ZEL", "The file USRFL.ZEL is missing from C:\\WORK.",
        kExitUserFileMissing},
-      {"mouse", "", {"PC_MOUSE=none"}, nullptr,
+      {"mouse", "", noMouse, nullptr,
        "Mouse driver not loaded or mouse not connected, system halted\n", kExitNoMouseDriver},
-      {"kit", "type k\n", {"PC_XMS_KB=0"}, nullptr,  // the form's window needs extended memory
-       "Error -8 has occurred in a gx procedure\n", kExitKitError},
-      {"kit halt", "type k\n", {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY"}, nullptr,
-       "gxinit error=-3 Halting!\n", kExitKitHalt},  // a window demanded with no display
+      // The form's window needs extended memory.
+      {"kit", "type k\n", noXms, nullptr, "Error -8 has occurred in a gx procedure\n",
+       kExitKitError},
+      // A window demanded with no display.
+      {"kit halt", "type k\n", noDisplay, nullptr, "gxinit error=-3 Halting!\n", kExitKitHalt},
       // The key for the failure screen waits: one waiting before the file ends the batch.
-      {"memory", convert + "after 50 polls\ntype k\n", {"PC_XMS_KB=5"}, nullptr,
+      {"memory", convert + "after 50 polls\ntype k\n", fiveKbXms, nullptr,
        "Memory failure on host computer: less than 6 KB of extended memory is free\n",
        kExitMemoryFailure},
-      {"chain", "key Esc\ntype k\n", {}, "s.exe", "Failure to chain: s.exe 10  doserror = 2\n",
+      {"chain", "key Esc\ntype k\n", asSetUp, "s.exe", "Failure to chain: s.exe 10  doserror = 2\n",
        kExitChainFailed},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string aside = Path("aside");

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/gx/tests/png_reader.h"
 #include "common/tests/run_program.h"
+#include "pc/gx/tests/png_reader.h"
 #include "rnview/rnview.h"
 #include "rnview/tests/six_rn_files.h"
 
@@ -160,7 +160,7 @@ TEST_F(Rnview, FileThatEndsEarlyOrIsMissingStopsWithTheDosError) {
 // Each way the viewer ends, its message beside its status.
 TEST_F(Rnview, EachStopEndsWithItsOwnStatus) {
   File("RED.6RN", EncodedFile(2, 2, Lines(2, 2, {0, 0, 255, 0})));
-  File("CUT.6RN", std::vector<uint8_t>(500));  // not even a header
+  File("CUT.6RN", std::vector<uint8_t>(500));               // not even a header
   std::ofstream(folder_ / "keys.txt") << "key x\nkey x\n";  // the stop's two key waits
   const std::vector<std::string> noScreen = {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY",
                                              "PC_INPUT=keys.txt"};

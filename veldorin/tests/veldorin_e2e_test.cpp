@@ -32,7 +32,6 @@ const std::string kRerunT16 = "          Please rerun VELDORIN with the T16.INI 
 const std::string kRerunT16OrT24 =
     "          Please rerun VELDORIN with the T16.INI or T24.INI file.\n";
 
-
 struct RunResult {
   int status;
   std::string out;
