@@ -211,7 +211,7 @@ void RunCommand(std::string_view commandLine) {
   display->WaitForKey();
 }
 
-int16_t Chain(std::string_view programName, std::string_view parameters) {
+int16_t Chain(std::string_view programName, std::string_view parameters, int loadFailedStatus) {
   std::string hostPath;
   if (int16_t status = PrepareChain(programName, hostPath); status != 0) return status;
   // No way back from here: the next program takes the process over.
@@ -223,11 +223,12 @@ int16_t Chain(std::string_view programName, std::string_view parameters) {
   std::fflush(nullptr);
   execv(hostPath.c_str(), argv.data());
   std::fprintf(stderr, "%s: cannot be loaded\n", hostPath.c_str());
-  _exit(0);
+  _exit(loadFailedStatus);
 }
 
-void ChainOrReport(std::string_view programName, std::string_view parameters) {
-  int16_t status = Chain(programName, parameters);
+void ChainOrReport(std::string_view programName, std::string_view parameters,
+                   int loadFailedStatus) {
+  int16_t status = Chain(programName, parameters, loadFailedStatus);
   display->BackToText();
   pc::dos::ConsoleWriteLine("Failure to chain: " + std::string(programName) + " " +
                             std::string(parameters) + "  doserror = " + std::to_string(status));

@@ -80,10 +80,13 @@ void RunCommand(std::string_view commandLine);
 
 // Replaces the process with the program. Returns only on failure, before
 // anything of the running program was given up: a DOS error number,
-// kProgramTooShort, or kProgramTooLarge.
-int16_t Chain(std::string_view programName, std::string_view parameters);
+// kProgramTooShort, or kProgramTooLarge. A program file that passes these
+// checks and still cannot be loaded (no execute permission, not a program
+// of this machine) is named on standard error and the process ends with
+// `loadFailedStatus`, the running program being given up by then.
+int16_t Chain(std::string_view programName, std::string_view parameters, int loadFailedStatus);
 // Chain, and on failure "Failure to chain: " + name + " " + parameters +
 // "  doserror = " + status in text mode, then a key wait.
-void ChainOrReport(std::string_view programName, std::string_view parameters);
+void ChainOrReport(std::string_view programName, std::string_view parameters, int loadFailedStatus);
 
 }  // namespace korv

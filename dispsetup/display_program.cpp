@@ -7,6 +7,7 @@
 #include "common/mouse_setup.h"
 #include "common/program_runner.h"
 #include "dispsetup/board_preset.h"
+#include "dispsetup/dispsetup.h"
 #include "dispsetup/graphics_library.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
@@ -45,24 +46,24 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse) {
   return status;
 }
 
-korv::Status RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
-                               bool pointingDeviceIsMouse) {
+korv::Expected<int> RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                                      bool pointingDeviceIsMouse) {
   pc::ports::Release();
   int16_t status = RunChecked(commandLine, pointingDeviceIsMouse);
-  if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited;
+  if (korv::Status waited = WaitCounterZero(ioBase); !waited) return waited.GetError();
   WriteModeRegister(ioBase, kModeForDisplayProgram);
-  if (status != 0) return {};  // nothing ran, so there is no exit code to judge
+  if (status != 0) return kExitDisplayProgramNotRun;  // nothing ran: no exit code to judge
   if (int signal = korv::ChildSignal(); signal != 0) {
     pc::dos::ConsoleWriteLine("Failure to execndl, ended by signal " + std::to_string(signal) +
                               " (" + strsignal(signal) + ")");
     pc::input::ReadKey();
-    return {};
+    return kExitDisplayProgramFailed;
   }
   int code = korv::ChildExitCode();
-  if (Accepted(code)) return {};
+  if (Accepted(code)) return kExitDone;
   pc::dos::ConsoleWriteLine("Failure to execndl, dos_exit_code=" + std::to_string(code));
   pc::input::ReadKey();
-  return {};
+  return kExitDisplayProgramFailed;
 }
 
 }  // namespace dispsetup

@@ -27,7 +27,9 @@ int16_t RunChecked(std::string_view commandLine, bool pointingDeviceIsMouse);
 // board itself), then mode 8001h on the board at `ioBase` after a wait for
 // its counter (the error when the counter never reads 0). An exit code other
 // than 0 and 9, or an end by a signal, is reported and confirmed with a key.
-korv::Status RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
-                               bool pointingDeviceIsMouse);
+// Returns the status dispsetup ends with: kExitDone, kExitDisplayProgramNotRun
+// or kExitDisplayProgramFailed.
+korv::Expected<int> RunDisplayProgram(std::string_view commandLine, uint16_t ioBase,
+                                      bool pointingDeviceIsMouse);
 
 }  // namespace dispsetup

@@ -24,8 +24,10 @@ constexpr char kUsage[] =
     "              (37: I/O 0x220, memory 0xA000)\n"
     "  ZEL         MOUSE: the mouse is set up again before the CHKEXEC prompt\n"
     "  CHKEXEC     ON: shows the display program's command line and waits for a key\n"
-    "Exit status: 0, also after the program's own messages; 2 when no raster\n"
-    "counter answers at the I/O base within a second.\n";
+    "Exit status: 0 when preset and the display program ended with 0 or 9; 2 when no\n"
+    "raster counter answers at the I/O base within a second; 110 DISPLAYCFG not set,\n"
+    "111 unknown resolution, 113 PLYXA not set, 114 the display program not run,\n"
+    "115 the display program ended with another code or by a signal.\n";
 
 }  // namespace
 
@@ -47,20 +49,22 @@ int Main(const std::vector<std::string>& parameters) {
   CheckResolution();
   if (RegisterCgaDriver() < 0) {
     pc::dos::ConsoleWriteLine("CGA driver not registered, system aborted");
-    return kExitDone;
+    return kExitCgaDriverNotRegistered;
   }
   uint16_t ioBase = ReadPlyxaLocation().ioBase;
-  korv::Status done = PresetBoard(ioBase);
-  if (done && !parameters.empty() && !parameters[0].empty()) {
+  korv::Expected<int> status = kExitDone;
+  if (korv::Status preset = PresetBoard(ioBase); !preset) {
+    status = preset.GetError();
+  } else if (!parameters.empty() && !parameters[0].empty()) {
     korv::FixedString<255> commandLine = kDisplayProgram;
     commandLine += parameters[0];
-    done = RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
+    status = RunDisplayProgram(commandLine, ioBase, pointingDeviceIsMouse);
   }
-  if (!done) {
-    pc::dos::ConsoleWriteLine(done.GetError().text);
-    return done.GetError().code;
+  if (!status) {
+    pc::dos::ConsoleWriteLine(status.GetError().text);
+    return status.GetError().code;
   }
-  return kExitDone;
+  return *status;
 }
 
 }  // namespace dispsetup

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/plyxa_jumpers.h"
+#include "dispsetup/dispsetup.h"
 #include "pc/dos/dos.h"
 
 namespace dispsetup {
@@ -60,7 +61,7 @@ PlyxaLocation ReadPlyxaLocation() {
   PlyxaLocation location = DecodePlyxaLocation(pc::dos::GetEnv("PLYXA").value_or(""));
   if (location.segment == 0 || location.ioBase == 0) {
     pc::dos::ConsoleWriteLine("PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.");
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitPlyxaNotSet);
   }
   return location;
 }

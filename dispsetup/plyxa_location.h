@@ -22,8 +22,8 @@ struct PlyxaLocation {
 // names one board to the whole suite.
 PlyxaLocation DecodePlyxaLocation(std::string_view value);
 
-// The location PLYXA gives, or a stop of the program with exit code 0 and
-// the PLYXA message when the value gives no segment or no I/O base.
+// The location PLYXA gives, or a stop of the program with kExitPlyxaNotSet
+// and the PLYXA message when the value gives no segment or no I/O base.
 PlyxaLocation ReadPlyxaLocation();
 
 }  // namespace dispsetup

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fixed_string.h"
+#include "dispsetup/dispsetup.h"
 #include "pc/dos/dos.h"
 
 namespace dispsetup {
@@ -67,7 +68,7 @@ void CheckResolution() {
     pc::dos::ConsoleClear();
     pc::dos::ConsoleWriteLine("The environmental variable DISPLAYCFG is not set correctly");
     pc::dos::ConsoleWriteLine("System halted, check your installation procedure.");
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitDisplayCfgNotSet);
   }
   bool failed = false;
   int16_t horizontal = FindKeyNumber("DH", config, failed);
@@ -76,7 +77,7 @@ void CheckResolution() {
     pc::dos::ConsoleSetColours(7, 0);
     pc::dos::ConsoleClear();
     pc::dos::ConsoleWriteLine("Unknown resolution, system halted");
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitUnknownResolution);
   }
 }
 

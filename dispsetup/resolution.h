@@ -11,8 +11,8 @@ namespace dispsetup {
 // Whether the pointing device is the mouse: ZEL holds "MOUSE" in any case.
 bool PointingDeviceIsMouse();
 
-// Stops the program with exit code 0 when DISPLAYCFG is empty or names no
-// known resolution, each with its message.
+// Stops the program when DISPLAYCFG is empty (kExitDisplayCfgNotSet) or
+// names no known resolution (kExitUnknownResolution), each with its message.
 void CheckResolution();
 
 // The number after the first `key` in `text` (case matters): from the key's

@@ -33,7 +33,7 @@ void WaitForKey() {
 }
 
 // A refused set-up call: the message on the console and on the screen, a
-// key, and the end (exit code 0). When the kit cannot even draw, its own
+// key, and the end (kExitKitHalt). When the kit cannot even draw, its own
 // error goes to the console too, so the user sees why nothing is drawn.
 [[noreturn]] void KitErrorStop(const std::string& label, int16_t status) {
   std::string message = label + std::to_string(status) + " Halting!";
@@ -45,7 +45,7 @@ void WaitForKey() {
     WaitForKey();
   }
   WaitForKey();
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(kExitKitHalt);
 }
 
 void Check(const std::string& label, int16_t status) {
@@ -124,7 +124,7 @@ int Main(const std::vector<std::string>& parameters) {
 
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kHelp);
-    return pc::dos::ConsoleDelivered("rnview") ? 0 : pc::dos::kLostOutputStatus;
+    return pc::dos::ConsoleDelivered("rnview") ? kExitShown : pc::dos::kLostOutputStatus;
   }
   const korv::FixedString<80> name{std::string_view(parameters.empty() ? "" : parameters[0])};
   if (!parameters.empty()) pc::dos::ProgramInputs({name.view()});
@@ -139,7 +139,7 @@ int Main(const std::vector<std::string>& parameters) {
     pc::gx::SetGraphicsMode(1);
     pc::gx::SetPage(0);
   }
-  if (parameters.empty()) return 0;
+  if (parameters.empty()) return kExitShown;
   ApplyColourOrder();
 
   std::unique_ptr<uint8_t[]> fileBuffer = TakeBuffer(kFileBufferSize);
@@ -175,7 +175,7 @@ int Main(const std::vector<std::string>& parameters) {
       break;
   }
   StopOnError(pc::dos::Close(file));
-  return 0;
+  return kExitShown;
 }
 
 }  // namespace rnview

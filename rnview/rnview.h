@@ -12,6 +12,12 @@
 
 namespace rnview {
 
+// Exit statuses. The viewer's own stop has a status of its own; the
+// run-time stops end with theirs (the DOS error number of an input/output
+// error, 203 for no memory), and the stand-in PC adds its own (3, 85 to 88).
+inline constexpr int kExitShown = 0;      // also --help and the bare switch to graphics
+inline constexpr int kExitKitHalt = 114;  // "gxinit-3 Halting!" and the like, as imgconv's
+
 // The viewer, with its parameters (without the program name). Returns the
 // exit code; stops (I/O errors, no memory) go through pc::dos::Terminate.
 int Main(const std::vector<std::string>& parameters);

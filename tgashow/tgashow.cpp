@@ -44,33 +44,39 @@ void TgashowMain(int argc, const char* const* argv) {
 
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     pc::dos::ConsoleWrite(kHelp);
-    pc::dos::Terminate(pc::dos::ConsoleDelivered("tgashow") ? 0 : pc::dos::kLostOutputStatus);
+    pc::dos::Terminate(pc::dos::ConsoleDelivered("tgashow") ? kExitLoaded
+                                                            : pc::dos::kLostOutputStatus);
   }
   if (argc < 5) {
     pc::dos::ConsoleWriteLine("USAGE: TGASHOW NAME X Y PAGE");
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitUsage);
   }
   pc::dos::ProgramInputs({argv[1], TgaFileName(argv[1])});
   BoardDriver driver;
+  int status = kExitLoaded;
   if (driver.GraphInit(-1) == -1) {
     pc::dos::ConsoleWriteLine("RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR");
     DumpParameters(driver.parameters, driver.m8, "GRAPHINIT FAILED");
+    status = kExitRasterCounterInoperative;
   }
   switch (LoadTga(driver, argv[1], ParseDecimal(argv[2]), ParseDecimal(argv[3]),
                   ParseDecimal(argv[4]))) {
     case kTgaNotFound:
       pc::dos::ConsoleWriteLine("IMAGE NOT FOUND");
+      status = kExitImageNotFound;
       break;
     case kTgaFormatError:
       pc::dos::ConsoleWriteLine("IMAGE FORMAT ERROR");
+      status = kExitImageFormatError;
       break;
     case kTgaNoMemory:
       pc::dos::ConsoleWriteLine("INSUFFICIENT MEMORY TO PROCESS IMAGE");
+      status = kExitInsufficientMemory;
       break;
     default:
       break;
   }
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(status);
 }
 
 }  // namespace tgashow

@@ -84,7 +84,10 @@ void Registers::Write(Location location, uint16_t value) {
 }
 
 int16_t Registers::Get(const Field& field) {
-  return static_cast<int16_t>((Read(field.source) & FieldMask(field)) >> field.shift);
+  const uint16_t bits = Read(field.source);
+  if (field.readout == Readout::kLowestBitInPlace)
+    return static_cast<int16_t>(bits & (1u << field.shift));
+  return static_cast<int16_t>((bits & FieldMask(field)) >> field.shift);
 }
 
 void Registers::Set(const Field& field, int16_t value) {

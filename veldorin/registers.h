@@ -66,9 +66,15 @@ enum class Update : uint8_t {
   kReadOnly,
 };
 
+// What a get of a field returns.
+enum class Readout : uint8_t {
+  kField,             // bits shift..shift+width-1 of `source`, shifted down
+  kLowestBitInPlace,  // only bit `shift` of `source`, where it lies in the register
+};
+
 // One register field. A set writes `target`; a get, and the merge of a set,
 // read `source`, which differs from `target` where a write-only port is
-// mirrored elsewhere. A get returns bits shift..shift+width-1 of `source`.
+// mirrored elsewhere.
 struct Field {
   const char* name;
   Location target;
@@ -76,6 +82,7 @@ struct Field {
   uint8_t shift;
   uint8_t width;
   Update update;
+  Readout readout = Readout::kField;
 };
 
 // A row whose bits do not lie within its register does not compile.
@@ -93,6 +100,11 @@ constexpr Field ByteField(const char* name, uint16_t index, uint8_t shift, uint8
 constexpr Field WordField(const char* name, uint16_t index, uint8_t shift, uint8_t width,
                           Update update = Update::kMerge) {
   return Checked({name, WordRegister(index), WordRegister(index), shift, width, update});
+}
+// The same field, its get returning only its lowest bit in place.
+constexpr Field ReadingLowestBitInPlace(Field field) {
+  field.readout = Readout::kLowestBitInPlace;
+  return field;
 }
 // A field of a direct port, whose current value may be read elsewhere.
 constexpr Field DirectField(const char* name, Location target, Location source, uint8_t shift,

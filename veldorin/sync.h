@@ -39,8 +39,10 @@ inline constexpr Field kNewSyncHAE = WordField("NewSyncHAE", 0x4A, 0, 10, Update
 inline constexpr Field kNewSyncBGHS = WordField("NewSyncBGHS", 0x4B, 0, 7, Update::kMergeHalf);
 inline constexpr Field kNewSyncBGHW = WordField("NewSyncBGHW", 0x4B, 8, 6, Update::kMergeHalf);
 inline constexpr Field kNewSyncSGC1 = WordField("NewSyncSGC1", 0x4C, 0, 16, Update::kWholeUnmasked);
-inline constexpr Field kNewSyncSDEL = WordField("NewSyncSDEL", 0x4C, 0, 4);
-inline constexpr Field kNewSyncBDEL = WordField("NewSyncBDEL", 0x4C, 4, 4);
+// SDEL and BDEL are set four bits wide, but read back as one bit each:
+// bit 0 and bit 4 of the register, where they lie.
+inline constexpr Field kNewSyncSDEL = ReadingLowestBitInPlace(WordField("NewSyncSDEL", 0x4C, 0, 4));
+inline constexpr Field kNewSyncBDEL = ReadingLowestBitInPlace(WordField("NewSyncBDEL", 0x4C, 4, 4));
 inline constexpr Field kNewSyncACTDEL = WordField("NewSyncACTDEL", 0x4C, 8, 1);
 inline constexpr Field kNewSyncNRRQ = WordField("NewSyncNRRQ", 0x4C, 9, 1);
 inline constexpr Field kNewSyncSGC2 = WordField("NewSyncSGC2", 0x4D, 0, 16, Update::kWholeUnmasked);

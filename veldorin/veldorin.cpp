@@ -97,7 +97,8 @@ void SetEnvironmentVar(const char* initFile, int16_t memoryCode) {
   Print("NOTE: Include the following two lines toward the end of\n");
   Print("      your AUTOEXEC.BAT file.\n\n");
   Print(("      VELDORIN <path>" + std::string(initFile) + " N\n").c_str());
-  Print(("      " + std::string(variable)).c_str());
+  // The line ends twice, its own end and the indent's: an empty line follows it.
+  Print(("      " + std::string(variable) + "\n").c_str());
   Print("      The first line initializes your PLYXA+ to the\n");
   Print("      configuration of the chosen INI file.  Make sure that\n");
   Print("      VELDORIN.EXE is in the path accessible from your AUTOEXEC.BAT\n");

@@ -163,24 +163,29 @@ TEST_F(ProgramRunnerTest, MemoryTheRunnerCannotGiveBackOrTakeBack) {
   }
 }
 
+// The status a chain that cannot load its program ends with, here.
+constexpr int kLoadFailed = 77;
+
 TEST_F(ProgramRunnerTest, ChainRefusalsLeaveTheProgramRunning) {
   auto write = [&](const std::string& name, std::vector<uint8_t> bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return dir + "/" + name;
   };
-  EXPECT_EQ(Chain(dir + "/s.exe", "10"), 2);
-  EXPECT_EQ(Chain(write("one.com", {0xC3}), ""), kProgramTooShort);
+  EXPECT_EQ(Chain(dir + "/s.exe", "10", kLoadFailed), 2);
+  EXPECT_EQ(Chain(write("one.com", {0xC3}), "", kLoadFailed), kProgramTooShort);
   // "MZ": 0x800 pages of 512 bytes are 0x10000 paragraphs.
-  EXPECT_EQ(Chain(write("huge.exe", {'M', 'Z', 0, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0}), ""),
-            kProgramTooLarge);
+  EXPECT_EQ(
+      Chain(write("huge.exe", {'M', 'Z', 0, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0}), "", kLoadFailed),
+      kProgramTooLarge);
   ProgramMemory().largestBlockParagraphs = 0x100;
-  EXPECT_EQ(Chain(write("big.exe", {'M', 'Z', 0, 0, 0x08, 0, 0, 0, 0, 0, 0xF1, 0}), ""),
-            kProgramTooLarge);  // 0x100 + 0xF1 + 0x10 paragraphs wanted
+  EXPECT_EQ(
+      Chain(write("big.exe", {'M', 'Z', 0, 0, 0x08, 0, 0, 0, 0, 0, 0xF1, 0}), "", kLoadFailed),
+      kProgramTooLarge);  // 0x100 + 0xF1 + 0x10 paragraphs wanted
 
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  std::string out = Console([] { ChainOrReport("s.exe", "10"); });
+  std::string out = Console([] { ChainOrReport("s.exe", "10", kLoadFailed); });
   std::filesystem::current_path(cwd);
   EXPECT_EQ(out, "Failure to chain: s.exe 10  doserror = 2\n");
 }
@@ -188,7 +193,7 @@ TEST_F(ProgramRunnerTest, ChainRefusalsLeaveTheProgramRunning) {
 TEST_F(ProgramRunnerTest, ChainedProgramReceivesTheTail) {
   pid_t child = fork();
   if (child == 0) {
-    ChainOrReport(kProbe, "10");
+    ChainOrReport(kProbe, "10", kLoadFailed);
     _exit(99);  // only when the chain came back
   }
   int status = 0;
@@ -196,6 +201,22 @@ TEST_F(ProgramRunnerTest, ChainedProgramReceivesTheTail) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Slurp(dir + "/args"), "10\n");
+}
+
+// Past the checks there is no program to go back to: a file the system
+// cannot load ends the process with the status the caller gave.
+TEST_F(ProgramRunnerTest, AProgramThatCannotBeLoadedEndsWithTheGivenStatus) {
+  std::ofstream(dir + "/text.com") << "not a program of this machine\n";  // nor executable
+  pid_t child = fork();
+  if (child == 0) {
+    std::filesystem::current_path(dir);  // a chain's name is cut at 63 characters
+    Chain("text.com", "10", kLoadFailed);
+    _exit(99);  // only when the chain came back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kLoadFailed);
 }
 
 }  // namespace

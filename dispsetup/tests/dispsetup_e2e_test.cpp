@@ -145,12 +145,13 @@ TEST_F(DispsetupRun, DisplayProgramEndings) {
   struct Case {
     const char* ending;
     std::string out;
+    int status;
   };
   const Case cases[] = {
-      {"exit 0", ""},
-      {"exit 9", ""},
-      {"exit 3", "Failure to execndl, dos_exit_code=3\n"},
-      {"kill -KILL $$", "Failure to execndl, ended by signal 9 (Killed)\n"},
+      {"exit 0", "", 0},
+      {"exit 9", "", 0},
+      {"exit 3", "Failure to execndl, dos_exit_code=3\n", 115},
+      {"kill -KILL $$", "Failure to execndl, ended by signal 9 (Killed)\n", 115},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_ / "test.machine");
@@ -162,7 +163,7 @@ TEST_F(DispsetupRun, DisplayProgramEndings) {
     WriteFile("keys", "key Enter\n");
     Outcome run = Dispsetup("M2", kBoardSetting + "PC_INPUT=keys");
     EXPECT_EQ(run.out, c.out) << c.ending;
-    EXPECT_EQ(run.status, 0) << c.ending;
+    EXPECT_EQ(run.status, c.status) << c.ending;
     EXPECT_EQ(Read("arguments"), "M2\n") << c.ending;
     EXPECT_EQ(JsonNumber(Read("during.json"), "mode"), 0x8000) << c.ending;
     EXPECT_EQ(JsonInts(Read("during.json"), "display"), kPresetRegisters) << c.ending;
@@ -183,7 +184,7 @@ TEST_F(DispsetupRun, MissingDisplayProgramIsReportedWithItsDosError) {
   WriteFile("keys", "key Enter\n");
   Outcome run = Dispsetup("x", kBoardSetting + "PC_INPUT=keys");
   EXPECT_EQ(run.out, "Failure to Execdos: dalvex.exe x execdoserror = 2\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 114);
   EXPECT_EQ(JsonNumber(Dump(), "mode"), 0x8001);
 }
 
@@ -198,21 +199,26 @@ TEST_F(DispsetupRun, NoBoardAtTheIoBaseEndsWithTheTimeLimitMessage) {
             std::vector<int>(22, 0));  // the board elsewhere untouched
 }
 
-TEST_F(DispsetupRun, StopsBeforeTheBoardAndHelpTouchesNothing) {
+// Every stop of the program's own beside the status it ends with; none
+// touches the board, and --help touches nothing.
+TEST_F(DispsetupRun, EachStopBeforeTheBoardEndsWithItsOwnStatus) {
   AddBoard();
   struct Case {
     const char* arguments;
     std::string environment;
     std::string out;
+    int status;
   };
   const Case cases[] = {
-      {"x", "PLYXA=5 DISPLAYCFG='DH720 DV578'", "PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.\n"},
-      {"x", "DISPLAYCFG='DH720 DV578'", "PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.\n"},
-      {"x", "PLYXA=37 DISPLAYCFG=DH720", "Unknown resolution, system halted\n"},
+      {"x", "PLYXA=5 DISPLAYCFG='DH720 DV578'", "PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.\n",
+       113},
+      {"x", "DISPLAYCFG='DH720 DV578'", "PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.\n", 113},
+      {"x", "PLYXA=37 DISPLAYCFG=DH720", "Unknown resolution, system halted\n", 111},
       {"x", "PLYXA=37",
        "The environmental variable DISPLAYCFG is not set correctly\n"
-       "System halted, check your installation procedure.\n"},
-      {"--help", kBoardSetting, ""},
+       "System halted, check your installation procedure.\n",
+       110},
+      {"--help", kBoardSetting, "", 0},
   };
   for (const Case& c : cases) {
     Outcome run = Dispsetup(c.arguments, c.environment + " PC_TRACE=trace.txt");
@@ -221,7 +227,7 @@ TEST_F(DispsetupRun, StopsBeforeTheBoardAndHelpTouchesNothing) {
     } else {
       EXPECT_EQ(run.out, c.out) << c.environment;
     }
-    EXPECT_EQ(run.status, 0) << c.environment;
+    EXPECT_EQ(run.status, c.status) << c.environment;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "trace.txt")) << c.environment;
   }
 }

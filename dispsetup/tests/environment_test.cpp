@@ -13,6 +13,7 @@
 
 #include "common/plyxa_jumpers.h"
 #include "dispsetup/display_program.h"
+#include "dispsetup/dispsetup.h"
 #include "dispsetup/plyxa_location.h"
 #include "dispsetup/resolution.h"
 #include "pc/dos/dos.h"
@@ -96,11 +97,11 @@ TEST_F(DispsetupEnvironment, PlyxaWithoutSegmentOrIoBaseStops) {
   for (const char* value : {"5", "", "2", "9"}) {
     setenv("PLYXA", value, 1);
     Stop stop = RunCapturing(ReadPlyxaLocation);
-    EXPECT_EQ(stop.code, 0) << value;
+    EXPECT_EQ(stop.code, kExitPlyxaNotSet) << value;
     EXPECT_EQ(stop.out, "PLYXA VARIABLE IS NOT SET OR SET INCORRECTLY.\n") << value;
   }
   unsetenv("PLYXA");
-  EXPECT_EQ(RunCapturing(ReadPlyxaLocation).code, 0);
+  EXPECT_EQ(RunCapturing(ReadPlyxaLocation).code, kExitPlyxaNotSet);
   setenv("PLYXA", "3678", 1);
   PlyxaLocation location;
   EXPECT_EQ(RunCapturing([&] { location = ReadPlyxaLocation(); }).code, 99);
@@ -120,15 +121,15 @@ TEST_F(DispsetupEnvironment, FindKeyNumberAsWritten) {
       {"DV", "DH 512, DV 482", 482, false},
       {"DH", "xDH=:0756", 756, false},
       {"DH", "DH-12x", -12, false},
-      {"DV", "DH720 DV-", 0, true},  // a lone '-'
+      {"DV", "DH720 DV-", kExitUnknownResolution, true},  // a lone '-'
       {"DV", "DH720 DV", 0, true},
-      {"dh", "DH720", 0, true},
+      {"dh", "DH720", kExitUnknownResolution, true},
       {"DH", "DHDV578", 578, false},  // skipping starts at the key's second character
       {"DH", "DH32767", 32767, false},
       {"DH", "DH-32768", -32768, false},
       {"DH", "DH66256", 0, true},  // beyond 16 bits, not wrapped onto 720
       {"DH", "DH99999999999999999999", 0, true},
-      {"", "DH720", 0, true},
+      {"", "DH720", kExitUnknownResolution, true},
   };
   for (const Case& c : cases) {
     bool failed = !c.failed;
@@ -152,15 +153,15 @@ TEST_F(DispsetupEnvironment, DisplayConfiguration) {
       {"DH 512, DV 482", 99, ""},
       {"SVGA24 DH756 DV486", 99, ""},
       {"DH740 DV578", 99, ""},
-      {"DH720", 0, unknown},
-      {"dh720 dv578", 0, unknown},
-      {"DH720 DV-", 0, unknown},
-      {"DH720 DV579", 0, unknown},
-      {"DH66256 DV578", 0, unknown},
-      {"", 0,
+      {"DH720", kExitUnknownResolution, unknown},
+      {"dh720 dv578", kExitUnknownResolution, unknown},
+      {"DH720 DV-", kExitUnknownResolution, unknown},
+      {"DH720 DV579", kExitUnknownResolution, unknown},
+      {"DH66256 DV578", kExitUnknownResolution, unknown},
+      {"", kExitDisplayCfgNotSet,
        "The environmental variable DISPLAYCFG is not set correctly\n"
        "System halted, check your installation procedure.\n"},
-      {nullptr, 0,
+      {nullptr, kExitDisplayCfgNotSet,
        "The environmental variable DISPLAYCFG is not set correctly\n"
        "System halted, check your installation procedure.\n"},
   };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/byte_order.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/pointer.h"
 #include "imgconv/shell/screen_setup.h"
 #include "imgconv/shell/settings.h"
@@ -40,7 +41,7 @@ void FixDrive(Path& directory) {
   Path back = settings.startDirectory;
   FixDrive(back);
   pc::dos::ChangeDirectory(back);
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(kExitUserFileMissing);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/settings.h"
 #include "pc/dos/dos.h"
 
@@ -43,7 +44,7 @@ void CheckDisplayCfg(Settings& settings) {
   pc::dos::ConsoleWriteLine("The environmental variable DISPLAYCFG is not set correctly");
   pc::dos::ConsoleWriteLine("The allowable values for DISPLAYCFG are SVGA and SVGA24.");
   pc::dos::ConsoleWriteLine("System halted, check your installation procedure.");
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(kExitDisplayCfgNotSet);
 }
 
 void ApplyChkMem() {

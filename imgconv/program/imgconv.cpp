@@ -4,6 +4,7 @@
 
 #include "common/program_heap.h"
 #include "common/program_runner.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/program/configuration_files.h"
 #include "imgconv/program/convert_form.h"
 #include "imgconv/program/environment_checks.h"
@@ -76,7 +77,7 @@ int Main(const std::vector<std::string>& parameters) {
 
   if (parameters.size() == 1 && parameters[0] == "--help") {
     pc::dos::ConsoleWrite(kUsage);
-    return pc::dos::ConsoleDelivered("imgconv") ? 0 : pc::dos::kLostOutputStatus;
+    return pc::dos::ConsoleDelivered("imgconv") ? kExitDone : pc::dos::kLostOutputStatus;
   }
   const bool confirm = !parameters.empty() && parameters[0] == "true";
   StartProgram(settings);
@@ -100,8 +101,8 @@ int Main(const std::vector<std::string>& parameters) {
   korv::GiveBackHeapBlock(settings.kitWorkBuffer, kKitWorkBufferSize);
   korv::GiveBackHeapBlock(settings.windowPool, kWindowPoolSize);
   CheckHeap(settings);
-  korv::ChainOrReport("s.exe", "10");
-  return 0;
+  korv::ChainOrReport("s.exe", "10", kExitChainFailed);  // only back when the chain failed
+  return kExitChainFailed;
 }
 
 }  // namespace imgconv

@@ -11,7 +11,8 @@
 namespace imgconv {
 
 // The program, with its parameters (without the program name). Every stop
-// goes through pc::dos::Terminate; a chain that comes back returns 0.
+// goes through pc::dos::Terminate; a chain that comes back returns
+// kExitChainFailed.
 int Main(const std::vector<std::string>& parameters);
 
 // The end-of-run check: when the free heap differs from the baseline taken

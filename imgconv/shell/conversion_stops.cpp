@@ -4,6 +4,7 @@
 
 #include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/image_store.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/screen_setup.h"
 #include "pc/dos/dos.h"
 #include "pc/input/input.h"
@@ -25,7 +26,7 @@ void MemoryFailureStop(Settings& settings, uint8_t storeStatus) {
   pc::dos::ConsoleWriteLine("Memory failure on host computer: " + reason);
   if (pc::dos::GetEnv("CHKMEM").value_or("") == "ON") pc::dos::ConsoleWriteLine(reason);
   settings.lastKey = pc::input::ReadKey();
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(kExitMemoryFailure);
 }
 
 }  // namespace imgconv

@@ -16,7 +16,7 @@ void StopOnConversionFailure(Settings& settings, const korv::Status& conversion)
 // The memory-failure screen: the display back to text, "Memory failure on
 // host computer: " and the reason at column 10, row 10 (with CHKMEM=ON the
 // reason once more below), a key awaited (the run's last key then), and
-// the end of the program with exit status 0.
+// the end of the program with kExitMemoryFailure.
 [[noreturn]] void MemoryFailureStop(Settings& settings, uint8_t storeStatus);
 
 }  // namespace imgconv

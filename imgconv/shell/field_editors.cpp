@@ -32,8 +32,9 @@ constexpr int16_t kCell = 8;
 constexpr int16_t kPointerSlack = 2;
 // The slider's fine range reaches this far either side of the value.
 constexpr int32_t kFineReach = 100;
-// The widest 16-bit number, "-32768"; typing stops there, so the digits
-// stay inside the cells the editor clears.
+// The widest 16-bit number, "-32768". Typing takes any number of
+// characters (leading zeros too) but shows only its last six, so the digits
+// stay inside the cells the editor clears and never run past the window.
 constexpr size_t kLongestNumber = 6;
 // The slider shows three blanks after the number.
 constexpr std::string_view kSliderTail = "   ";
@@ -101,12 +102,16 @@ void DropWaitingKeys(Settings& settings) {
   while (pc::input::KeyPressed()) ReadKeyStroke(settings);
 }
 
-// "-" and digits only, within 16 bits.
+// "-" and digits only, within 16 bits; any number of leading zeros.
 std::optional<int16_t> TypedNumber(const std::string& typed) {
   const size_t digitsFrom = !typed.empty() && typed[0] == '-' ? 1 : 0;
   if (typed.size() == digitsFrom) return std::nullopt;
   if (typed.find_first_not_of("0123456789", digitsFrom) != std::string::npos) return std::nullopt;
-  const int32_t magnitude = std::stoi(typed.substr(digitsFrom));
+  int32_t magnitude = 0;
+  for (size_t i = digitsFrom; i < typed.size(); ++i) {
+    // Held just past the 16-bit range, so a long run of digits cannot overflow.
+    magnitude = std::min<int32_t>(magnitude * 10 + (typed[i] - '0'), INT16_MAX + 2);
+  }
   const int32_t number = digitsFrom ? -magnitude : magnitude;
   if (number < INT16_MIN || number > INT16_MAX) return std::nullopt;
   return int16_t(number);
@@ -228,16 +233,13 @@ class NumberEditor {
       if (pc::input::KeyPressed()) {
         const KeyStroke key = ReadKeyStroke(settings_);
         caret_.Erase();
-        const int16_t end = int16_t(x0_ + kCell * int16_t(typed.size()));
         const char c = char(key.code);
         if (c == '-' || (c >= '0' && c <= '9')) {
-          if (typed.size() < kLongestNumber) {
-            DrawTextAtPixel(settings_, end, y0_, std::string_view(&c, 1));
-            typed += c;
-          }
+          typed += c;
+          ShowTyped(typed);
         } else if (key.code == kBackspaceKey && !typed.empty()) {
-          ClearCells(settings_, int16_t(end - kCell), y0_, 1);
           typed.pop_back();
+          ShowTyped(typed);
         } else if (key.code == kEscKey) {
           return kNumberCancelled;
         } else if (key.code == kEnterKey) {
@@ -247,22 +249,27 @@ class NumberEditor {
             value_ = *number;
             return kNumberAccepted;
           }
-          shownCells_ = int32_t(typed.size());  // wiped when the editing starts again
-          return std::nullopt;
+          return std::nullopt;  // wiped when the editing starts again
         }
-        shownCells_ = int32_t(typed.size());
-        caret_.Park(int16_t(x0_ + kCell * int16_t(typed.size())), y0_);
+        caret_.Park(int16_t(x0_ + kCell * shownCells_), y0_);
         continue;
       }
       ReadPointer(settings_, x_, y_, buttons_, true);
       buttons_ = kNoButton;  // typing takes no clicks
       if (Moved()) {
         caret_.Erase();
-        shownCells_ = int32_t(typed.size());
         return std::nullopt;
       }
       pc::input::Idle();
     }
+  }
+
+  // The last six characters typed, over the typing's cells.
+  void ShowTyped(const std::string& typed) {
+    std::string shown = typed.substr(typed.size() - std::min(typed.size(), kLongestNumber));
+    shownCells_ = int32_t(shown.size());
+    shown.resize(kLongestNumber, ' ');
+    DrawTextAtPixel(settings_, x0_, y0_, shown);
   }
 
   Settings& settings_;
@@ -310,22 +317,20 @@ bool IsTextCharacter(const KeyStroke& key) {
 }
 
 // One pass of typing, until Enter or Insert (or a lone "*" when minLength
-// is -1). The first key that edits replaces the old text; Enter and Insert
-// as the first key keep it.
+// is -1). The first key, whatever it is but Enter, removes the old text
+// (Esc, an arrow or Insert too), so only Enter first keeps it; other keys
+// than characters, Backspace, Enter and Insert do nothing more.
 void TypeTextPass(Settings& settings, TextLine& line, int16_t minLength, int16_t maxLength,
                   bool& firstKey) {
   for (;;) {
     while (!pc::input::KeyPressed()) BlinkCaret(settings, line.CaretX(), line.y());
     const KeyStroke key = ReadKeyStroke(settings);
-    const bool ends = key.code == kEnterKey || key.IsInsert();
-    const bool edits = IsTextCharacter(key) || key.code == kBackspaceKey;
-    if (!ends && !edits) continue;  // other keys do nothing, not even count as the first
-    if (firstKey && edits) line.RemoveAll();
+    if (firstKey && key.code != kEnterKey) line.RemoveAll();
     firstKey = false;
-    if (ends) return;
+    if (key.code == kEnterKey || key.IsInsert()) return;
     if (key.code == kBackspaceKey) {
       line.RemoveLast();
-    } else if (int16_t(line.size()) < maxLength) {
+    } else if (IsTextCharacter(key) && int16_t(line.size()) < maxLength) {
       const bool wasEmpty = line.size() == 0;
       line.Append(char(key.code));
       if (minLength == -1 && wasEmpty && line.IsLoneStar()) return;
@@ -396,7 +401,8 @@ void EditNumberField(Settings& settings, int16_t column, int16_t row, std::strin
   status = editor.Run();
   if (status == kNumberAccepted) value = editor.value();
   // What was kept is what the field shows, also when the editing was left
-  // with the number wiped.
+  // with the number wiped or with digits that were not taken: the form
+  // draws its values only when it opens, so the cell would belie the value.
   ShowKeptNumber(settings, x0, y0, value);
   DropWaitingKeys(settings);
   GxCheck(settings, pc::gx::SetTextTransparent(true));

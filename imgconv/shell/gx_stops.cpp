@@ -3,6 +3,7 @@
 #include <string>
 
 #include "imgconv/conv/decimal.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/screen_setup.h"
 #include "pc/dos/dos.h"
@@ -24,10 +25,10 @@ class StopUnderWay {
   StopUnderWay& operator=(const StopUnderWay&) = delete;
 };
 
-[[noreturn]] void ReportAndEnd(Settings& settings, const std::string& message) {
+[[noreturn]] void ReportAndEnd(Settings& settings, const std::string& message, int status) {
   pc::dos::ConsoleWriteLine(message);
   ReadPlainKey(settings);
-  pc::dos::Terminate(0);
+  pc::dos::Terminate(status);
 }
 
 }  // namespace
@@ -36,13 +37,15 @@ void GxCheck(Settings& settings, int16_t status) {
   if (status == 0 || stopping) return;
   StopUnderWay stop;
   SetUpScreen(settings, 0);
-  ReportAndEnd(settings, "Error " + IntToStr(status) + " has occurred in a gx procedure");
+  ReportAndEnd(settings, "Error " + IntToStr(status) + " has occurred in a gx procedure",
+               kExitKitError);
 }
 
 void GxHalt(Settings& settings, std::string_view label, int16_t status) {
   if (status == 0 || stopping) return;
   StopUnderWay stop;
-  ReportAndEnd(settings, std::string(label) + " error=" + IntToStr(status) + " Halting!");
+  ReportAndEnd(settings, std::string(label) + " error=" + IntToStr(status) + " Halting!",
+               kExitKitHalt);
 }
 
 }  // namespace imgconv

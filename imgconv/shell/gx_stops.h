@@ -1,6 +1,7 @@
 // The two stops every kit call of imgconv hands its status to. Both return
 // at once for 0; otherwise they write a line to standard output, wait for a
-// key (the run's last key then) and end the program with exit code 0.
+// key (the run's last key then) and end the program, GxCheck with
+// kExitKitError, GxHalt with kExitKitHalt.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
@@ -15,6 +16,17 @@ namespace {
 
 int16_t Length(std::string_view text) {
   return int16_t(text.size());
+}
+
+// `text` in pieces of at most `width` characters; an empty text is one
+// empty piece.
+std::vector<std::string_view> Wrapped(std::string_view text, int16_t width) {
+  std::vector<std::string_view> pieces;
+  do {
+    pieces.push_back(text.substr(0, size_t(width)));
+    text.remove_prefix(pieces.back().size());
+  } while (!text.empty());
+  return pieces;
 }
 
 void CloseWindowOver(Settings& settings, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -57,19 +69,29 @@ bool AskYesNo(Settings& settings, int16_t left, int16_t top, std::string_view li
               std::string_view line2, std::string_view yesText, std::string_view noText,
               uint32_t colour, char yesKey) {
   const QuestionLine first = line1, second = line2, yes = yesText, no = noText;
-  const int16_t right = int16_t(left + std::max(Length(first), Length(second)) + 3);
+  // The box ends at the screen's last column at the latest; a line longer
+  // than the box then holds goes on in the row below (a long image folder).
+  const int16_t lastColumn = int16_t(settings.screenWidth / 8 - 1);
+  const int16_t widest = std::max<int16_t>(1, int16_t(lastColumn - left - 3));
+  const int16_t width = std::min(widest, std::max(Length(first), Length(second)));
+  const int16_t right = int16_t(left + width + 3);
   const int16_t bottom = int16_t(top + 10);
   const int16_t quarter = int16_t((right - left) / 4), middleRow = int16_t((top + bottom) / 2);
   OpenWindow(settings, settings.windowImage, left, top, right, bottom, true);
-  DrawTextOpaqueAt(settings, int16_t(left + 2), int16_t(middleRow - 1), colour, true, first);
-  DrawTextOpaqueAt(settings, int16_t(left + 2), middleRow, colour, true, second);
+  // The first line ends on the row above the middle, the second starts there.
+  const std::vector<std::string_view> firstRows = Wrapped(first, width);
+  int16_t row = int16_t(middleRow - int16_t(firstRows.size()));
+  for (std::string_view piece : firstRows)
+    DrawTextOpaqueAt(settings, int16_t(left + 2), row++, colour, true, piece);
+  for (std::string_view piece : Wrapped(second, width))
+    DrawTextOpaqueAt(settings, int16_t(left + 2), row++, colour, true, piece);
   GxCheck(settings, pc::gx::SetColour(kYellow));
   DrawTextAt(settings, int16_t(left + quarter - Length(yes) / 2), int16_t(bottom - 1), yes);
   DrawTextAt(settings, int16_t(left + 3 * quarter - Length(no) / 2), int16_t(bottom - 1), no);
   const KeyOrClick answer = WaitForKeyOrClick(settings, true);
-  const int16_t row = int16_t(settings.screenHeight - 1 - answer.y);
+  const int16_t pixelRow = int16_t(settings.screenHeight - 1 - answer.y);
   const bool onYesHalf = answer.x >= 8 * left && answer.x <= 8 * (left + 2 * quarter) &&
-                         row >= 10 * bottom - 30 && row <= 10 * bottom + 20;
+                         pixelRow >= 10 * bottom - 30 && pixelRow <= 10 * bottom + 20;
   CloseWindowOver(settings, left, top, right, bottom);
   return (answer.fromKeyboard && answer.code == UpperCaseKey(uint8_t(yesKey))) || onYesHalf;
 }

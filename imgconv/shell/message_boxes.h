@@ -27,8 +27,11 @@ void MessageBox3(Settings& settings, int16_t left, int16_t top, std::string_view
                  std::string_view line1, std::string_view line2);
 
 // Two lines of question in `colour` over a green "yes" half and a red "no"
-// half. Yes when the key (in upper case) is yesKey (in upper case), or when
-// the pointer rests on the green half as the wait ends, whatever ended it.
+// half. The box is as wide as the longer line plus 3, but ends at the
+// screen's last column at the latest: a longer line is wrapped there, onto
+// the rows above (the first line) or below (the second) its own. Yes when
+// the key (in upper case) is yesKey (in upper case), or when the pointer
+// rests on the green half as the wait ends, whatever ended it.
 bool AskYesNo(Settings& settings, int16_t left, int16_t top, std::string_view line1,
               std::string_view line2, std::string_view yesText, std::string_view noText,
               uint32_t colour, char yesKey);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/mouse_setup.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/screen_colours.h"
 #include "imgconv/shell/settings.h"
@@ -50,7 +51,7 @@ void CheckMouseDriver(const Settings& settings) {
   if (pc::input::MouseReset(buttons) == 0) {
     pc::dos::ConsoleClear();
     pc::dos::ConsoleWriteLine("Mouse driver not loaded or mouse not connected, system halted");
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitNoMouseDriver);
   }
   SetUpMouse(settings);
 }

@@ -1,5 +1,6 @@
 #include "imgconv/shell/windows.h"
 
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/key_wait.h"
 #include "imgconv/shell/screen_colours.h"
@@ -30,7 +31,7 @@ void SaveScreenArea(Settings& settings, pc::gx::Image& image, int16_t x1, int16_
         "Program error: the window memory (WindowPool) was never reserved at start-up.");
     pc::dos::ConsoleWriteLine("The program must be fixed before it can show windows.");
     ReadPlainKey(settings);
-    pc::dos::Terminate(0);
+    pc::dos::Terminate(kExitWindowPoolNotReserved);
   }
   GxCheck(settings, pc::gx::StartMemoryManager(settings.windowPool, kWindowPoolSize));
   GxCheck(settings, pc::gx::CheckXmsDriver());

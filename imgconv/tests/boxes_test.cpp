@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/file_exists.h"
 #include "imgconv/shell/message_boxes.h"
 #include "imgconv/shell/screen_setup.h"
@@ -163,7 +164,8 @@ TEST_F(BoxesTest, WindowsNeedTheWindowPoolAndExtendedMemory) {
   settings.windowPool = nullptr;
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console), 0);
+  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console),
+            kExitWindowPoolNotReserved);
   EXPECT_NE(console.find("WindowPool"), std::string::npos) << console;
   EXPECT_EQ(GraphicsMode(), 0);
 
@@ -171,7 +173,7 @@ TEST_F(BoxesTest, WindowsNeedTheWindowPoolAndExtendedMemory) {
   settings.windowPool = pool.data();
   UseXms("0");
   Script("type x\n");
-  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console), 0);
+  EXPECT_EQ(Run([&] { MessageBox3(settings, 20, 10, "T", "a", "b"); }, console), kExitKitError);
   EXPECT_EQ(console,
             "Error " + std::to_string(pc::gx::kNoXmsDriver) + " has occurred in a gx procedure\n");
   EXPECT_EQ(GraphicsMode(), 0);

@@ -334,32 +334,82 @@ TEST_F(FormsTest, TwentyNineFieldsFitInOneForm) {
   ExpectText("form", 8 * 34 - 5, RowY(33), "OK", 14, 1);  // middle of columns 20..48
 }
 
-TEST_F(FormsTest, TheTextEditor) {
-  const std::string edit = ClickField(2);
+// The two editors in a form, field 2 a name ("SCAN"), field 3 a number
+// ("3"): the keys, the text the field keeps, and what its cell shows then.
+TEST_F(FormsTest, TheFieldEditors) {
+  const int y = FieldY(3);
+  auto at = [y](int x) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+  // The editor's first look at the pointer would take a move that came at
+  // once; a user rests a moment before sliding.
+  auto slide = [&](int x) { return "after 1 polls\n" + at(x); };
+  constexpr int kName = 2, kNumber = 3;
   const struct {
+    int field;
     std::string keys;
     const char* text;
+    int16_t minValue = 1, maxValue = 600;
   } cases[] = {
-      {"key Enter\n", "SCAN"},                      // Enter first keeps the old text
-      {"type X\nkey Enter\n", "X"},                 // any other first character replaces it
-      {"type ABCDEFGHI\nkey Enter\n", "ABCDEFGH"},  // a ninth character is ignored
-      {"type ABC\nkey Backspace\nkey Enter\n", "AB"},
-      {"type AB\nkey Insert\n", "AB"},  // Insert ends it with what was typed
-      {"key Insert\n", "SCAN"},         // before any typing it keeps the old text
-      {"type R\nkey Enter\n", "R"},     // the letter is not Insert
-      {"key Esc\nkey F2\nkey Enter\n", "SCAN"},
-      {"key Backspace\nkey Enter\ntype Z\nkey Enter\n", "Z"},  // too short: edited again
-      {"click left 600 400\n", "SCAN"},                        // a button leaves it as it was
+      {kName, "key Enter\n", "SCAN"},                      // Enter first keeps the old text
+      {kName, "type X\nkey Enter\n", "X"},                 // any other first character replaces it
+      {kName, "type ABCDEFGHI\nkey Enter\n", "ABCDEFGH"},  // a ninth character is ignored
+      {kName, "type ABC\nkey Backspace\nkey Enter\n", "AB"},
+      {kName, "type AB\nkey Insert\n", "AB"},  // Insert ends it with what was typed
+      {kName, "type R\nkey Enter\n", "R"},     // the letter is not Insert
+      // Any other first key removes the old text too, and the name must be typed anew.
+      {kName, "key Insert\ntype N\nkey Enter\n", "N"},
+      {kName, "key Esc\nkey F2\nkey Enter\ntype E\nkey Enter\n", "E"},
+      {kName, "key Left\ntype L\nkey Enter\n", "L"},
+      {kName, "key F1\nkey Insert\ntype F\nkey Insert\n", "F"},
+      {kName, "key Backspace\nkey Enter\ntype Z\nkey Enter\n", "Z"},  // too short: edited again
+      {kName, "click left 600 400\n", "SCAN"},  // a button leaves it as it was
+      {kNumber, "type 25\nkey Enter\n", "25"},
+      {kNumber, "type 0000012\nkey Enter\n", "12"},  // any number of characters
+      {kNumber, "type 00000000000000000600\nkey Enter\n", "600"},
+      {kNumber, "type 99999999999999999999\nkey Enter\ntype 8\nkey Enter\n", "8"},
+      {kNumber, "type 0000012\nkey Backspace\nkey Enter\n", "1"},
+      {kNumber, "type 2-5\nkey Enter\ntype 7\nkey Enter\n", "7"},  // refused, wiped, again
+      {kNumber, "type 601\nkey Enter\ntype 600\nkey Enter\n", "600"},
+      {kNumber, "type 12\nkey Backspace\nkey Enter\n", "1"},
+      // Nothing taken: the old number stays, and is what the cell shows.
+      {kNumber, "key Enter\n", "3"},
+      {kNumber, "type 12\nkey Esc\n", "3"},
+      {kNumber, "type 123456789\nkey Esc\n", "3"},
+      {kNumber, "click right\n", "3"},
+      {kNumber, "click middle\n", "3"},
+      // The slider: the nearest integer to lo + x (hi - lo) / 639.
+      {kNumber, slide(1) + "click left\n", "2"},
+      {kNumber, slide(320) + "click left\n", "301"},
+      {kNumber, slide(639) + "click left\n", "600"},
+      // The middle button leaves the slider running.
+      {kNumber, slide(320) + "click middle\n" + "click left\n", "301"},
+      // The fine range, 100 either side, only where the range is wider than the screen.
+      {kNumber, slide(320) + "click right\n" + at(639) + "click left\n", "1102", 0, 2000},
+      {kNumber, slide(320) + "click right\n" + at(0) + "click left\n", "902", 0, 2000},
+      {kNumber, slide(320) + "click right\n" + "click right\n" + at(639) + "click left\n", "2000",
+       0, 2000},
+      {kNumber, slide(320) + "click right\n" + at(639) + "click left\n", "600"},
+      // Typing, then moving the pointer, gives the slider back.
+      {kNumber, "type 5\n" + at(100) + at(1) + "click left\n", "2"},
+      // A key during the slide starts the typing.
+      {kNumber, slide(320) + "type 44\nkey Enter\n", "44"},
+      // Typing after a slide stays while the pointer rests where the slide left it.
+      {kNumber, slide(320) + "type 5\nafter 3 polls\nkey Enter\n", "5"},
+      {kNumber, slide(320) + "type 5\nafter 3 polls\n" + at(322) + "after 3 polls\nkey Enter\n",
+       "5"},
   };
   for (const auto& c : cases) {
     FormRecord form = StandardForm();
-    EXPECT_EQ(Show(form, edit + c.keys + "move 600 400\nsnap form\nkey Esc\n"), kFormCancelled)
-        << c.keys;
-    EXPECT_EQ(form.value[1], c.text) << c.keys;
-    EXPECT_EQ(form.selected, 2) << c.keys;
+    form.minValue[2] = c.minValue;
+    form.maxValue[2] = c.maxValue;
+    // The number editor drops keys typed ahead of its end: a move lets Esc through.
+    const std::string script = ClickField(c.field) + c.keys + "move 600 400\nsnap form\nkey Esc\n";
+    EXPECT_EQ(Show(form, script), kFormCancelled) << c.keys;
+    EXPECT_EQ(form.value[size_t(c.field - 1)], c.text) << c.keys;
+    EXPECT_EQ(form.selected, c.field) << c.keys;
+    // The cell up to the form's right edge: the text, then blank.
     std::string shown = c.text;
-    shown.resize(8, ' ');
-    ExpectText("form", kValueX, RowY(13), shown, 0, 7);
+    shown.resize(11, ' ');
+    ExpectText("form", kValueX, RowY(11 + c.field), shown, 0, 7);
   }
 }
 
@@ -382,60 +432,6 @@ TEST_F(FormsTest, TextEditorLengthLimitsAndTheLoneStar) {
               kNotEnded)
         << c.keys;
     EXPECT_EQ(text, c.text) << c.keys;
-  }
-}
-
-TEST_F(FormsTest, TheNumberEditorInAForm) {
-  const std::string edit = ClickField(3);
-  const int y = FieldY(3);
-  auto at = [y](int x) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
-  // The editor's first look at the pointer would take a move that came at
-  // once; a user rests a moment before sliding.
-  auto slide = [&](int x) { return "after 1 polls\n" + at(x); };
-  const struct {
-    std::string keys;
-    int16_t minValue, maxValue;
-    const char* text;
-  } cases[] = {
-      {"type 25\nkey Enter\n", 1, 600, "25"},
-      {"type 2-5\nkey Enter\ntype 7\nkey Enter\n", 1, 600, "7"},  // refused, wiped, again
-      {"type 601\nkey Enter\ntype 600\nkey Enter\n", 1, 600, "600"},
-      {"type 12\nkey Backspace\nkey Enter\n", 1, 600, "1"},
-      {"key Enter\n", 1, 600, "3"},  // nothing typed: the old number stays
-      {"type 12\nkey Esc\n", 1, 600, "3"},
-      {"click right\n", 1, 600, "3"},
-      {"click middle\n", 1, 600, "3"},
-      // The slider: the nearest integer to lo + x (hi - lo) / 639.
-      {slide(1) + "click left\n", 1, 600, "2"},
-      {slide(320) + "click left\n", 1, 600, "301"},
-      {slide(639) + "click left\n", 1, 600, "600"},
-      // The middle button leaves the slider running.
-      {slide(320) + "click middle\n" + "click left\n", 1, 600, "301"},
-      // The fine range, 100 either side, only where the range is wider than the screen.
-      {slide(320) + "click right\n" + at(639) + "click left\n", 0, 2000, "1102"},
-      {slide(320) + "click right\n" + at(0) + "click left\n", 0, 2000, "902"},
-      {slide(320) + "click right\n" + "click right\n" + at(639) + "click left\n", 0, 2000, "2000"},
-      {slide(320) + "click right\n" + at(639) + "click left\n", 1, 600, "600"},
-      // Typing, then moving the pointer, gives the slider back.
-      {"type 5\n" + at(100) + at(1) + "click left\n", 1, 600, "2"},
-      // A key during the slide starts the typing.
-      {slide(320) + "type 44\nkey Enter\n", 1, 600, "44"},
-      // Typing after a slide stays while the pointer rests where the slide left it.
-      {slide(320) + "type 5\nafter 3 polls\nkey Enter\n", 1, 600, "5"},
-      {slide(320) + "type 5\nafter 3 polls\n" + at(322) + "after 3 polls\nkey Enter\n", 1, 600,
-       "5"},
-  };
-  for (const auto& c : cases) {
-    FormRecord form = StandardForm();
-    form.minValue[2] = c.minValue;
-    form.maxValue[2] = c.maxValue;
-    // The editor drops keys typed ahead of its end: a move lets Esc through.
-    const std::string script = edit + c.keys + "move 600 400\nsnap form\nkey Esc\n";
-    EXPECT_EQ(Show(form, script), kFormCancelled) << c.keys;
-    EXPECT_EQ(form.value[2], c.text) << c.keys;
-    std::string shown = c.text;
-    shown.resize(9, ' ');
-    ExpectText("form", kValueX, RowY(14), shown, 0, 7);
   }
 }
 

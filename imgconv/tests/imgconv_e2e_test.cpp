@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/tests/run_program.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
 
@@ -252,6 +253,37 @@ TEST_F(ImgconvTest, TrueAsksBeforeEachFileAndNoConvertsNothing) {
   ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
 }
 
+// With a long image folder the question would run past the screen's right
+// edge and cut "No" off: the box ends at the last column and the line goes
+// on in the row below.
+TEST_F(ImgconvTest, TheQuestionForALongFolderStaysOnTheScreen) {
+  const std::string folder = "C:\\IMAGES\\" + std::string(69, 'A');  // 79 characters
+  ASSERT_EQ(folder.size(), 79u);
+  std::filesystem::create_directories(ImagePath(std::string(69, 'A')));
+  std::ofstream(WorkPath("USRFL.ZEL")) << "KORV user file\r\nstation 1\r\nImages     : " << folder
+                                       << "\r\nPrograms: C:\\KORV\r\n5\r\n6\r\n7\r\n8\r\n";
+  Image(std::string(69, 'A') + "/PIC.TGA", OneColour(4, 4, {9, 8, 7}));
+  const std::string script = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                             ClickField(3) + "type OUT\nkey Enter\nkey Enter\nsnap " +
+                             Path("long.png") + "\ntype n\n";
+  const ProgramRun run = Run(script, {"true"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Indexed ask = Snap("long.png");
+  // The question as the box takes it, 80 characters, in rows of 56 (columns
+  // 22 to 77; the box from column 20 to 79, pixel 632).
+  const std::string line =
+      (Title("TGA", "6RN") + ": " + folder + "\\PIC.TGA \x1A OUT.6RN").substr(0, 80);
+  ExpectText(ask, 22, 13, line.substr(0, 56), 4, 7);
+  ExpectText(ask, 22, 14, line.substr(56), 4, 7);
+  ExpectText(ask, 22, 15, "OK to proceed?", 4, 7);
+  ExpectText(ask, 33, 19, "Yes", 14, 2);  // column 20 + 14 - 1
+  ExpectText(ask, 61, 19, "No", 14, 4);   // column 20 + 42 - 1
+  for (int y = 100; y <= 210; y += 10) {
+    EXPECT_EQ(ask.pixels[size_t(y * 640 + 632)], 14u) << "the yellow right edge, row " << y;
+    for (int x = 633; x < 640; ++x) EXPECT_EQ(ask.pixels[size_t(y * 640 + x)], 0u) << x << "," << y;
+  }
+}
+
 TEST_F(ImgconvTest, AKeyBetweenTwoFilesEndsTheBatch) {
   for (int n = 1; n <= 2; ++n) Image("S" + std::to_string(n) + ".TGA", OneColour(3, 4, {5, 5, 5}));
   // After OK: the batch's key check, then one poll a row of the 4-row
@@ -373,6 +405,56 @@ TEST_F(ImgconvTest, TheSnapshotNeverLandsOnAFileTheProgramReads) {
 
 // ---- Start-up ----------------------------------------------------------
 
+// Each stop of the program's own beside its message and the status it ends
+// with; the user's own Esc hands over to s.exe, which ends with 0 here.
+TEST_F(ImgconvTest, EachStopEndsWithItsOwnStatus) {
+  Image("PIC.TGA", OneColour(4, 4, {9, 8, 7}));  // for the conversion the memory failure stops
+  const std::string convert = ClickField(1) + "type PIC\nkey Enter\n" + ClickField(2) +
+                              ClickField(3) + "type OUT\nkey Enter\nkey Enter\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> environment;
+    const char* removed;  // a file of the installation taken away first, or nullptr
+    std::string message;  // on the terminal
+    int status;
+  };
+  const std::vector<std::string> asSetUp,
+      vga = {"DISPLAYCFG=VGA"}, noMouse = {"PC_MOUSE=none"}, noXms = {"PC_XMS_KB=0"},
+      fiveKbXms = {"PC_XMS_KB=5"}, noDisplay = {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY"};
+  const Case cases[] = {
+      {"Esc", "key Esc\n", asSetUp, nullptr, "", kExitDone},
+      {"DISPLAYCFG", "", vga, nullptr,
+       "The environmental variable DISPLAYCFG is not set correctly\n", kExitDisplayCfgNotSet},
+      {"USRFL.ZEL", "", asSetUp, "USRFL.ZEL", "The file USRFL.ZEL is missing from C:\\WORK.",
+       kExitUserFileMissing},
+      {"mouse", "", noMouse, nullptr,
+       "Mouse driver not loaded or mouse not connected, system halted\n", kExitNoMouseDriver},
+      // The form's window needs extended memory.
+      {"kit", "type k\n", noXms, nullptr, "Error -8 has occurred in a gx procedure\n",
+       kExitKitError},
+      // A window demanded with no display.
+      {"kit halt", "type k\n", noDisplay, nullptr, "gxinit error=-3 Halting!\n", kExitKitHalt},
+      // The key for the failure screen waits: one waiting before the file ends the batch.
+      {"memory", convert + "after 50 polls\ntype k\n", fiveKbXms, nullptr,
+       "Memory failure on host computer: less than 6 KB of extended memory is free\n",
+       kExitMemoryFailure},
+      {"chain", "key Esc\ntype k\n", asSetUp, "s.exe", "Failure to chain: s.exe 10  doserror = 2\n",
+       kExitChainFailed},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aside = Path("aside");
+    if (c.removed) std::filesystem::rename(WorkPath(c.removed), aside);
+    const ProgramRun run = Run(c.script, {}, c.environment);
+    if (c.removed) std::filesystem::rename(aside, WorkPath(c.removed));
+    EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_FALSE(HasImage("OUT.6RN"));
+  }
+}
+
 TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
   ProgramRun run = Run("key Esc\n", {}, {"DISPLAYCFG=svga24"});
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -380,7 +462,7 @@ TEST_F(ImgconvTest, DisplayCfgMustBeSvgaOrSvga24InAnyCase) {
   for (const char* value : {"DISPLAYCFG=VGA", "-DISPLAYCFG"}) {
     std::filesystem::remove(WorkPath("log.txt"));
     run = Run("", {}, {value});
-    EXPECT_EQ(run.status, 0) << value;
+    EXPECT_EQ(run.status, kExitDisplayCfgNotSet) << value;
     EXPECT_EQ(run.output,
               "The environmental variable DISPLAYCFG is not set correctly\n"
               "The allowable values for DISPLAYCFG are SVGA and SVGA24.\n"
@@ -401,7 +483,7 @@ TEST_F(ImgconvTest, HelpSaysHowToRunIt) {
 TEST_F(ImgconvTest, AMissingUserFileIsExplainedOnTheTextScreen) {
   std::filesystem::remove(WorkPath("USRFL.ZEL"));
   const ProgramRun run = Run("");
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, kExitUserFileMissing) << run.errors;
   EXPECT_EQ(run.output,
             "The file USRFL.ZEL is missing from C:\\WORK. This program can not continue\n"
             "without USRFL.ZEL. Check the installation procedure for KORV.\n");
@@ -426,7 +508,7 @@ TEST_F(ImgconvTest, AMissingOrShortDefaultsFileIsTheRunTimeErrorStop) {
 
 TEST_F(ImgconvTest, WithoutAMouseDriverTheMouseChosenHaltsTheSystem) {
   const ProgramRun run = Run("", {}, {"PC_MOUSE=none"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, kExitNoMouseDriver);
   EXPECT_EQ(run.output, "Mouse driver not loaded or mouse not connected, system halted\n");
   // The tablet is never looked for.
   const ProgramRun tablet = Run("key Esc\n", {}, {"PC_MOUSE=none", "ZEL=T510C TCOM2"});
@@ -458,7 +540,7 @@ TEST_F(ImgconvTest, ASnapshotThatCannotBeWrittenEndsTheRunBeforeTheChain) {
 TEST_F(ImgconvTest, TheChainHandsOverToSExeOrSaysWhyNot) {
   std::filesystem::remove(WorkPath("s.exe"));
   const ProgramRun run = Run("key Esc\ntype k\n");
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, kExitChainFailed) << run.errors;
   EXPECT_EQ(run.output, "Failure to chain: s.exe 10  doserror = 2\n");
   EXPECT_EQ(ReadLog(), "kovremat.com\n");
 }

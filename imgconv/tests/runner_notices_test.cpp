@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/program_runner.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/settings.h"
 #include "imgconv/tests/shell_fixture.h"
 
@@ -42,7 +43,8 @@ TEST_F(RunnerNoticesTest, AFailedCommandIsReportedOnTheGraphicsScreen) {
 TEST_F(RunnerNoticesTest, AFailedChainGoesBackToTextForItsReport) {
   Script("type k\n");
   std::string console;
-  ASSERT_EQ(Run([] { korv::ChainOrReport("NOSUCH.EXE", "10"); }, console), kNotEnded);
+  ASSERT_EQ(Run([] { korv::ChainOrReport("NOSUCH.EXE", "10", kExitChainFailed); }, console),
+            kNotEnded);
   EXPECT_EQ(console, "Failure to chain: NOSUCH.EXE 10  doserror = 2\n");
   int16_t graphics = -1;
   pc::gx::GetGraphicsMode(graphics);

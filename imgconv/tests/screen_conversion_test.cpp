@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/program/screen_ui.h"
 #include "imgconv/shell/conversion_stops.h"
 #include "imgconv/shell/screen_setup.h"
@@ -187,7 +188,7 @@ TEST_F(ScreenConversionTest, AStoreFailureGoesBackToTextAndShowsTheReason) {
                         settings, Convert6rnToTga("D:\\IN.6RN", "D:\\OUT.TGA", false, ui));
                   },
                   console),
-              0);
+              kExitMemoryFailure);
     EXPECT_NE(console.find(c.shown), std::string::npos) << console;
     EXPECT_EQ(console.find(c.shown + "no XMS"), std::string::npos) << console;
     EXPECT_EQ(GraphicsMode(), 0);

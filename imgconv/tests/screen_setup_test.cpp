@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imgconv/exit_statuses.h"
 #include "imgconv/shell/gx_stops.h"
 #include "imgconv/shell/pointer.h"
 #include "imgconv/shell/settings.h"
@@ -89,7 +90,7 @@ TEST_F(ScreenSetUpTest, MouseCheckHaltsWithoutADriverAndSetsTheMouseUpWithOne) {
             kMouseSetUp);
 
   setenv("PC_MOUSE", "none", 1);
-  EXPECT_EQ(Run([&] { CheckMouseDriver(settings); }, console), 0);
+  EXPECT_EQ(Run([&] { CheckMouseDriver(settings); }, console), kExitNoMouseDriver);
   EXPECT_NE(console.find("Mouse driver not loaded or mouse not connected, system halted\n"),
             std::string::npos)
       << console;
@@ -102,7 +103,7 @@ TEST_F(ScreenSetUpTest, MouseCheckHaltsWithoutADriverAndSetsTheMouseUpWithOne) {
 TEST_F(ScreenSetUpTest, GxHaltWritesItsLineLeavesTheScreenAndEndsAfterAKey) {
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([&] { GxHalt(settings, "gxinit", -43); }, console), 0);
+  EXPECT_EQ(Run([&] { GxHalt(settings, "gxinit", -43); }, console), kExitKitHalt);
   EXPECT_EQ(console, "gxinit error=-43 Halting!\n");
   EXPECT_EQ(settings.lastKey, 'x');
   int16_t graphics = 0;
@@ -114,7 +115,7 @@ TEST_F(ScreenSetUpTest, GxHaltWritesItsLineLeavesTheScreenAndEndsAfterAKey) {
 TEST_F(ScreenSetUpTest, GxCheckGoesBackToTextThenReportsAndEnds) {
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), kExitKitError);
   EXPECT_EQ(console, "Error -9 has occurred in a gx procedure\n");
   int16_t graphics = -1;
   pc::gx::GetGraphicsMode(graphics);
@@ -127,11 +128,11 @@ TEST_F(ScreenSetUpTest, GxCheckReportsTheFirstFailureWhenGoingBackToTextFailsToo
   pc::gx::Reset();
   Script("type x\n");
   std::string console;
-  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -9); }, console), kExitKitError);
   EXPECT_EQ(console, "Error -9 has occurred in a gx procedure\n");
   // The stop is over: the next failure is reported on its own.
   Script("type y\n");
-  EXPECT_EQ(Run([&] { GxCheck(settings, -6); }, console), 0);
+  EXPECT_EQ(Run([&] { GxCheck(settings, -6); }, console), kExitKitError);
   EXPECT_EQ(console, "Error -6 has occurred in a gx procedure\n");
 }
 

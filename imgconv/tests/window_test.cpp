@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/tests/xvfb_display.h"
+#include "imgconv/exit_statuses.h"
 #include "imgconv/tests/imgconv_session.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/gx/text_screen_picture.h"
@@ -172,7 +173,7 @@ TEST_F(ImgconvWindow, AFailedChainShowsItsMessageOnTheTextScreen) {
   ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready)
       << "imgconv did not end" << ServerState();
   const ProgramRun ended = run.get();
-  EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_EQ(ended.status, kExitChainFailed) << ended.errors;
   EXPECT_EQ(ended.output, message + "\n") << "the terminal has the text too";
 }
 
@@ -192,7 +193,7 @@ TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
 
   environment.push_back("DISPLAYCFG=VGA");
   const ProgramRun stopped = Run(drive, environment);
-  EXPECT_EQ(stopped.status, 0) << stopped.errors;
+  EXPECT_EQ(stopped.status, kExitDisplayCfgNotSet) << stopped.errors;
   const std::vector<std::string> lines = {
       "The environmental variable DISPLAYCFG is not set correctly",
       "The allowable values for DISPLAYCFG are SVGA and SVGA24.",
@@ -201,6 +202,47 @@ TEST_F(ImgconvWindow, TextBeforeTheGraphicsGoesToTheWindowThatIsUp) {
     return ShowsTextLines(png, lines, pc::dos::kTextColumns);
   };
   EXPECT_TRUE(showsTheLines(Grab(w, showsTheLines)));
+}
+
+// Text a stop writes while the screen is still in graphics mode is on view
+// in the window too, where the picture stayed black before: the mouse halt
+// and the run-time error stop of a missing DEFAULTS.ZEL, both right after
+// the screen's switch to graphics.
+TEST_F(ImgconvWindow, TextWrittenInGraphicsModeIsShownInTheWindow) {
+  ImgconvDrive drive((folder_ / "drive").string());
+  const struct {
+    const char* what;
+    std::string setting;  // an environment setting, or "" to take DEFAULTS.ZEL away
+    std::string line;     // its start, on the text screen's first row
+    int status;
+  } cases[] = {
+      {"mouse", "PC_MOUSE=none", "Mouse driver not loaded or mouse not connected, system halted",
+       kExitNoMouseDriver},
+      {"run-time error", "", "Runtime error 2 at ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> environment = InTheWindow(drive);
+    if (c.setting.empty()) {
+      std::filesystem::rename(drive.WorkPath("DEFAULTS.ZEL"), drive.Path("defaults.aside"));
+    } else {
+      environment.push_back(c.setting);
+    }
+    const ProgramRun ended = Run(drive, environment);
+    if (c.setting.empty()) {
+      std::filesystem::rename(drive.Path("defaults.aside"), drive.WorkPath("DEFAULTS.ZEL"));
+    }
+    EXPECT_EQ(ended.status, c.status) << ended.errors;
+    EXPECT_TRUE(ended.output.starts_with(c.line)) << "the terminal has the text too";
+
+    const std::vector<std::string> windows = Windows();
+    ASSERT_EQ(windows.size(), 1u) << ServerState();
+    auto showsTheLine = [&](const pc::gx::Png& png) {
+      return ShowsTextLines(png, {c.line}, int(c.line.size()));
+    };
+    const pc::gx::Png shown = Grab(windows[0], showsTheLine);
+    EXPECT_TRUE(showsTheLine(shown)) << "the window shows " << shown.width << "x" << shown.height;
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void TextScreenWrite(std::string_view cp437) {
         break;
     }
   }
-  Changed();
+  if (cp437.find_first_not_of('\a') != std::string_view::npos) Changed();  // a bell shows nothing
 }
 
 void TextScreenClear() {

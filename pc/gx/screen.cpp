@@ -27,6 +27,10 @@ struct ScreenState {
   bool showingText = false;  // the window shows the text screen
   uint64_t shownTextChanges = 0;
   bool graphicsSeen = false;
+  // Text written while graphics is on: the video memory's change count then,
+  // so the text stays on view until the next drawing.
+  bool textInGraphics = false;
+  uint64_t videoChangesAtText = 0;
   Clock::time_point lastShown;
   int width = 0, height = 0;  // as last told to pc/input
   bool hooksWired = false;    // WireScreenHooks was called; Close keeps it
@@ -40,10 +44,15 @@ ScreenState& State() {
 // The text screen is on view while graphics is off, once the program has
 // shown graphics or written text; until then the window keeps the video
 // memory (a picture drawn without a mode switch, or what the last program
-// left). Snapshots are always the video memory.
+// left). Text written while graphics is on (a stop's message before the
+// program went back to text) is on view until the next drawing, so the
+// window does not stay on a picture that says nothing. Snapshots are always
+// the video memory.
 bool TextOnView() {
-  if (Kit().adapter.graphics()) return false;
-  return State().graphicsSeen || pc::dos::CurrentTextScreen().changes != 0;
+  const ScreenState& s = State();
+  const VideoAdapter& adapter = Kit().adapter;
+  if (adapter.graphics()) return s.textInGraphics && adapter.changes() == s.videoChangesAtText;
+  return s.graphicsSeen || pc::dos::CurrentTextScreen().changes != 0;
 }
 
 void ShowInWindow() {
@@ -131,6 +140,10 @@ bool DisplayReachable() {
 // alone, and a headless run never looks for one.
 void ShowText() {
   ScreenState& s = State();
+  if (Kit().adapter.graphics()) {
+    s.textInGraphics = true;
+    s.videoChangesAtText = Kit().adapter.changes();
+  }
   if (!s.window.connected()) {
     static bool looked = false;
     if (looked) return;
@@ -209,6 +222,7 @@ void Close() {
   s.shownChanges = 0;
   s.showingText = false;
   s.graphicsSeen = false;
+  s.textInGraphics = false;
   s.width = s.height = 0;
 }
 

@@ -12,8 +12,9 @@
 // is on in its text entries "display" and "graphics". The window shows the
 // same, except in text mode once the program has shown graphics or written
 // text: then it shows the 80x25 text screen (text also goes to the
-// terminal). Text written while a window is up already reaches it before
-// the kit starts; no window is opened for text alone.
+// terminal). Text written while graphics is on shows the text screen too,
+// until the next drawing. Text written while a window is up already reaches
+// it before the kit starts; no window is opened for text alone.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/gx/tests/png_reader.h"
 #include "common/tests/run_program.h"
+#include "pc/gx/tests/png_reader.h"
+#include "rnview/rnview.h"
 #include "rnview/tests/six_rn_files.h"
 
 namespace rnview {
@@ -156,6 +157,36 @@ TEST_F(Rnview, FileThatEndsEarlyOrIsMissingStopsWithTheDosError) {
   EXPECT_NE(run.output.find("Runtime error 2 at "), std::string::npos) << run.output;
 }
 
+// Each way the viewer ends, its message beside its status.
+TEST_F(Rnview, EachStopEndsWithItsOwnStatus) {
+  File("RED.6RN", EncodedFile(2, 2, Lines(2, 2, {0, 0, 255, 0})));
+  File("CUT.6RN", std::vector<uint8_t>(500));               // not even a header
+  std::ofstream(folder_ / "keys.txt") << "key x\nkey x\n";  // the stop's two key waits
+  const std::vector<std::string> noScreen = {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY",
+                                             "PC_INPUT=keys.txt"};
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string message;  // the start of the console output
+    int status;
+  } cases[] = {
+      {{"RED.6RN", "i"}, {}, "", kExitShown},
+      {{}, {}, "", kExitShown},
+      {{"RED.6RN", "i"}, noScreen, "gxinit-3 Halting!\n", kExitKitHalt},
+      {{"NOSUCH.6RN", "i"}, {}, "Runtime error 2 at ", 2},
+      {{"CUT.6RN", "i"}, {}, "Runtime error 100 at ", 100},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = View(c.arguments, c.environment);
+    EXPECT_EQ(run.status, c.status) << c.message << run.errors;
+    if (c.message.empty()) {
+      EXPECT_EQ(run.output, "");
+    } else {
+      EXPECT_TRUE(run.output.starts_with(c.message)) << run.output;
+    }
+  }
+}
+
 TEST_F(Rnview, NoParametersSwitchesToGraphicsAndTouchesNoFile) {
   ProgramRun run = View({});
   EXPECT_EQ(run.status, 0);
@@ -251,7 +282,7 @@ TEST_F(Rnview, KitThatCannotStartHaltsWithItsStatusAfterKeys) {
             {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n', 'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
   ProgramRun run = View({"ANY.6RN", "i"},
                         {"PC_SCREEN=window", "-DISPLAY", "-WAYLAND_DISPLAY", "PC_INPUT=" + keys});
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, kExitKitHalt) << run.errors;
   EXPECT_EQ(run.output,
             "gxinit-3 Halting!\n"
             "Error -2 has occurred in a gx procedure\n");

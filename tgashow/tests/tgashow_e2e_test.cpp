@@ -180,7 +180,7 @@ TEST_F(TgashowEndToEnd, BoardsAreFoundInTableOrder) {
 TEST_F(TgashowEndToEnd, NoBoardGivesTheWarningAndDumpAndLoadingGoesOn) {
   Sim("add plyxa --io 0x280 --depth 32");  // a base the search never tries
   Outcome run = Tgashow("missing 0 0 0");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 110);  // the image's status: IMAGE NOT FOUND
   EXPECT_EQ(run.output.substr(0, run.output.find("BytesPerPixel")),
             "RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR\n"
             "\n"
@@ -208,7 +208,8 @@ TEST_F(TgashowEndToEnd, GraphInitLeavesTheBoardProgrammed) {
   EXPECT_NE(dump.output.find("\"mask\":0"), std::string::npos);
 }
 
-TEST_F(TgashowEndToEnd, MessagesForRefusedImagesAndMissingArguments) {
+// Every message of the program's own beside the status it ends with.
+TEST_F(TgashowEndToEnd, EachMessageEndsWithItsOwnStatus) {
   Sim("add plyxa --depth 32");
   TgaPicture picture;
   picture.imageType = 4, picture.pixelDepth = 24, picture.width = 1, picture.height = 1,
@@ -216,20 +217,33 @@ TEST_F(TgashowEndToEnd, MessagesForRefusedImagesAndMissingArguments) {
   WriteTga("foreign.tga", picture);
   picture.imageType = 2, picture.pixelDepth = 32, picture.width = 8192, picture.pixels.clear();
   WriteTga("wide.tga", picture);
+  picture.width = 1, picture.pixels = {1, 2, 3, 4};
+  WriteTga("dot.tga", picture);
+  const std::string kNoBoard = "PLYXA=35";  // I/O 0x280: no board answers there
   struct Case {
     const char* args;
-    const char* output;
+    std::string env;
+    std::string output;  // its start
+    int status;
   };
   const Case cases[] = {
-      {"foreign 0 0 0", "IMAGE FORMAT ERROR\n"},
-      {"wide.tga 0 0 0", "INSUFFICIENT MEMORY TO PROCESS IMAGE\n"},
-      {"nothing 0 0 0", "IMAGE NOT FOUND\n"},
-      {"foreign 0 0", "USAGE: TGASHOW NAME X Y PAGE\n"},
+      {"dot 0 0 0", "", "", 0},
+      {"nothing 0 0 0", "", "IMAGE NOT FOUND\n", 110},
+      {"foreign 0 0 0", "", "IMAGE FORMAT ERROR\n", 111},
+      {"wide.tga 0 0 0", "", "INSUFFICIENT MEMORY TO PROCESS IMAGE\n", 112},
+      {"dot 0 0 0", kNoBoard, "RASTER COUNTER IS INOPERATIVE - I/O SETTING MAY BE IN ERROR\n", 113},
+      {"nothing 0 0 0", kNoBoard, "RASTER COUNTER IS INOPERATIVE", 110},  // the load's status
+      {"foreign 0 0", "", "USAGE: TGASHOW NAME X Y PAGE\n", 114},
+      {"--help", "", "usage: tgashow NAME X Y PAGE\n", 0},
   };
   for (const Case& c : cases) {
-    Outcome run = Tgashow(c.args);
-    EXPECT_EQ(run.status, 0) << c.args;
-    EXPECT_EQ(run.output, c.output) << c.args;
+    Outcome run = Tgashow(c.args, c.env);
+    EXPECT_EQ(run.status, c.status) << c.args << " " << c.env;
+    if (c.env.empty() && std::string(c.args) != "--help") {
+      EXPECT_EQ(run.output, c.output) << c.args;
+    } else {
+      EXPECT_TRUE(run.output.starts_with(c.output)) << c.args << ": " << run.output;
+    }
   }
 }
 

@@ -152,9 +152,12 @@ TEST_F(OnBoard, GettersReturnTheirFieldOnly) {
   board.Set(kOldSyncHAS, 300);
   EXPECT_EQ(board.Get(kOldSyncHAS), 300 & 0x1F);
   board.Set(kNewSyncSGC1, 0x03FF);
-  EXPECT_EQ(board.Get(kNewSyncSDEL), 0x0F);
-  EXPECT_EQ(board.Get(kNewSyncBDEL), 0x0F);
+  EXPECT_EQ(board.Get(kNewSyncSDEL), 0x01);  // bit 0 only
+  EXPECT_EQ(board.Get(kNewSyncBDEL), 0x10);  // bit 4 only, in its place
   EXPECT_EQ(board.Get(kNewSyncNRRQ), 1);
+  board.Set(kNewSyncSGC1, 0x03EE);  // the rest of both fields set, bits 0 and 4 clear
+  EXPECT_EQ(board.Get(kNewSyncSDEL), 0);
+  EXPECT_EQ(board.Get(kNewSyncBDEL), 0);
   board.Set(kGenlockRT, 0x1FF);
   EXPECT_EQ(board.Get(kGenlockRT), 0x7F);
   board.Set(kMixerCONT, 0x3F);

@@ -32,18 +32,6 @@ const std::string kRerunT16 = "          Please rerun VELDORIN with the T16.INI 
 const std::string kRerunT16OrT24 =
     "          Please rerun VELDORIN with the T16.INI or T24.INI file.\n";
 
-std::string Advice(const std::string& iniName, const std::string& variable) {
-  return "NOTE: Include the following two lines toward the end of\n"
-         "      your AUTOEXEC.BAT file.\n\n"
-         "      VELDORIN <path>" +
-         iniName + " N\n      " + variable +
-         "\n"
-         "      The first line initializes your PLYXA+ to the\n"
-         "      configuration of the chosen INI file.  Make sure that\n"
-         "      VELDORIN.EXE is in the path accessible from your AUTOEXEC.BAT\n"
-         "      The second line is the PLYXA+ memory configuration in bytes.\n";
-}
-
 struct RunResult {
   int status;
   std::string out;
@@ -147,7 +135,19 @@ TEST_F(VeldorinRun, TheSampleIniProgramsTheBoardAsTheCompleteTestFileDoes) {
 TEST_F(VeldorinRun, AdviceFollowsTheDoneLineUnlessN) {
   AddBoard();
   WriteIni("T24.INI", fixtures::IniFile());
-  const std::string advice = Advice("T24.INI", "set PLYXA+=R 1024 C 2048 ");
+  // Byte for byte: the variable's line ends with a blank (no suffix), then
+  // an empty line.
+  const std::string advice =
+      "NOTE: Include the following two lines toward the end of\n"
+      "      your AUTOEXEC.BAT file.\n"
+      "\n"
+      "      VELDORIN <path>T24.INI N\n"
+      "      set PLYXA+=R 1024 C 2048 \n"
+      "\n"
+      "      The first line initializes your PLYXA+ to the\n"
+      "      configuration of the chosen INI file.  Make sure that\n"
+      "      VELDORIN.EXE is in the path accessible from your AUTOEXEC.BAT\n"
+      "      The second line is the PLYXA+ memory configuration in bytes.\n";
   EXPECT_EQ(Veldorin("T24.INI").out, kVersion + kDefaultLine + kDone + advice);
   EXPECT_EQ(Veldorin("T24.INI word").out, kVersion + kDefaultLine + kDone + advice);
   EXPECT_EQ(Veldorin("T24.INI n").out, kVersion + kDefaultLine + kDone);
