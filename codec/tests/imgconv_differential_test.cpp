@@ -1,0 +1,118 @@
+// The codec's 6RN bytes are imgconv's: every TGA imgconv converts, read by
+// the codec's TGA reader and written by its 6RN writer, gives the file
+// imgconv's converter writes, byte for byte, encoded and plain.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "codec/six_rn_writer.h"
+#include "codec/tests/test_pictures.h"
+#include "codec/tga_reader.h"
+#include "imgconv/conv/converters.h"
+#include "imgconv/tests/test_images.h"
+#include "pc/dos/dos.h"
+
+namespace korv::codec::testing {
+namespace {
+
+// imgconv's own 6RN of the TGA file at `tgaPath`, converted in this
+// process; an empty result when it refused the file.
+Bytes ImgconvSixRn(const std::string& tgaPath, bool encoded) {
+  imgconv::testing::UseXms("256");  // a small store: the window is refilled often
+  imgconv::testing::RecordingUi ui;
+  const std::string out = TempPath("imgconv.6rn");
+  const imgconv::LongPath in(tgaPath), output(out);
+  const int code = pc::dos::RunProgram([&] {
+    if (encoded) {
+      imgconv::ConvertTgaToEncoded6rn(in, output, ui, imgconv::WidestRow::kSixRnLine);
+    } else {
+      imgconv::ConvertTgaToPlain6rn(in, output, ui, imgconv::WidestRow::kSixRnLine);
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().line1;
+  Bytes bytes = ReadFile(out);
+  unlink(out.c_str());
+  return bytes;
+}
+
+// The codec's: TGA rows as blue, green, red into the 6RN writer.
+Bytes CodecSixRn(const Bytes& tga, bool encoded) {
+  auto reader = TgaReader::Open(MemorySource(tga.data(), tga.size()));
+  EXPECT_TRUE(reader) << reader.GetError().text;
+  MemorySink sink;
+  const uint32_t width = (*reader)->Width(), height = (*reader)->Height();
+  auto writer = SixRnWriter::Start(sink, uint16_t(width), uint16_t(height), encoded);
+  Bytes row(size_t(width) * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    EXPECT_TRUE((*reader)->ReadRow(row.data(), PixelOrder::kBgr));
+    EXPECT_TRUE(writer->WriteRow(row.data(), RowFormat::kBgr));
+  }
+  EXPECT_TRUE(writer->Finish());
+  return sink.bytes();
+}
+
+void ExpectSameBytes(const Bytes& tga) {
+  const std::string path = TempPath("in.tga");
+  WriteFile(path, tga);
+  for (bool encoded : {true, false}) {
+    SCOPED_TRACE(encoded ? "encoded" : "plain");
+    const Bytes ours = CodecSixRn(tga, encoded), theirs = ImgconvSixRn(path, encoded);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_TRUE(ours == theirs) << ours.size() << " bytes, imgconv's " << theirs.size();
+  }
+  unlink(path.c_str());
+}
+
+TEST(ImgconvDifferential, TheFixturesOfImgconvsTests) {
+  using imgconv::testing::TgaOptions;
+  const imgconv::testing::Picture pictures[] = {
+      imgconv::testing::BandsAndNoise(211, 97, 3),
+      imgconv::testing::AllDifferent(130, 20),
+      imgconv::testing::OneColour(640, 3, {9, 8, 7}),
+  };
+  TgaOptions withId;
+  withId.imageId = "a picture";
+  TgaOptions bits32;
+  bits32.depth = 32;
+  TgaOptions topLeft;
+  topLeft.topLeft = true;
+  TgaOptions rightToLeft32;
+  rightToLeft32.depth = 32;
+  rightToLeft32.rightToLeft = true;
+  rightToLeft32.alpha = 0x99;
+  for (const auto& picture : pictures) {
+    for (const TgaOptions& options : {TgaOptions{}, withId, bits32, topLeft, rightToLeft32}) {
+      SCOPED_TRACE(std::to_string(picture.width) + " wide, " + std::to_string(options.depth) +
+                   " bits" + (options.topLeft ? ", top left" : "") +
+                   (options.rightToLeft ? ", right to left" : ""));
+      ExpectSameBytes(imgconv::testing::MakeTga(picture, options));
+    }
+  }
+}
+
+TEST(ImgconvDifferential, RandomPicturesOfManySizes) {
+  const uint32_t widths[] = {1, 2, 3, 63, 64, 65, 255, 256, 257, 1000, 1021};
+  std::mt19937 random(11);
+  for (uint32_t width : widths) {
+    for (uint32_t colours : {1u, 2u, 7u, 250u}) {
+      const uint32_t height = 1 + random() % 9;
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                   std::to_string(colours) + " colours");
+      const Picture p = RandomPicture(width, height, random(), colours);
+      ExpectSameBytes(WriteTga(p, {2, 24}));
+      ExpectSameBytes(WriteTga(p, {2, 32, true}));
+    }
+  }
+}
+
+TEST(ImgconvDifferential, TheWidestLine) {
+  for (uint32_t colours : {1u, 3u}) {
+    ExpectSameBytes(WriteTga(RandomPicture(65535, 2, colours, colours), {2, 24}));
+  }
+}
+
+}  // namespace
+}  // namespace korv::codec::testing
