@@ -115,8 +115,8 @@ Status OpenSource(korv6rn_reader& r, Expected<std::unique_ptr<korv::codec::Sourc
 }
 
 template <typename MakeSource>
-korv6rn_status Open(korv6rn_format format, const korv6rn_options* options,
-                    korv6rn_reader** reader, MakeSource&& makeSource) {
+korv6rn_status Open(korv6rn_format format, const korv6rn_options* options, korv6rn_reader** reader,
+                    MakeSource&& makeSource) {
   if (reader == nullptr) return KORV6RN_ERROR_ARGUMENT;
   *reader = new (std::nothrow) korv6rn_reader;
   if (*reader == nullptr) return KORV6RN_ERROR_NO_MEMORY;
@@ -150,7 +150,9 @@ korv6rn_status Create(int kind, uint32_t width, uint32_t height, korv6rn_writer*
     const bool bottomFirst = (kind & KORV6RN_TGA_BOTTOM_FIRST) != 0;
     const int base = kind & ~KORV6RN_TGA_BOTTOM_FIRST;
     const bool tga = base == KORV6RN_WRITE_TGA_24 || base == KORV6RN_WRITE_TGA_32;
-    if (bottomFirst && !tga) return Fail(ErrorCode::kArgument, "only a TGA is written bottom first");
+    if (bottomFirst && !tga) {
+      return Fail(ErrorCode::kArgument, "only a TGA is written bottom first");
+    }
     if (base == KORV6RN_WRITE_6RN_ENCODED || base == KORV6RN_WRITE_6RN_PLAIN) {
       auto started = korv::codec::SixRnWriter::Start(*w.sink, uint16_t(width), uint16_t(height),
                                                      base == KORV6RN_WRITE_6RN_ENCODED);
@@ -180,15 +182,24 @@ KORV6RN_API const char* korv6rn_version(void) {
 
 KORV6RN_API const char* korv6rn_status_text(korv6rn_status status) {
   switch (status) {
-    case KORV6RN_OK: return "no error";
-    case KORV6RN_ERROR_ARGUMENT: return "wrong use of the library";
-    case KORV6RN_ERROR_READ: return "the input cannot be read";
-    case KORV6RN_ERROR_WRITE: return "the output cannot be written";
-    case KORV6RN_ERROR_FORMAT: return "not a picture of the format, or damaged";
-    case KORV6RN_ERROR_TOO_LARGE: return "the picture is too large";
-    case KORV6RN_ERROR_NO_MEMORY: return "out of memory";
-    case KORV6RN_ERROR_UNSUPPORTED: return "a kind of picture not read or written";
-    case KORV6RN_ERROR_CHANGED: return "the input changed while it was read";
+    case KORV6RN_OK:
+      return "no error";
+    case KORV6RN_ERROR_ARGUMENT:
+      return "wrong use of the library";
+    case KORV6RN_ERROR_READ:
+      return "the input cannot be read";
+    case KORV6RN_ERROR_WRITE:
+      return "the output cannot be written";
+    case KORV6RN_ERROR_FORMAT:
+      return "not a picture of the format, or damaged";
+    case KORV6RN_ERROR_TOO_LARGE:
+      return "the picture is too large";
+    case KORV6RN_ERROR_NO_MEMORY:
+      return "out of memory";
+    case KORV6RN_ERROR_UNSUPPORTED:
+      return "a kind of picture not read or written";
+    case KORV6RN_ERROR_CHANGED:
+      return "the input changed while it was read";
   }
   return "unknown status";
 }
@@ -207,38 +218,36 @@ KORV6RN_API korv6rn_status korv6rn_open_memory(const void* bytes, size_t size,
 KORV6RN_API korv6rn_status korv6rn_open_fd(int fd, korv6rn_format format,
                                            const korv6rn_options* options,
                                            korv6rn_reader** reader) {
-  return Open(format, options, reader, [&](uint64_t limit) {
-    return korv::codec::DescriptorSource(fd, limit);
-  });
+  return Open(format, options, reader,
+              [&](uint64_t limit) { return korv::codec::DescriptorSource(fd, limit); });
 }
 
 KORV6RN_API korv6rn_status korv6rn_open_input(const korv6rn_input* input, void* user,
-                                              korv6rn_format format,
-                                              const korv6rn_options* options,
+                                              korv6rn_format format, const korv6rn_options* options,
                                               korv6rn_reader** reader) {
-  return Open(format, options, reader,
-              [&](uint64_t limit) -> Expected<std::unique_ptr<korv::codec::Source>> {
-                if (input == nullptr || input->read == nullptr) {
-                  return Fail(ErrorCode::kArgument, "no read callback");
-                }
-                auto read = [input, user](uint8_t* bytes, size_t count) -> Expected<size_t> {
-                  const long n = input->read(user, bytes, count);
-                  if (n < 0) return Fail(ErrorCode::kRead, "cannot be read: the read callback failed");
-                  return size_t(n);
-                };
-                uint64_t size = 0;
-                korv::codec::SeekFunction seek;
-                if (input->seek != nullptr && input->size != nullptr &&
-                    input->size(user, &size) == 0) {
-                  seek = [input, user](uint64_t offset) -> Status {
-                    if (input->seek(user, offset) != 0) {
-                      return Fail(ErrorCode::kRead, "cannot be read: the seek callback failed");
-                    }
-                    return {};
-                  };
-                }
-                return korv::codec::CallbackSource(read, seek, seek ? &size : nullptr, limit);
-              });
+  return Open(
+      format, options, reader,
+      [&](uint64_t limit) -> Expected<std::unique_ptr<korv::codec::Source>> {
+        if (input == nullptr || input->read == nullptr) {
+          return Fail(ErrorCode::kArgument, "no read callback");
+        }
+        auto read = [input, user](uint8_t* bytes, size_t count) -> Expected<size_t> {
+          const long n = input->read(user, bytes, count);
+          if (n < 0) return Fail(ErrorCode::kRead, "cannot be read: the read callback failed");
+          return size_t(n);
+        };
+        uint64_t size = 0;
+        korv::codec::SeekFunction seek;
+        if (input->seek != nullptr && input->size != nullptr && input->size(user, &size) == 0) {
+          seek = [input, user](uint64_t offset) -> Status {
+            if (input->seek(user, offset) != 0) {
+              return Fail(ErrorCode::kRead, "cannot be read: the seek callback failed");
+            }
+            return {};
+          };
+        }
+        return korv::codec::CallbackSource(read, seek, seek ? &size : nullptr, limit);
+      });
 }
 
 KORV6RN_API korv6rn_status korv6rn_get_info(const korv6rn_reader* reader, korv6rn_info* info) {
@@ -327,34 +336,33 @@ KORV6RN_API korv6rn_status korv6rn_create_fd(int fd, int kind, uint32_t width, u
                 });
 }
 
-KORV6RN_API korv6rn_status korv6rn_create_output(const korv6rn_output* output, void* user,
-                                                 int kind, uint32_t width, uint32_t height,
+KORV6RN_API korv6rn_status korv6rn_create_output(const korv6rn_output* output, void* user, int kind,
+                                                 uint32_t width, uint32_t height,
                                                  korv6rn_writer** writer) {
-  return Create(kind, width, height, writer,
-                [output, user](korv6rn_writer&) -> Expected<std::unique_ptr<korv::codec::Sink>> {
-                  if (output == nullptr || output->write == nullptr) {
-                    return Fail(ErrorCode::kArgument, "no write callback");
-                  }
-                  korv::codec::SeekFunction seek;
-                  if (output->seek != nullptr) {
-                    seek = [output, user](uint64_t offset) -> Status {
-                      if (output->seek(user, offset) != 0) {
-                        return Fail(ErrorCode::kWrite,
-                                    "cannot be written: the seek callback failed");
-                      }
-                      return {};
-                    };
-                  }
-                  return korv::codec::CallbackSink(
-                      [output, user](const uint8_t* bytes, size_t count) -> Status {
-                        if (output->write(user, bytes, count) != 0) {
-                          return Fail(ErrorCode::kWrite,
-                                      "cannot be written: the write callback failed");
-                        }
-                        return {};
-                      },
-                      std::move(seek));
-                });
+  return Create(
+      kind, width, height, writer,
+      [output, user](korv6rn_writer&) -> Expected<std::unique_ptr<korv::codec::Sink>> {
+        if (output == nullptr || output->write == nullptr) {
+          return Fail(ErrorCode::kArgument, "no write callback");
+        }
+        korv::codec::SeekFunction seek;
+        if (output->seek != nullptr) {
+          seek = [output, user](uint64_t offset) -> Status {
+            if (output->seek(user, offset) != 0) {
+              return Fail(ErrorCode::kWrite, "cannot be written: the seek callback failed");
+            }
+            return {};
+          };
+        }
+        return korv::codec::CallbackSink(
+            [output, user](const uint8_t* bytes, size_t count) -> Status {
+              if (output->write(user, bytes, count) != 0) {
+                return Fail(ErrorCode::kWrite, "cannot be written: the write callback failed");
+              }
+              return {};
+            },
+            std::move(seek));
+      });
 }
 
 KORV6RN_API korv6rn_status korv6rn_write_rows(korv6rn_writer* writer, const uint8_t* rgb,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "codec/errors.h"
 
@@ -69,7 +70,7 @@ std::unique_ptr<Sink> CallbackSink(WriteFunction write, SeekFunction seek) {
 namespace {
 
 Error WriteError(int error) {
-  return Fail(ErrorCode::kWrite, "cannot be written: " + std::string(std::strerror(error)));
+  return Fail(ErrorCode::kWrite, "cannot be written: " + std::generic_category().message(error));
 }
 
 Status WriteAll(int fd, const uint8_t* bytes, size_t count) {
@@ -94,8 +95,9 @@ std::unique_ptr<Sink> DescriptorSink(int fd) {
       return {};
     };
   }
-  return CallbackSink([fd](const uint8_t* bytes, size_t count) { return WriteAll(fd, bytes, count); },
-                      std::move(seek));
+  return CallbackSink(
+      [fd](const uint8_t* bytes, size_t count) { return WriteAll(fd, bytes, count); },
+      std::move(seek));
 }
 #endif
 

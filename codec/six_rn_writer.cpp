@@ -56,8 +56,8 @@ Status SixRnWriter::WriteRow(const uint8_t* pixels, RowFormat format) {
 Status SixRnWriter::Finish() {
   if (fill > 0) KORV_TRY(WritePiece());
   if (rows_ < height_) {
-    return Fail(ErrorCode::kArgument, "only " + Number(rows_) + " of " + Number(height_) +
-                                          " rows were written");
+    return Fail(ErrorCode::kArgument,
+                "only " + Number(rows_) + " of " + Number(height_) + " rows were written");
   }
   return {};
 }

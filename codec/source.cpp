@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "codec/errors.h"
 
@@ -110,14 +111,15 @@ Expected<std::unique_ptr<Source>> CallbackSource(ReadFunction read, SeekFunction
                                                  const uint64_t* size, uint64_t limit) {
   if (!read) return Fail(ErrorCode::kArgument, "no read function");
   if (!seek || size == nullptr) return GatherSource(read, limit);
-  return std::unique_ptr<Source>(std::make_unique<Seekable>(std::move(read), std::move(seek), *size));
+  return std::unique_ptr<Source>(
+      std::make_unique<Seekable>(std::move(read), std::move(seek), *size));
 }
 
 #if defined(__unix__) || defined(__APPLE__)
 namespace {
 
 Error ReadError(int error) {
-  return Fail(ErrorCode::kRead, "cannot be read: " + std::string(std::strerror(error)));
+  return Fail(ErrorCode::kRead, "cannot be read: " + std::generic_category().message(error));
 }
 
 class Descriptor : public Source {

@@ -193,8 +193,8 @@ Status TgaReader::ReadRow(uint8_t* row, PixelOrder order) {
     RowStart state = rows_[stored];
     read = Unpack(state, raw_.data(), header_.width);
   } else {
-    read = ReadWhole(*source_, dataStart_ + uint64_t(stored) * raw_.size(), raw_.data(),
-                     raw_.size());
+    read =
+        ReadWhole(*source_, dataStart_ + uint64_t(stored) * raw_.size(), raw_.data(), raw_.size());
   }
   if (!read) return read.GetError();
   if (!*read) {

@@ -58,8 +58,8 @@ Status TgaWriter::WriteRow(const uint8_t* pixels, RowFormat format) {
 
 Status TgaWriter::Finish() {
   if (rows_ < height_) {
-    return Fail(ErrorCode::kArgument, "only " + Number(rows_) + " of " + Number(height_) +
-                                          " rows were written");
+    return Fail(ErrorCode::kArgument,
+                "only " + Number(rows_) + " of " + Number(height_) + " rows were written");
   }
   return {};
 }

@@ -176,8 +176,7 @@ korv6rn_status korv6rn_write_rows(korv6rn_writer* writer, const uint8_t* rgb, si
 korv6rn_status korv6rn_finish(korv6rn_writer* writer);
 /* The output of korv6rn_create_memory so far; valid until the writer is
  * used again or closed. */
-korv6rn_status korv6rn_writer_bytes(const korv6rn_writer* writer, const void** bytes,
-                                    size_t* size);
+korv6rn_status korv6rn_writer_bytes(const korv6rn_writer* writer, const void** bytes, size_t* size);
 const char* korv6rn_writer_error(const korv6rn_writer* writer);
 void korv6rn_writer_close(korv6rn_writer* writer);
 

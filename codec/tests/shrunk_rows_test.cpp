@@ -26,7 +26,8 @@ Picture AveragedTheLongWay(const Picture& p, PictureSize to) {
       uint64_t sums[3] = {};
       for (uint32_t j = 0; j < p.height; ++j) {
         for (uint32_t i = 0; i < p.width; ++i) {
-          const uint64_t area = Overlap(i, x, p.width, to.width) * Overlap(j, y, p.height, to.height);
+          const uint64_t area =
+              Overlap(i, x, p.width, to.width) * Overlap(j, y, p.height, to.height);
           for (int c = 0; c < 3; ++c) sums[c] += area * p.At(i, j)[c];
         }
       }
@@ -48,14 +49,15 @@ Picture Shrunk(const Picture& p, PictureSize to) {
       },
       {p.width, p.height}, to);
   Bytes result(size_t(to.width) * to.height * 3);
-  for (uint32_t y = 0; y < to.height; ++y) EXPECT_TRUE(rows.NextRow(&result[size_t(y) * to.width * 3]));
+  for (uint32_t y = 0; y < to.height; ++y)
+    EXPECT_TRUE(rows.NextRow(&result[size_t(y) * to.width * 3]));
   EXPECT_EQ(row, p.height);  // every source row read once
   return FromRgb(to.width, to.height, result);
 }
 
 TEST(ShrunkRows, EveryPixelIsTheAverageOfTheAreaItCovers) {
   const std::pair<PictureSize, PictureSize> cases[] = {
-      {{7, 5}, {3, 2}}, {{10, 10}, {10, 10}}, {{100, 1}, {7, 1}},
+      {{7, 5}, {3, 2}},   {{10, 10}, {10, 10}}, {{100, 1}, {7, 1}},
       {{13, 17}, {1, 1}}, {{64, 48}, {16, 12}}, {{9, 31}, {4, 5}},
   };
   for (const auto& [from, to] : cases) {
@@ -73,7 +75,7 @@ TEST(ShrunkRows, FitWithinKeepsTheProportions) {
     PictureSize fit;
   };
   const Case cases[] = {
-      {{640, 480}, 48, {48, 36}}, {{1, 1000}, 10, {1, 10}}, {{3, 2}, 10, {3, 2}},
+      {{640, 480}, 48, {48, 36}}, {{1, 1000}, 10, {1, 10}},       {{3, 2}, 10, {3, 2}},
       {{1000, 1}, 10, {10, 1}},   {{1001, 999}, 100, {100, 100}},
   };
   for (const Case& c : cases) {

@@ -30,11 +30,12 @@ Expected<Picture> Decode(const Bytes& file, const Options& options = {}) {
 }
 
 TEST(SixRnReader, DecodesBothLayoutsToTheirPixels) {
-  const Bytes encoded = MakeSixRn(3, 2, kEncoded,
-                                  Records({{1, 2, 3, 2}, {4, 5, 6, 1}, {7, 8, 9, 3}}));
+  const Bytes encoded =
+      MakeSixRn(3, 2, kEncoded, Records({{1, 2, 3, 2}, {4, 5, 6, 1}, {7, 8, 9, 3}}));
   const Picture known{3, 2, {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {7, 8, 9}, {7, 8, 9}}};
   EXPECT_EQ(*Decode(encoded), known);
-  for (const Picture& p : {RandomPicture(37, 5, 1), RandomPicture(1, 1, 2), RandomPicture(300, 2, 3)}) {
+  for (const Picture& p :
+       {RandomPicture(37, 5, 1), RandomPicture(1, 1, 2), RandomPicture(300, 2, 3)}) {
     EXPECT_EQ(*Decode(ExpectedSixRn(p, true)), p);
     EXPECT_EQ(*Decode(ExpectedSixRn(p, false)), p);
   }
@@ -77,13 +78,14 @@ TEST(SixRnReader, EachFaultIsNamed) {
 
 TEST(SixRnReader, OdditiesAreCountedAndThePictureIsTheDataEnd) {
   // The walk from the end: line 0 is the last three records; the first lies in front.
-  const Bytes encoded = MakeSixRn(
-      2, 1, kEncoded, Records({{1, 1, 1, 7}, {3, 3, 3, 1}, {2, 2, 2, 0}, {4, 4, 4, 1}}));
+  const Bytes encoded =
+      MakeSixRn(2, 1, kEncoded, Records({{1, 1, 1, 7}, {3, 3, 3, 1}, {2, 2, 2, 0}, {4, 4, 4, 1}}));
   auto reader = SixRnReader::Open(MemorySource(encoded.data(), encoded.size()));
   ASSERT_TRUE((*reader)->Index());
   EXPECT_EQ((*reader)->facts().unusedBytes, 6u);
   EXPECT_EQ((*reader)->facts().emptyRuns, 1u);
-  EXPECT_EQ((*reader)->facts().Oddities(), "6 data bytes in front of the first line, 1 run of count 0");
+  EXPECT_EQ((*reader)->facts().Oddities(),
+            "6 data bytes in front of the first line, 1 run of count 0");
   EXPECT_EQ(*Decode(encoded), (Picture{2, 1, {{3, 3, 3}, {4, 4, 4}}}));
 
   const Bytes plain = MakeSixRn(1, 1, kPlain, {9, 9, 9, 9, 9, 9, 9, 9, 5, 6, 7, 255});
@@ -102,8 +104,8 @@ TEST(SixRnReader, TheBudgetRefusesAtOpenBeforeAnythingIsAllocated) {
   EXPECT_EQ(refused.GetError().text,
             "the picture is 65535 x 65535, more than the 268435456 pixels allowed");
   // Allowed, it is walked and found short, still without an allocation of its size.
-  auto opened = SixRnReader::Open(MemorySource(claim.data(), claim.size()),
-                                  Options{uint64_t(1) << 32});
+  auto opened =
+      SixRnReader::Open(MemorySource(claim.data(), claim.size()), Options{uint64_t(1) << 32});
   ASSERT_TRUE(opened);
   EXPECT_EQ((*opened)->Index().GetError().text, "0 records cannot make 65535 lines");
   const Bytes small = ExpectedSixRn(RandomPicture(10, 10, 4), true);

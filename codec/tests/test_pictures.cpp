@@ -67,7 +67,8 @@ Bytes Packed(const std::vector<Bytes>& pixels) {
       ++raw;
     }
     out.push_back(uint8_t(raw - 1));
-    for (size_t k = 0; k < raw; ++k) out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+    for (size_t k = 0; k < raw; ++k)
+      out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
     i += raw;
   }
   return out;
@@ -149,8 +150,8 @@ Bytes Records(const std::vector<ColourRun>& runs) {
 }
 
 Bytes ExpectedSixRn(const Picture& p, bool encoded) {
-  Bytes f = MakeSixRn(uint16_t(p.width), uint16_t(p.height),
-                      encoded ? six_rn::kEncoded : six_rn::kPlain);
+  Bytes f =
+      MakeSixRn(uint16_t(p.width), uint16_t(p.height), encoded ? six_rn::kEncoded : six_rn::kPlain);
   for (uint32_t y = 0; y < p.height; ++y) {
     for (uint32_t x = 0; x < p.width;) {
       const Rgb c = p.At(x, y);
@@ -172,7 +173,8 @@ Bytes RgbBytes(const Picture& p) {
 
 Picture FromRgb(uint32_t width, uint32_t height, const Bytes& rgb) {
   Picture p{width, height, {}};
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) p.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    p.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
   return p;
 }
 

@@ -29,7 +29,8 @@ Bytes WrittenSixRn(const Picture& p, bool encoded, RowFormat format = RowFormat:
   EXPECT_TRUE(writer);
   const Bytes rows = Rows(p, format);
   const size_t rowBytes = rows.size() / p.height;
-  for (uint32_t y = 0; y < p.height; ++y) EXPECT_TRUE(writer->WriteRow(&rows[y * rowBytes], format));
+  for (uint32_t y = 0; y < p.height; ++y)
+    EXPECT_TRUE(writer->WriteRow(&rows[y * rowBytes], format));
   EXPECT_TRUE(writer->Finish());
   return sink.bytes();
 }
