@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "codec/errors.h"
+#include "codec/picture.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
@@ -66,10 +67,6 @@ class Seekable : public Source {
   uint64_t size_;
 };
 
-std::string Number(uint64_t n) {
-  return std::to_string(n);
-}
-
 }  // namespace
 
 Expected<bool> ReadWhole(Source& source, uint64_t offset, uint8_t* bytes, size_t count) {
@@ -89,13 +86,13 @@ std::unique_ptr<Source> OwnedMemorySource(std::vector<uint8_t> bytes) {
 Expected<std::unique_ptr<Source>> GatherSource(const ReadFunction& read, uint64_t limit) {
   std::vector<uint8_t> bytes;
   for (;;) {
-    // One byte beyond the limit tells a file of exactly the limit from a larger one.
-    const uint64_t room = limit + 1 - std::min<uint64_t>(bytes.size(), limit + 1);
-    if (room == 0) {
+    if (bytes.size() > limit) {
       return Fail(ErrorCode::kTooLarge,
                   "the input is larger than " + Number(limit) + " bytes, the most gathered");
     }
-    const size_t step = size_t(std::min<uint64_t>(kGatherStep, room));
+    // One byte beyond the limit tells an input of exactly the limit from a larger one.
+    const uint64_t room = limit - bytes.size();
+    const size_t step = room < kGatherStep ? size_t(room) + 1 : kGatherStep;
     const size_t had = bytes.size();
     bytes.resize(had + step);
     Expected<size_t> n = read(bytes.data() + had, step);

@@ -9,7 +9,9 @@
 namespace korv::codec {
 namespace {
 
-constexpr size_t kReadAhead = 1 << 16;
+// Run-length data is read ahead by a row's worst case, at most this: rows
+// are asked for in any order, so more is seldom used.
+constexpr size_t kLongestReadAhead = 1 << 16;
 
 // A 15- or 16-bit pixel (x rrrrr ggggg bbbbb, low byte first) as blue,
 // green, red, each 5 bits widened to 8.
@@ -87,6 +89,8 @@ Status TgaReader::Read(const Options& options) {
     }
   }
   raw_.resize(size_t(h.width) * pixelBytes_);
+  // A row's worst case: a packet byte and a pixel for every pixel, one more byte.
+  readAhead_ = std::min(kLongestReadAhead, size_t(h.width) * (pixelBytes_ + 1) + 1);
   if (runLength_) return Index();
   if (h.UncompressedEnd() > fileSize_) {
     return Fail(ErrorCode::kFormat, "File shorter than its header says");
@@ -96,7 +100,7 @@ Status TgaReader::Read(const Options& options) {
 
 Expected<bool> TgaReader::ReadByte(uint64_t& offset, uint8_t& byte) {
   if (offset < bufferStart_ || offset - bufferStart_ >= buffer_.size()) {
-    buffer_.resize(kReadAhead);
+    buffer_.resize(readAhead_);
     Expected<size_t> got = source_->ReadAt(offset, buffer_.data(), buffer_.size());
     if (!got) return got.GetError();
     buffer_.resize(*got);

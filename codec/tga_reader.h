@@ -66,6 +66,7 @@ class TgaReader : public RowReader {
   // Bytes of run-length data read ahead, from bufferStart_ on.
   std::vector<uint8_t> buffer_;
   uint64_t bufferStart_ = 0;
+  size_t readAhead_ = 0;
 };
 
 }  // namespace korv::codec
