@@ -31,6 +31,7 @@ soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 others=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TDBRVW]$/ && $3 !~ /^korv6rn_/ {print $3}')
 [ -z "$others" ] || fail "exported beside the C interface: $others"
 [ -f "$root/share/man/man3/korv6rn.3.gz" ] || fail "no manual page korv6rn(3)"
+[ -f "$root/include/korv6rn.h" ] && [ -f "$root/include/korv6rn.hpp" ] || fail "the headers are not installed"
 
 # A picture of known pixels, encoded, and the PPM it must give.
 python3 - "$scratch/in.6rn" "$scratch/expected.ppm" <<'PICTURE'
