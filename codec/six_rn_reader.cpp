@@ -161,11 +161,15 @@ Status SixRnReader::ReadRow(uint8_t* row, PixelOrder order) {
   // Where red and blue go in the row.
   const int red = order == PixelOrder::kRgb ? 0 : 2, blue = 2 - red;
   const uint64_t from = lineStart_[line_], to = lineStart_[line_ + 1];
-  chunk_.resize(size_t(to - from));
-  Expected<bool> read = ReadAt(from, chunk_.data(), chunk_.size());
-  if (!read) return read.GetError();
-  if (!*read) return Fail(ErrorCode::kChanged, "the data ends in line " + Number(line_));
+  auto readChunk = [&](uint64_t at, uint64_t end) -> Status {
+    chunk_.resize(size_t(end - at));
+    Expected<bool> read = ReadAt(at, chunk_.data(), chunk_.size());
+    if (!read) return read.GetError();
+    if (!*read) return Fail(ErrorCode::kChanged, "the data ends in line " + Number(line_));
+    return {};
+  };
   if (facts_.plain()) {
+    KORV_TRY(readChunk(from, to));
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* pixel = &chunk_[kPlainPixelSize * x];
       row[3 * x + red] = pixel[0];
@@ -173,18 +177,22 @@ Status SixRnReader::ReadRow(uint8_t* row, PixelOrder order) {
       row[3 * x + blue] = pixel[2];
     }
   } else {
+    // A chunk at a time: runs of count 0 can make a line's records many.
     uint32_t filled = 0;
-    for (size_t at = 0; at < chunk_.size(); at += kRecordSize) {
-      const six_rn::Record run = six_rn::ReadRecord(&chunk_[at]);
-      if (filled + run.count > width) {
-        return Fail(ErrorCode::kChanged, "line " + Number(line_) + " no longer adds up");
+    for (uint64_t at = from; at < to; at += chunk_.size()) {
+      KORV_TRY(readChunk(at, std::min<uint64_t>(to, at + kChunkRecords * kRecordSize)));
+      for (size_t k = 0; k < chunk_.size(); k += kRecordSize) {
+        const six_rn::Record run = six_rn::ReadRecord(&chunk_[k]);
+        if (filled + run.count > width) {
+          return Fail(ErrorCode::kChanged, "line " + Number(line_) + " no longer adds up");
+        }
+        for (uint32_t x = filled; x < filled + run.count; ++x) {
+          row[3 * x + red] = run.red;
+          row[3 * x + 1] = run.green;
+          row[3 * x + blue] = run.blue;
+        }
+        filled += run.count;
       }
-      for (uint32_t x = filled; x < filled + run.count; ++x) {
-        row[3 * x + red] = run.red;
-        row[3 * x + 1] = run.green;
-        row[3 * x + blue] = run.blue;
-      }
-      filled += run.count;
     }
     if (filled != width) {
       return Fail(ErrorCode::kChanged, "line " + Number(line_) + " no longer adds up");

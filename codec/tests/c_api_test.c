@@ -32,6 +32,27 @@ static long ReadBytes(void* user, void* to, size_t count) {
   return (long)n;
 }
 
+/* An output into a fixed buffer, which can seek. */
+struct Buffer {
+  unsigned char bytes[4096];
+  size_t at, size;
+};
+
+static int WriteBuffer(void* user, const void* bytes, size_t count) {
+  struct Buffer* b = (struct Buffer*)user;
+  if (b->at + count > sizeof b->bytes) return -1;
+  memcpy(b->bytes + b->at, bytes, count);
+  b->at += count;
+  if (b->at > b->size) b->size = b->at;
+  return 0;
+}
+
+static int SeekBuffer(void* user, uint64_t offset) {
+  struct Buffer* b = (struct Buffer*)user;
+  b->at = (size_t)offset;
+  return 0;
+}
+
 /* Writes the picture as `kind` into memory; *file stays the writer's. */
 static korv6rn_writer* Written(int kind, const void** file, size_t* size) {
   korv6rn_writer* writer = NULL;
@@ -62,7 +83,9 @@ int main(void) {
   korv6rn_writer* writer;
   korv6rn_options options;
   korv6rn_input sequential;
+  korv6rn_output output;
   struct Bytes bytes;
+  static struct Buffer buffer;
   unsigned char small[3];
   uint32_t fitWidth = 0, fitHeight = 0;
 
@@ -83,6 +106,27 @@ int main(void) {
     korv6rn_close(reader);
     korv6rn_writer_close(writer);
   }
+
+  /* Written through callbacks: bottom first only where they seek. */
+  output.write = WriteBuffer;
+  output.seek = SeekBuffer;
+  writer = Written(KORV6RN_WRITE_TGA_24 | KORV6RN_TGA_BOTTOM_FIRST, &file, &size);
+  {
+    korv6rn_writer* through = NULL;
+    CHECK(korv6rn_create_output(&output, &buffer, KORV6RN_WRITE_TGA_24 | KORV6RN_TGA_BOTTOM_FIRST,
+                                kWidth, kHeight, &through) == KORV6RN_OK);
+    CHECK(korv6rn_write_rows(through, picture[0], sizeof picture[0], kHeight) == KORV6RN_OK);
+    CHECK(korv6rn_finish(through) == KORV6RN_OK);
+    CHECK(buffer.size == size && memcmp(buffer.bytes, file, size) == 0);
+    korv6rn_writer_close(through);
+    output.seek = NULL;
+    CHECK(korv6rn_create_output(&output, &buffer, KORV6RN_WRITE_TGA_24 | KORV6RN_TGA_BOTTOM_FIRST,
+                                kWidth, kHeight, &through) == KORV6RN_ERROR_ARGUMENT);
+    CHECK(strcmp(korv6rn_writer_error(through),
+                 "a bottom-first TGA needs an output that can seek") == 0);
+    korv6rn_writer_close(through);
+  }
+  korv6rn_writer_close(writer);
 
   /* Read through callbacks that cannot seek; refused beyond the budget. */
   writer = Written(KORV6RN_WRITE_6RN_ENCODED, &file, &size);

@@ -1,11 +1,10 @@
 // korv6rn.hpp: the handles close what they hold, also a failed open.
-#include "korv6rn.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "codec/tests/test_pictures.h"
+#include "korv6rn.hpp"
 
 namespace korv::codec::testing {
 namespace {

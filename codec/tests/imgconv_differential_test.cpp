@@ -1,11 +1,15 @@
 // The codec's 6RN bytes are imgconv's: every TGA imgconv converts, read by
 // the codec's TGA reader and written by its 6RN writer, gives the file
-// imgconv's converter writes, byte for byte, encoded and plain.
+// imgconv's converter writes, byte for byte, encoded and plain; so does the
+// row writer given the file's rows as imgconv's converter gives them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
 
+#include "base/tga_header.h"
+#include "codec/six_rn.h"
+#include "codec/six_rn_rows.h"
 #include "codec/six_rn_writer.h"
 #include "codec/tests/test_pictures.h"
 #include "codec/tga_reader.h"
@@ -54,14 +58,59 @@ Bytes CodecSixRn(const Bytes& tga, bool encoded) {
   return sink.bytes();
 }
 
+// The row writer called as imgconv's converter calls it: the file's own
+// rows (bottom first, 3 or 4 bytes a pixel), the last first, into pieces
+// of 60000 bytes.
+Bytes RowWriterSixRn(const Bytes& tga, bool encoded) {
+  uint8_t headerBytes[tga::kHeaderSize];
+  std::copy_n(tga.begin(), tga::kHeaderSize, headerBytes);
+  const tga::Header header = tga::DecodeHeader(headerBytes);
+  struct Pieces {
+    uint8_t* Piece() { return piece.data(); }
+    Status WritePiece() {
+      out.insert(out.end(), piece.begin(), piece.begin() + fill);
+      fill = 0;
+      return {};
+    }
+    std::vector<uint8_t> piece = std::vector<uint8_t>(60000 + 6);
+    uint32_t fill = 0;
+    Bytes out;
+  } pieces;
+  const auto sixRnHeader =
+      six_rn::MakeHeader(header.height, header.width, encoded ? six_rn::kEncoded : six_rn::kPlain);
+  pieces.out.assign(sixRnHeader.begin(), sixRnHeader.end());
+  const uint32_t b = header.PixelBytes(), rowBytes = b * header.width;
+  Bytes row(rowBytes + 1);  // the byte read behind a 3-byte row
+  for (uint32_t i = 0; i < header.height; ++i) {
+    const size_t at = header.PixelDataStart() + size_t(header.height - 1 - i) * rowBytes;
+    std::copy_n(tga.begin() + long(at), rowBytes, row.begin());
+    const uint32_t width = header.width;
+    if (b == 3) {
+      EXPECT_TRUE(encoded ? six_rn::AppendEncodedRow<3>(row.data(), width, pieces, 60000)
+                          : six_rn::AppendPlainRow<3>(row.data(), width, pieces, 60000));
+    } else {
+      EXPECT_TRUE(encoded ? six_rn::AppendEncodedRow<4>(row.data(), width, pieces, 60000)
+                          : six_rn::AppendPlainRow<4>(row.data(), width, pieces, 60000));
+    }
+  }
+  if (pieces.fill > 0) {
+    EXPECT_TRUE(pieces.WritePiece());
+  }
+  return pieces.out;
+}
+
 void ExpectSameBytes(const Bytes& tga) {
   const std::string path = TempPath("in.tga");
   WriteFile(path, tga);
+  const bool bottomFirstLeftToRight = (tga[17] & 0x30) == 0;
   for (bool encoded : {true, false}) {
     SCOPED_TRACE(encoded ? "encoded" : "plain");
     const Bytes ours = CodecSixRn(tga, encoded), theirs = ImgconvSixRn(path, encoded);
     ASSERT_FALSE(theirs.empty());
     EXPECT_TRUE(ours == theirs) << ours.size() << " bytes, imgconv's " << theirs.size();
+    if (bottomFirstLeftToRight) {
+      EXPECT_TRUE(RowWriterSixRn(tga, encoded) == theirs);
+    }
   }
   unlink(path.c_str());
 }

@@ -95,6 +95,17 @@ TEST(SixRnReader, OdditiesAreCountedAndThePictureIsTheDataEnd) {
   EXPECT_EQ(*Decode(plain), (Picture{1, 1, {{5, 6, 7}}}));
 }
 
+TEST(SixRnReader, ALineOfManyEmptyRunsIsReadAChunkAtATime) {
+  std::vector<ColourRun> runs = {{5, 5, 5, 1}};
+  runs.insert(runs.end(), 30000, ColourRun{0, 0, 0, 0});
+  runs.push_back({6, 6, 6, 1});
+  const Bytes file = MakeSixRn(2, 1, kEncoded, Records(runs));
+  auto reader = SixRnReader::Open(MemorySource(file.data(), file.size()));
+  ASSERT_TRUE((*reader)->Index());
+  EXPECT_EQ((*reader)->facts().emptyRuns, 30000u);
+  EXPECT_EQ(*Decode(file), (Picture{2, 1, {{5, 5, 5}, {6, 6, 6}}}));
+}
+
 TEST(SixRnReader, TheBudgetRefusesAtOpenBeforeAnythingIsAllocated) {
   // 1 KB claiming 65535 x 65535: refused on the header's word alone.
   const Bytes claim = MakeSixRn(65535, 65535, kEncoded);

@@ -1,10 +1,13 @@
 // The writers: 6RN bytes as the format describes them from every row
 // format, the pieces the sink gets, and TGA files of both origins read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/byte_order.h"
 #include "codec/errors.h"
 #include "codec/six_rn_reader.h"
+#include "codec/six_rn_rows.h"
 #include "codec/six_rn_writer.h"
 #include "codec/tests/test_pictures.h"
 #include "codec/tga_reader.h"
@@ -138,6 +141,50 @@ TEST(TgaWriter, BottomFirstNeedsAnOutputThatSeeks) {
   ASSERT_FALSE(writer);
   EXPECT_EQ(writer.GetError().text, "a bottom-first TGA needs an output that can seek");
   EXPECT_TRUE(TgaWriter::Start(*sink, 2, 2, false, false));
+}
+
+TEST(SixRnRows, TheSinksFailureEndsTheRow) {
+  struct Failing {
+    uint8_t* Piece() { return piece; }
+    Status WritePiece() { return Fail(ErrorCode::kWrite, "disk full"); }
+    uint8_t piece[12 + 6];
+    uint32_t fill = 0;
+  } sink;
+  const Bytes row = Rows(RandomPicture(9, 1, 9, 250), RowFormat::kBgra);
+  const Status written = six_rn::AppendEncodedRow<4>(row.data(), 9, sink, 12);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.GetError().text, "disk full");
+  EXPECT_EQ(six_rn::AppendPlainRow<4>(row.data(), 9, sink, 12).GetError().text, "disk full");
+}
+
+TEST(Sinks, DescriptorsOfFilesSeekAndPipesDoNot) {
+  const Picture p = RandomPicture(6, 5, 10, 50);
+  const Bytes rgb = RgbBytes(p);
+  auto write = [&](Sink& sink, bool bottomFirst) -> Status {
+    auto writer = TgaWriter::Start(sink, 6, 5, false, bottomFirst);
+    if (!writer) return writer.GetError();
+    for (uint32_t y = 0; y < 5; ++y) KORV_TRY(writer->WriteRow(&rgb[y * 18]));
+    return writer->Finish();
+  };
+  const std::string path = TempPath("sink.tga");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_TRUE(write(*DescriptorSink(fd), true));
+  close(fd);
+  EXPECT_EQ(ReadFile(path), TgaOf(p, false, true));
+  unlink(path.c_str());
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(write(*DescriptorSink(ends[1]), true).GetError().code, int(ErrorCode::kArgument));
+  auto pipeSink = DescriptorSink(ends[1]);
+  EXPECT_FALSE(pipeSink->CanSeek());
+  EXPECT_TRUE(write(*pipeSink, false));  // top first, in order
+  close(ends[1]);
+  Bytes piped(TgaOf(p, false, false).size() + 1);
+  EXPECT_EQ(read(ends[0], piped.data(), piped.size()), ssize_t(piped.size() - 1));
+  piped.pop_back();
+  EXPECT_EQ(piped, TgaOf(p, false, false));
+  close(ends[0]);
 }
 
 }  // namespace
