@@ -7,14 +7,17 @@
 // The rows go into a sink's pieces: the sink gives `uint8_t* Piece()` with
 // room for pieceSize + 6 bytes, of which `uint32_t fill` are made, and
 // `korv::Status WritePiece()` hands them on (and empties the piece, fill 0
-// again) once fill has reached pieceSize; its failure ends the row. The
-// pieces are those of a loop testing the fill after every pixel.
+// again) once fill has reached pieceSize; its failure ends the row (a sink
+// whose WritePiece returns nothing stops the program itself when it
+// fails). The pieces are those of a loop testing the fill after every
+// pixel.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base/byte_order.h"
 #include "base/expected.h"
@@ -39,6 +42,16 @@ inline uint32_t SixRnPixel(uint32_t bgr) {
   return (__builtin_bswap32(bgr) >> 8) | (uint32_t(kAlpha) << 24);
 }
 
+template <typename Sink>
+Status WritePieceOf(Sink& out) {
+  if constexpr (std::is_void_v<decltype(out.WritePiece())>) {
+    out.WritePiece();
+    return {};
+  } else {
+    return out.WritePiece();
+  }
+}
+
 // Plain: 4 bytes a pixel, the piece filled up to pieceSize and written,
 // the row going on in the next.
 template <uint32_t kBytes, typename Sink>
@@ -55,7 +68,7 @@ Status AppendPlainRow(const uint8_t* row, uint32_t width, Sink& out, uint32_t pi
     }
     if (fill >= pieceSize) {
       out.fill = fill;
-      KORV_TRY(out.WritePiece());
+      KORV_TRY(WritePieceOf(out));
       buffer = out.Piece();
       fill = 0;
     }
@@ -92,7 +105,7 @@ template <uint32_t kBytes, typename Sink>
     colour = pixel;
     if (fill >= pieceSize) {
       out.fill = fill;
-      KORV_TRY(out.WritePiece());
+      KORV_TRY(WritePieceOf(out));
       buffer = out.Piece();
       fill = 0;
     }

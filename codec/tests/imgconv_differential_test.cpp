@@ -65,12 +65,12 @@ Bytes RowWriterSixRn(const Bytes& tga, bool encoded) {
   uint8_t headerBytes[tga::kHeaderSize];
   std::copy_n(tga.begin(), tga::kHeaderSize, headerBytes);
   const tga::Header header = tga::DecodeHeader(headerBytes);
+  // As imgconv's output file today: a WritePiece that returns nothing.
   struct Pieces {
     uint8_t* Piece() { return piece.data(); }
-    Status WritePiece() {
+    void WritePiece() {
       out.insert(out.end(), piece.begin(), piece.begin() + fill);
       fill = 0;
-      return {};
     }
     std::vector<uint8_t> piece = std::vector<uint8_t>(60000 + 6);
     uint32_t fill = 0;
@@ -93,9 +93,7 @@ Bytes RowWriterSixRn(const Bytes& tga, bool encoded) {
                           : six_rn::AppendPlainRow<4>(row.data(), width, pieces, 60000));
     }
   }
-  if (pieces.fill > 0) {
-    EXPECT_TRUE(pieces.WritePiece());
-  }
+  if (pieces.fill > 0) pieces.WritePiece();
   return pieces.out;
 }
 
