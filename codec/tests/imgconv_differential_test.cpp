@@ -1,7 +1,8 @@
 // The codec's 6RN bytes are imgconv's: every TGA imgconv converts, read by
 // the codec's TGA reader and written by its 6RN writer, gives the file
 // imgconv's converter writes, byte for byte, encoded and plain; so does the
-// row writer given the file's rows as imgconv's converter gives them.
+// row writer given the file's rows as imgconv's converter gives them. A
+// bottom-first TGA the codec writes from a 6RN is imgconv's too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +10,12 @@
 
 #include "base/tga_header.h"
 #include "codec/six_rn.h"
+#include "codec/six_rn_reader.h"
 #include "codec/six_rn_rows.h"
 #include "codec/six_rn_writer.h"
 #include "codec/tests/test_pictures.h"
 #include "codec/tga_reader.h"
+#include "codec/tga_writer.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/tests/test_images.h"
 #include "pc/dos/dos.h"
@@ -151,6 +154,47 @@ TEST(ImgconvDifferential, RandomPicturesOfManySizes) {
       const Picture p = RandomPicture(width, height, random(), colours);
       ExpectSameBytes(WriteTga(p, {2, 24}));
       ExpectSameBytes(WriteTga(p, {2, 32, true}));
+    }
+  }
+}
+
+// imgconv's TGA of the 6RN file at `sixRnPath`, converted in this process.
+Bytes ImgconvTga(const std::string& sixRnPath, bool bits32) {
+  imgconv::testing::UseXms("256");
+  imgconv::testing::RecordingUi ui;
+  const std::string out = TempPath("imgconv.tga");
+  const int code = pc::dos::RunProgram([&] {
+    imgconv::Convert6rnToTga(imgconv::LongPath(sixRnPath), imgconv::LongPath(out), bits32, ui);
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  Bytes bytes = ReadFile(out);
+  unlink(out.c_str());
+  return bytes;
+}
+
+TEST(ImgconvDifferential, BottomFirstTgasAreImgconvs) {
+  for (const Picture& p :
+       {RandomPicture(1, 1, 1), RandomPicture(300, 70, 2, 5), RandomPicture(1021, 3, 3, 250)}) {
+    for (bool encoded : {true, false}) {
+      const Bytes sixRn = ExpectedSixRn(p, encoded);
+      const std::string path = TempPath("in.6rn");
+      WriteFile(path, sixRn);
+      for (bool bits32 : {false, true}) {
+        SCOPED_TRACE(std::to_string(p.width) + (encoded ? " encoded, " : " plain, ") +
+                     (bits32 ? "32 bits" : "24 bits"));
+        auto reader = SixRnReader::Open(MemorySource(sixRn.data(), sixRn.size()));
+        MemorySink sink;
+        auto writer = TgaWriter::Start(sink, uint16_t(p.width), uint16_t(p.height), bits32, true);
+        Bytes row(size_t(p.width) * 3);
+        for (uint32_t y = 0; y < p.height; ++y) {
+          ASSERT_TRUE((*reader)->ReadRow(row.data()));
+          ASSERT_TRUE(writer->WriteRow(row.data()));
+        }
+        ASSERT_TRUE(writer->Finish());
+        EXPECT_TRUE(sink.bytes() == ImgconvTga(path, bits32));
+      }
+      unlink(path.c_str());
     }
   }
 }
