@@ -1,11 +1,14 @@
 // The TGA reader: every kind today's tools write against the pixels it
-// holds, and each refusal with its text.
+// holds, and each refusal with its text; damaged files of both formats.
 #include "codec/tga_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/byte_order.h"
 #include "codec/errors.h"
+#include "codec/six_rn_reader.h"
 #include "codec/tests/test_pictures.h"
 
 namespace korv::codec::testing {
@@ -114,6 +117,42 @@ TEST(TgaReader, TheBudgetRefusesBeforeTheRowsAreIndexed) {
   EXPECT_EQ(refused.GetError().code, int(ErrorCode::kTooLarge));
   EXPECT_EQ(refused.GetError().text,
             "the picture is 65535 x 65535, more than the 268435456 pixels allowed");
+}
+
+// Damaged files of every kind, read to the end or to their first failure:
+// every answer is a picture or an error, never a read out of bounds.
+TEST(HostileInput, DamagedFilesAreReadOrRefused) {
+  std::mt19937 random(12);
+  std::vector<std::pair<Bytes, bool>> files;  // the file, and whether it is a TGA
+  for (const TgaForm& form :
+       {TgaForm{10, 24}, TgaForm{9, 8}, TgaForm{1, 16, true}, TgaForm{2, 15}}) {
+    files.push_back({WriteTga(Levels(false), form), true});
+  }
+  files.push_back({ExpectedSixRn(RandomPicture(9, 4, 13), true), false});
+  files.push_back({ExpectedSixRn(RandomPicture(9, 4, 14), false), false});
+  for (int round = 0; round < 3000; ++round) {
+    auto [file, tga] = files[random() % files.size()];
+    for (int k = 1 + random() % 4; k > 0; --k) {
+      // Mostly the header and its first data, where the lengths live.
+      const size_t at =
+          random() % 2 ? random() % std::min<size_t>(file.size(), 40) : random() % file.size();
+      file[at] = uint8_t(random());
+    }
+    if (random() % 4 == 0) file.resize(random() % file.size());
+    std::unique_ptr<RowReader> reader;
+    if (tga) {
+      auto opened = TgaReader::Open(MemorySource(file.data(), file.size()));
+      if (opened) reader = std::move(*opened);
+    } else {
+      auto opened = SixRnReader::Open(MemorySource(file.data(), file.size()));
+      if (opened) reader = std::move(*opened);
+    }
+    if (reader == nullptr) continue;
+    Bytes row(size_t(reader->Width()) * 3 + 3);
+    for (uint32_t y = 0; y < reader->Height(); ++y) {
+      if (!reader->ReadRow(row.data())) break;
+    }
+  }
 }
 
 }  // namespace
