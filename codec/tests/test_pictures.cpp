@@ -99,6 +99,7 @@ Bytes WriteTga(const Picture& p, const TgaForm& f) {
   const bool mapped = (f.type & 7) == 1 || f.withMap;
   const std::vector<Rgb> palette = mapped ? Palette(p) : std::vector<Rgb>{};
   Bytes t(18, 0);
+  t.reserve(18 + 3 + 3 * palette.size() + 5 * p.pixels.size());
   t[0] = 3;  // an image ID to skip
   t[1] = mapped ? 1 : 0;
   t[2] = f.type;
@@ -134,8 +135,9 @@ Bytes WriteTga(const Picture& p, const TgaForm& f) {
 
 Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data) {
   auto header = six_rn::MakeHeader(height, width, layout);
-  Bytes file(header.begin(), header.end());
-  file.insert(file.end(), data.begin(), data.end());
+  Bytes file(header.size() + data.size());
+  std::copy(header.begin(), header.end(), file.begin());
+  std::copy(data.begin(), data.end(), file.begin() + long(header.size()));
   return file;
 }
 
