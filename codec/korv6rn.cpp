@@ -127,6 +127,14 @@ korv6rn_status Open(korv6rn_format format, const korv6rn_options* options, korv6
   });
 }
 
+#if !defined(__unix__) && !defined(__APPLE__)
+// A system without POSIX descriptors (a WebAssembly module outside a
+// browser's file emulation) reads and writes through memory or callbacks.
+Error NoDescriptors(int, uint64_t) {
+  return Fail(ErrorCode::kUnsupported, "file descriptors are not supported here");
+}
+#endif
+
 Error NotOpen() {
   return Fail(ErrorCode::kArgument, "the picture is not open");
 }
@@ -219,7 +227,13 @@ KORV6RN_API korv6rn_status korv6rn_open_fd(int fd, korv6rn_format format,
                                            const korv6rn_options* options,
                                            korv6rn_reader** reader) {
   return Open(format, options, reader,
-              [&](uint64_t limit) { return korv::codec::DescriptorSource(fd, limit); });
+              [&](uint64_t limit) -> Expected<std::unique_ptr<korv::codec::Source>> {
+#if defined(__unix__) || defined(__APPLE__)
+                return korv::codec::DescriptorSource(fd, limit);
+#else
+                return NoDescriptors(fd, limit);
+#endif
+              });
 }
 
 KORV6RN_API korv6rn_status korv6rn_open_input(const korv6rn_input* input, void* user,
@@ -332,7 +346,11 @@ KORV6RN_API korv6rn_status korv6rn_create_fd(int fd, int kind, uint32_t width, u
                                              korv6rn_writer** writer) {
   return Create(kind, width, height, writer,
                 [fd](korv6rn_writer&) -> Expected<std::unique_ptr<korv::codec::Sink>> {
+#if defined(__unix__) || defined(__APPLE__)
                   return korv::codec::DescriptorSink(fd);
+#else
+                  return NoDescriptors(fd, 0);
+#endif
                 });
 }
 
