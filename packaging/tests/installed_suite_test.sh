@@ -3,7 +3,7 @@
 # suite against that tree only: the programs and the monitor where the kit
 # looks for it, every manual page rendering cleanly, a 6RN picture under
 # any name recognised by its bytes and opened by the picture loader, the
-# thumbnailer's line, and the Debian package's contents.
+# thumbnailer's line, and the Debian packages' contents.
 # usage: installed_suite_test.sh BUILD-DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -23,12 +23,15 @@ done
 [ -x "$root/libexec/korv/korv-monitor" ] || fail "korv-monitor is not in libexec/korv"
 "$root/bin/6rntool" --help >/dev/null || fail "the installed 6rntool does not run"
 
-# Every page renders, with no warning from the formatter.
+# Every page renders, with no warning from the formatter; a library's page
+# gives return values where a program's gives exit statuses.
 for page in "$root"/share/man/man*/*.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
   text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-  for section in NAME DESCRIPTION "EXIT STATUS"; do
+  outcome="EXIT STATUS"
+  [[ $page != */man3/* ]] || outcome="RETURN VALUE"
+  for section in NAME DESCRIPTION "$outcome"; do
     grep -q "^$section" <<<"$text" || fail "$(basename "$page") has no $section section"
   done
 done
@@ -122,8 +125,27 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libpng libsdl2 libstdc++; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library ($depends)"
 done
+# The library's two packages beside it, locked to its version.
+version=$(dpkg-deb -f "$deb" Version)
+runtime=$scratch/package/libkorv6rn1_${version}_$(dpkg-deb -f "$deb" Architecture).deb
+dev=${runtime/libkorv6rn1_/libkorv6rn-dev_}
+[ -f "$runtime" ] && [ -f "$dev" ] || fail "no libkorv6rn1 and libkorv6rn-dev packages of $version"
+runtime_contents=$(dpkg-deb -c "$runtime")
+dev_contents=$(dpkg-deb -c "$dev")
+grep -q "/libkorv6rn.so.1 -> libkorv6rn.so.1.0.0\$" <<<"$runtime_contents" || fail "libkorv6rn1 lacks libkorv6rn.so.1"
+for path in include/korv6rn.h "lib.*/libkorv6rn.so -> libkorv6rn.so.1" "lib.*/pkgconfig/korv6rn.pc" \
+            "lib.*/cmake/korv6rn/korv6rnConfig.cmake" share/man/man3/korv6rn.3.gz; do
+  grep -q " ./usr/$path\$" <<<"$dev_contents" || fail "libkorv6rn-dev lacks $path"
+done
+! grep -q "korv6rn" <<<"$contents" || fail "the suite's package holds the library's files"
+[ "$(dpkg-deb -f "$dev" Depends)" = "libkorv6rn1 (= $version)" ] ||
+  fail "libkorv6rn-dev depends on $(dpkg-deb -f "$dev" Depends)"
+dpkg-deb -I "$runtime" shlibs | grep -qx "libkorv6rn 1 libkorv6rn1 (= $version)" ||
+  fail "libkorv6rn1 declares no shlibs of its version"
 if command -v lintian >/dev/null; then
-  errors=$(lintian "$deb" 2>/dev/null | grep '^E:' || true)
-  [ -z "$errors" ] || fail "lintian: $errors"
+  for package in "$deb" "$runtime" "$dev"; do
+    errors=$(lintian "$package" 2>/dev/null | grep '^E:' || true)
+    [ -z "$errors" ] || fail "lintian: $errors"
+  done
 fi
 echo "the installed suite is whole"

@@ -1,0 +1,205 @@
+#include "codec/six_rn_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/byte_order.h"
+#include "codec/errors.h"
+#include "codec/six_rn.h"
+
+namespace korv::codec {
+namespace {
+
+using six_rn::kHeaderSize;
+using six_rn::kPlainPixelSize;
+using six_rn::kRecordSize;
+
+constexpr size_t kChunkRecords = 10922;  // about 64 KB read at a time
+
+std::string LayoutFault(const SixRnFacts& f) {
+  if (!f.headerComplete) {
+    return "the file has " + Number(f.fileSize) + " bytes, fewer than its " + Number(kHeaderSize) +
+           "-byte header";
+  }
+  if (f.plain()) {
+    const uint64_t needed = uint64_t(kPlainPixelSize) * f.width * f.height;
+    if (f.dataLength < needed) {
+      return "plain data of " + Number(f.dataLength) + " bytes, not 4 x " + Number(f.width) +
+             " x " + Number(f.height) + " = " + Number(needed);
+    }
+    return "";
+  }
+  if (f.encoded()) {
+    if (f.dataLength % kRecordSize != 0) {
+      return "encoded data of " + Number(f.dataLength) +
+             " bytes is not a whole number of 6-byte records";
+    }
+    return "";
+  }
+  return "unknown layout " + Number(f.layout);
+}
+
+}  // namespace
+
+bool SixRnFacts::encoded() const {
+  return layout == six_rn::kEncoded;
+}
+bool SixRnFacts::plain() const {
+  return layout == six_rn::kPlain;
+}
+
+std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns) {
+  std::string text;
+  if (unusedBytes > 0) text = Number(unusedBytes) + " data bytes in front of the first line";
+  if (emptyRuns > 0) {
+    if (!text.empty()) text += ", ";
+    text += Number(emptyRuns) + (emptyRuns == 1 ? " run" : " runs") + " of count 0";
+  }
+  return text;
+}
+
+std::string SixRnFacts::Oddities() const {
+  return OdditiesText(unusedBytes, emptyRuns);
+}
+
+Expected<std::unique_ptr<SixRnReader>> SixRnReader::Open(std::unique_ptr<Source> source,
+                                                         const Options& options) {
+  if (source == nullptr) return Fail(ErrorCode::kArgument, "no source");
+  std::unique_ptr<SixRnReader> reader(new SixRnReader(std::move(source)));
+  SixRnFacts& facts = reader->facts_;
+  facts.fileSize = reader->source_->Size();
+  uint8_t header[kHeaderSize];
+  Expected<size_t> got = reader->source_->ReadAt(0, header, kHeaderSize);
+  if (!got) return got.GetError();
+  facts.headerComplete = *got == kHeaderSize && facts.fileSize >= kHeaderSize;
+  if (facts.headerComplete) {
+    facts.width = six_rn::HeaderWidth(header);
+    facts.height = six_rn::HeaderHeight(header);
+    facts.layout = six_rn::HeaderLayout(header);
+    facts.dataLength = facts.fileSize - kHeaderSize;
+    if (facts.encoded()) facts.records = facts.dataLength / kRecordSize;
+    KORV_TRY(CheckBudget(facts.width, facts.height, options));
+  }
+  facts.fault = LayoutFault(facts);
+  return reader;
+}
+
+Expected<bool> SixRnReader::ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count) {
+  return ReadWhole(*source_, kHeaderSize + dataOffset, bytes, count);
+}
+
+Status SixRnReader::Index() {
+  if (!facts_.indexed) {
+    KORV_TRY(Walk());
+    facts_.indexed = true;
+  }
+  if (!facts_.fault.empty()) return Fail(ErrorCode::kFormat, facts_.fault);
+  return {};
+}
+
+Status SixRnReader::Walk() {
+  lineStart_.clear();
+  line_ = 0;
+  if (!facts_.fault.empty()) return {};
+  const uint32_t width = facts_.width, height = facts_.height;
+  if (facts_.plain()) {
+    // The decoder takes the lines from the end: the picture is the data's last bytes.
+    const uint64_t lineBytes = uint64_t(kPlainPixelSize) * width;
+    facts_.unusedBytes = facts_.dataLength - lineBytes * height;
+    for (uint32_t y = 0; y <= height; ++y) lineStart_.push_back(facts_.unusedBytes + lineBytes * y);
+    return {};
+  }
+  // Every line needs a record: a header promising more lines than there
+  // are records is refused before anything is walked or written.
+  if (width > 0 && facts_.records < height) {
+    facts_.fault = Number(facts_.records) + " records cannot make " + Number(height) + " lines";
+    return {};
+  }
+  lineStart_.assign(size_t(height) + 1, 0);
+  lineStart_[height] = facts_.dataLength;
+  uint64_t next = facts_.records;  // records in front of the walk
+  uint64_t chunkFirst = next;      // record index of chunk_[0]
+  for (uint32_t done = 0; done < height; ++done) {
+    const uint32_t y = height - 1 - done;
+    uint32_t sum = 0;  // 32 bits: counts cannot wrap past the width
+    while (sum < width) {
+      if (next == 0) {
+        facts_.fault = "the data ends in line " + Number(y) + " with " + Number(sum) + " of " +
+                       Number(width) + " pixels found";
+        return {};
+      }
+      if (next == chunkFirst) {
+        const uint64_t n = std::min<uint64_t>(next, kChunkRecords);
+        chunkFirst = next - n;
+        chunk_.resize(size_t(n) * kRecordSize);
+        Expected<bool> read = ReadAt(chunkFirst * kRecordSize, chunk_.data(), chunk_.size());
+        if (!read) return read.GetError();
+        if (!*read) return Fail(ErrorCode::kChanged, "read error");
+      }
+      --next;
+      const uint16_t count = korv::ReadLe16(&chunk_[(next - chunkFirst) * kRecordSize + 4]);
+      if (count == 0) ++facts_.emptyRuns;
+      sum += count;
+      if (sum > width) {
+        facts_.fault =
+            "line " + Number(y) + " adds up to " + Number(sum) + ", not " + Number(width);
+        return {};
+      }
+    }
+    lineStart_[y] = next * kRecordSize;
+  }
+  facts_.unusedBytes = next * kRecordSize;
+  return {};
+}
+
+Status SixRnReader::ReadRow(uint8_t* row, PixelOrder order) {
+  KORV_TRY(Index());
+  const uint32_t width = facts_.width;
+  if (line_ >= facts_.height) {
+    return Fail(ErrorCode::kArgument, "all " + Number(facts_.height) + " lines are read");
+  }
+  // Where red and blue go in the row.
+  const int red = order == PixelOrder::kRgb ? 0 : 2, blue = 2 - red;
+  const uint64_t from = lineStart_[line_], to = lineStart_[line_ + 1];
+  auto readChunk = [&](uint64_t at, uint64_t end) -> Status {
+    chunk_.resize(size_t(end - at));
+    Expected<bool> read = ReadAt(at, chunk_.data(), chunk_.size());
+    if (!read) return read.GetError();
+    if (!*read) return Fail(ErrorCode::kChanged, "the data ends in line " + Number(line_));
+    return {};
+  };
+  if (facts_.plain()) {
+    KORV_TRY(readChunk(from, to));
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* pixel = &chunk_[kPlainPixelSize * x];
+      row[3 * x + red] = pixel[0];
+      row[3 * x + 1] = pixel[1];
+      row[3 * x + blue] = pixel[2];
+    }
+  } else {
+    // A chunk at a time: runs of count 0 can make a line's records many.
+    uint32_t filled = 0;
+    for (uint64_t at = from; at < to; at += chunk_.size()) {
+      KORV_TRY(readChunk(at, std::min<uint64_t>(to, at + kChunkRecords * kRecordSize)));
+      for (size_t k = 0; k < chunk_.size(); k += kRecordSize) {
+        const six_rn::Record run = six_rn::ReadRecord(&chunk_[k]);
+        if (filled + run.count > width) {
+          return Fail(ErrorCode::kChanged, "line " + Number(line_) + " no longer adds up");
+        }
+        for (uint32_t x = filled; x < filled + run.count; ++x) {
+          row[3 * x + red] = run.red;
+          row[3 * x + 1] = run.green;
+          row[3 * x + blue] = run.blue;
+        }
+        filled += run.count;
+      }
+    }
+    if (filled != width) {
+      return Fail(ErrorCode::kChanged, "line " + Number(line_) + " no longer adds up");
+    }
+  }
+  ++line_;
+  return {};
+}
+
+}  // namespace korv::codec

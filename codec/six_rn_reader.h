@@ -1,0 +1,79 @@
+// Reading a 6RN picture with the line boundaries imgconv's decoder finds:
+// the run records are walked from the end of the data backwards, each line
+// ending where its counts make the width, so whatever lies in front of the
+// first line is not part of the picture. The walk is made once; every
+// length is checked against the bytes really there, in 64 bits, so nothing
+// a header claims is trusted, and nothing is allocated for more than one
+// line's data and the index of line starts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/expected.h"
+#include "codec/picture.h"
+#include "codec/source.h"
+
+namespace korv::codec {
+
+// What a 6RN file says about itself, its first defect and what is odd.
+struct SixRnFacts {
+  uint64_t fileSize = 0;
+  bool headerComplete = false;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t layout = 0;
+  uint64_t dataLength = 0;
+  uint64_t records = 0;  // encoded files: whole 6-byte records in the data
+  std::string fault;     // empty for a file imgconv converts
+  // Found by Index: data in front of the first line, and runs that add
+  // nothing to their line. imgconv converts such files all the same.
+  uint64_t unusedBytes = 0;
+  uint64_t emptyRuns = 0;
+  bool indexed = false;
+
+  bool encoded() const;
+  bool plain() const;
+  // "N data bytes in front of the first line, M runs of count 0", or "".
+  std::string Oddities() const;
+};
+
+// "N data bytes in front of the first line, M runs of count 0", or "".
+std::string OdditiesText(uint64_t unusedBytes, uint64_t emptyRuns);
+
+class SixRnReader : public RowReader {
+ public:
+  // Reads the header; refuses a picture beyond the budget (kTooLarge) and
+  // a source that cannot be read. Faults of the header, the layout and
+  // the data length are in facts().fault, and Index returns them.
+  static Expected<std::unique_ptr<SixRnReader>> Open(std::unique_ptr<Source> source,
+                                                     const Options& options = {});
+
+  const SixRnFacts& facts() const { return facts_; }
+
+  // Finds where every line starts (once; later calls give the same
+  // answer); the fault that stops it (kFormat) and the oddities go into
+  // facts().
+  Status Index();
+
+  uint32_t Width() const override { return facts_.width; }
+  uint32_t Height() const override { return facts_.height; }
+  // The next line from the top, indexing first if need be; kChanged when
+  // the source no longer holds what the index found.
+  Status ReadRow(uint8_t* row, PixelOrder order = PixelOrder::kRgb) override;
+
+ private:
+  explicit SixRnReader(std::unique_ptr<Source> source) : source_(std::move(source)) {}
+  Status Walk();
+  Expected<bool> ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count);
+
+  std::unique_ptr<Source> source_;
+  SixRnFacts facts_;
+  uint32_t line_ = 0;                // lines read so far
+  std::vector<uint64_t> lineStart_;  // data offset of each line, and the end
+  std::vector<uint8_t> chunk_;
+};
+
+}  // namespace korv::codec
