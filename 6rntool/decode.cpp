@@ -17,11 +17,11 @@ int Decode(const Command& c) {
     return status;
   }
   {
-    korv::six_rn::SixRnFile file;
+    std::unique_ptr<korv::codec::SixRnReader> file;
     if (!PlausibleSixRn(input, inputFile, file)) return kRefused;
     // DOS file positions end at 4 GB: a larger TGA could never be finished.
     const uint64_t tgaSize =
-        18 + uint64_t(file.facts().width) * file.facts().height * (c.bits24 ? 3 : 4);
+        18 + uint64_t(file->facts().width) * file->facts().height * (c.bits24 ? 3 : 4);
     if (tgaSize > 0xFFFFFFFF) {
       Complain(input, "the TGA would be " + std::to_string(tgaSize) +
                           " bytes, more than the 4 GB a file can have here");
@@ -39,7 +39,7 @@ int Decode(const Command& c) {
   if (int status = Converted(input, output, converted); status != kSuccess) return status;
   const int finished = Finish(ui, pending, output);
   if (finished == kSuccess) {
-    WarnOddities(input, korv::six_rn::OdditiesText(ui.unusedBytes(), ui.emptyRuns()));
+    WarnOddities(input, korv::codec::OdditiesText(ui.unusedBytes(), ui.emptyRuns()));
   }
   return finished;
 }

@@ -1,17 +1,17 @@
 // encode: a TGA, PNG or JPEG into a 6RN through imgconv's encoders; the
-// TGA files they do not read themselves, and the other formats, reach them
-// through a reader as the uncompressed TGA they take.
+// TGA files they do not read themselves (through the codec's TGA reader),
+// and the other formats, reach them as the uncompressed TGA they take.
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 
+#include "6rntool/codec_picture.h"
 #include "6rntool/jpeg_reader.h"
 #include "6rntool/png_reader.h"
 #include "6rntool/run.h"
-#include "6rntool/tga_reader.h"
 #include "6rntool/verbs.h"
 #include "imgconv/conv/converters.h"
+#include "imgconv/conv/tga.h"
 #include "pc/dos/dos.h"
 
 namespace sixrntool {
@@ -36,13 +36,12 @@ bool LongEnoughForAPicture(const std::string& path, const Descriptor& input) {
 // The reader for a picture the encoders do not read themselves (a PNG, a
 // JPEG, a run-length, colour-mapped, grey or 15/16-bit TGA), or null with
 // `error` empty for one they read.
-std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std::string& error) {
-  uint8_t start[18] = {};
-  size_t got = 0;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(start, 1, sizeof start, file);
-    std::fclose(file);
-  }
+std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input, std::string& error) {
+  uint8_t start[korv::tga::kHeaderSize] = {};
+  const ssize_t read = pread(input.get(), start, sizeof start, 0);
+  const size_t got = read < 0 ? 0 : size_t(read);
+  // The PNG and JPEG libraries read a stream of their own.
+  const std::string path = input.ReopenPath();
   if (LooksLikePng(start, got)) {
     auto png = std::make_unique<PngReader>();
     if (const korv::Status opened = png->Open(path); !opened) {
@@ -60,10 +59,15 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const std::string& path, std
     return jpeg;
   }
   // Unreadable files are left to the encoders' own read errors.
-  if (got < sizeof start || ConverterReadsTga(start)) return nullptr;
-  auto tga = std::make_unique<TgaReader>();
-  if (!tga->Open(path, error)) return nullptr;
-  return tga;
+  if (got < sizeof start || imgconv::tga::IsConvertible(korv::tga::DecodeHeader(start))) {
+    return nullptr;
+  }
+  korv::Expected<std::unique_ptr<CodecPicture>> tga = OpenCodecTga(input);
+  if (!tga) {
+    error = tga.GetError().text;
+    return nullptr;
+  }
+  return std::move(*tga);
 }
 
 }  // namespace
@@ -79,7 +83,7 @@ int Encode(const Command& c) {
   }
   if (!LongEnoughForAPicture(input, inputFile)) return kRefused;
   std::string error;
-  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile.ReopenPath(), error);
+  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile, error);
   if (!error.empty()) {
     Complain(input, error);
     return kRefused;

@@ -1,14 +1,16 @@
 // info: what each 6RN file holds, one line a file on standard output.
 #include <cstdio>
 
+#include "6rntool/codec_picture.h"
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
+#include "codec/errors.h"
 #include "codec/six_rn.h"
 
 namespace sixrntool {
 namespace {
 
-using korv::six_rn::SixRnFacts;
+using korv::codec::SixRnFacts;
 
 std::string InfoLine(const std::string& name, const SixRnFacts& f) {
   std::string line = name + ": ";
@@ -33,14 +35,18 @@ int Info(const Command& c) {
   int status = kSuccess;
   for (const std::string& name : c.files) {
     Descriptor file;
-    std::string error;
-    SixRnFacts facts;
     if (!OpenInput(name, InputKind::kSixRn, file)) {
       status = kRefused;
-    } else if (!korv::six_rn::ExamineSixRn(file.ReopenPath(), facts, error)) {
-      Complain(name, error);
+      continue;
+    }
+    korv::Expected<std::unique_ptr<korv::codec::SixRnReader>> reader = OpenSixRn(file);
+    const korv::Status indexed = reader ? (*reader)->Index() : korv::Status(reader.GetError());
+    // A fault of the file is part of its line; what stops the reading is not.
+    if (!reader || (!indexed && indexed.GetError().code != int(korv::codec::ErrorCode::kFormat))) {
+      Complain(name, indexed.GetError().text);
       status = kRefused;
     } else {
+      const SixRnFacts& facts = (*reader)->facts();
       std::printf("%s\n", InfoLine(name, facts).c_str());
       if (!facts.fault.empty()) status = kRefused;
     }

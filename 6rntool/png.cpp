@@ -7,12 +7,21 @@
 #include <cstdio>
 
 #include "6rntool/run.h"
-#include "6rntool/shrunk_rows.h"
 #include "6rntool/verbs.h"
+#include "codec/errors.h"
+#include "codec/shrunk_rows.h"
 #include "imgconv/conv/conversion.h"
 #include "png/png_writer.h"
 
 namespace sixrntool {
+namespace {
+
+// The host refused a read: the codec's text already says "cannot be read".
+bool IsReadError(const korv::Error& failure) {
+  return failure.code == int(korv::codec::ErrorCode::kRead);
+}
+
+}  // namespace
 
 int Png(const Command& c) {
   const std::string& input = c.files[0];
@@ -23,24 +32,22 @@ int Png(const Command& c) {
       status != kSuccess) {
     return status;
   }
-  korv::six_rn::SixRnFile file;
+  std::unique_ptr<korv::codec::SixRnReader> file;
   if (!PlausibleSixRn(input, inputFile, file)) return kRefused;
-  if (file.facts().width == 0 || file.facts().height == 0) {
+  if (file->facts().width == 0 || file->facts().height == 0) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
   }
   // The lines are found as the decoder finds them, from the end of the
   // data, before the first one can be written.
-  std::string error;
-  if (!file.Index(error)) {
-    Complain(input, "cannot be read: " + error);
+  if (const korv::Status indexed = file->Index(); !indexed) {
+    const korv::Error& failure = indexed.GetError();
+    Complain(input, failure.code == int(korv::codec::ErrorCode::kFormat) ? "malformed: " + failure.text
+                    : IsReadError(failure)                               ? failure.text
+                                                    : "cannot be read: " + failure.text);
     return kRefused;
   }
-  const korv::six_rn::SixRnFacts& facts = file.facts();
-  if (!facts.fault.empty()) {
-    Complain(input, "malformed: " + facts.fault);
-    return kRefused;
-  }
+  const korv::codec::SixRnFacts& facts = file->facts();
   const int fd = fcntl(pending.descriptor(), F_DUPFD_CLOEXEC, 0);
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (out == nullptr) {
@@ -50,14 +57,16 @@ int Png(const Command& c) {
   }
   bool rowsFailed = false;
   const korv::PngRowSource lines = [&](uint8_t* rgb) -> korv::Status {
-    const std::string fault = file.ReadLine(rgb);
-    if (fault.empty()) return {};
+    const korv::Status read = file->ReadRow(rgb);
+    if (read) return {};
     rowsFailed = true;
-    return korv::Error{"changed while it was read: " + fault};
+    const korv::Error& failure = read.GetError();
+    return korv::Error{IsReadError(failure) ? failure.text
+                                            : "changed while it was read: " + failure.text};
   };
-  const PictureSize full{facts.width, facts.height};
-  const PictureSize shown = c.size == 0 ? full : FitWithin(full, c.size);
-  ShrunkRows shrunk(lines, full, shown);
+  const korv::codec::PictureSize full{facts.width, facts.height};
+  const korv::codec::PictureSize shown = c.size == 0 ? full : korv::codec::FitWithin(full, c.size);
+  korv::codec::ShrunkRows shrunk(lines, full, shown);
   korv::PngOptions options;
   options.level = c.level;
   const korv::Status png =

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "6rntool/codec_picture.h"
 #include "6rntool/command_line.h"
 #include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/converters.h"
@@ -109,13 +110,14 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
 }
 
 bool PlausibleSixRn(const std::string& path, const Descriptor& input,
-                    korv::six_rn::SixRnFile& file) {
-  std::string error;
-  if (!file.Open(input.ReopenPath(), error)) {
-    Complain(path, error);
+                    std::unique_ptr<korv::codec::SixRnReader>& reader) {
+  korv::Expected<std::unique_ptr<korv::codec::SixRnReader>> opened = OpenSixRn(input);
+  if (!opened) {
+    Complain(path, opened.GetError().text);
     return false;
   }
-  const korv::six_rn::SixRnFacts& f = file.facts();
+  reader = std::move(*opened);
+  const korv::codec::SixRnFacts& f = reader->facts();
   std::string fault = f.fault;
   if (fault.empty() && f.encoded() && f.width > 0 && f.records < f.height) {
     fault =

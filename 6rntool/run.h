@@ -3,13 +3,14 @@
 // failures named, and the end of a run (Finish, Delivered).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "6rntool/input_files.h"
 #include "6rntool/terminal_ui.h"
 #include "base/expected.h"
 #include "common/pending_output.h"
-#include "common/six_rn_file.h"
+#include "codec/six_rn_reader.h"
 #include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
@@ -44,9 +45,10 @@ int Finish(TerminalUi& ui, korv::PendingOutput& pending, const std::string& outp
 // What the decoder would take for a picture that is not there (an unknown
 // layout: an empty TGA) or finds only after writing most of it (plain data
 // too short, encoded data with fewer records than lines) is refused from
-// the header and the file size, before any output is written.
+// the header and the file size, before any output is written. `reader`
+// reads the input's descriptor, which must outlive it.
 bool PlausibleSixRn(const std::string& path, const Descriptor& input,
-                    korv::six_rn::SixRnFile& file);
+                    std::unique_ptr<korv::codec::SixRnReader>& reader);
 
 // What a decode passed over, said as a warning (nothing when empty).
 void WarnOddities(const std::string& path, const std::string& oddities);

@@ -1,8 +1,9 @@
-// 6rntool's 6RN reader on arbitrary files: the check of `info` (the lines
+// 6rntool's 6RN reading on arbitrary files: the check of `info` (the lines
 // found from the end of the data), then every line read out as png reads
-// it when the check passes. The input's first 5
-// bytes give W, H (up to 1023) and the layout byte of a 6RN header, the
-// rest is the pixel data.
+// it when the check passes, through the descriptor as the tool holds it.
+// The input's first 5 bytes give W, H (up to 1023) and the layout byte of
+// a 6RN header, the rest is the pixel data.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/six_rn_file.h"
+#include "6rntool/codec_picture.h"
 #include "codec/six_rn.h"
 #include "fuzz/scratch_folder.h"
 
@@ -27,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data + 5, 1, size - 5, file);
   std::fclose(file);
 
-  korv::six_rn::SixRnFacts facts;
-  std::string error;
-  if (!korv::six_rn::ExamineSixRn(path, facts, error) || !facts.fault.empty()) return 0;
-  korv::six_rn::SixRnFile reader;
-  if (!reader.Open(path, error) || !reader.Index(error)) return 0;
+  sixrntool::Descriptor input;
+  input.Take(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (input.get() < 0) return 0;
+  auto reader = sixrntool::OpenSixRn(input);
+  if (!reader) __builtin_trap();  // a regular file of any header opens
+  if (!(*reader)->Index()) {
+    if ((*reader)->facts().fault.empty()) __builtin_trap();  // only a fault stops the check
+    return 0;
+  }
   std::vector<uint8_t> rgb(size_t(3) * width);
   for (uint32_t y = 0; y < height; ++y) {
-    if (!reader.ReadLine(rgb.data()).empty()) __builtin_trap();  // the check passed it
+    if (!(*reader)->ReadRow(rgb.data())) __builtin_trap();  // the check passed it
   }
   return 0;
 }

@@ -1,6 +1,7 @@
-// 6rntool's TGA, PNG and JPEG readers on arbitrary files: the header, colour map
-// and run-length index when the file is opened, then the whole picture read
-// as the encoders read it (the header, then window fills from the end of
+// 6rntool's TGA (the codec's reader behind the tool's picture stream), PNG
+// and JPEG readers on arbitrary files: the header, colour map and
+// run-length index when the file is opened, then the whole picture read as
+// the encoders read it (the header, then window fills from the end of
 // the stream towards its start, each in 64000-byte chunks).
 #include <unistd.h>
 
@@ -11,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "6rntool/codec_picture.h"
 #include "6rntool/jpeg_reader.h"
 #include "6rntool/png_reader.h"
-#include "6rntool/tga_reader.h"
+#include "codec/source.h"
 #include "fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   std::unique_ptr<imgconv::PictureStream> picture;
-  std::string error;
   if (sixrntool::LooksLikePng(data, size)) {
     auto png = std::make_unique<sixrntool::PngReader>();
     if (png->Open(path)) picture = std::move(png);
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto jpeg = std::make_unique<sixrntool::JpegReader>();
     if (jpeg->Open(path)) picture = std::move(jpeg);
   } else {
-    auto tga = std::make_unique<sixrntool::TgaReader>();
-    if (tga->Open(path, error)) picture = std::move(tga);
+    auto tga = sixrntool::OpenCodecTga(korv::codec::MemorySource(data, size));
+    if (tga) picture = std::move(*tga);
   }
   if (picture == nullptr) return 0;
   const uint32_t total = picture->Size();

@@ -18,7 +18,6 @@
 #include "codec/tga_writer.h"
 #include "imgconv/conv/converters.h"
 #include "imgconv/tests/test_images.h"
-#include "pc/dos/dos.h"
 
 namespace korv::codec::testing {
 namespace {

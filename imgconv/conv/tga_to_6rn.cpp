@@ -3,11 +3,10 @@
 // first. A TGA stored top row first or right to left is turned upright on
 // its way into the store (upright_tga.h).
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <optional>
 
 #include "codec/six_rn.h"
+#include "codec/six_rn_rows.h"
 #include "imgconv/conv/conversion.h"
 #include "imgconv/conv/conversion_failure.h"
 #include "imgconv/conv/converters.h"
@@ -19,88 +18,12 @@
 namespace imgconv {
 namespace {
 
-using korv::six_rn::kPlainPixelSize;
-using korv::six_rn::kRecordSize;
-static_assert(std::endian::native == std::endian::little, "pixels are handled as LE words");
-
 constexpr std::string_view kOnlyTrueColour = "Only 24 or 32 bit images with no color maps allowed";
 
-// A TGA pixel (blue, green, red first) as one little-endian word, red in
-// its third byte. A 24-bit row is read 4 bytes at a time, so its last
-// pixel takes one byte from behind the row: the row buffer has room for it
-// and the byte is masked off.
-uint32_t LoadBgr(const uint8_t* pixel) {
-  uint32_t word;
-  std::memcpy(&word, pixel, 4);
-  return word & 0xFFFFFF;
-}
-
-// Red, green, blue, alpha 255 in file order, from a word of LoadBgr.
-uint32_t SixRnPixel(uint32_t bgr) {
-  return (__builtin_bswap32(bgr) >> 8) | (uint32_t(korv::six_rn::kAlpha) << 24);
-}
-
-// The row's pixels go into the output buffer a piece at a time: the buffer
-// fills up to the piece size, is written out, and the row goes on, so the
-// pieces are those of a loop that tests the fill after every pixel.
-template <uint32_t kBytes>
-korv::Status AppendPlainRow(const uint8_t* row, uint32_t width, OutputFile& out) {
-  uint8_t* buffer = out.Piece();
-  uint32_t fill = out.fill;
-  for (uint32_t j = 0; j < width;) {
-    const uint32_t room = (kPieceSize - fill + kPlainPixelSize - 1) / kPlainPixelSize;
-    const uint32_t end = j + std::min(width - j, room);
-    for (; j < end; ++j, fill += kPlainPixelSize) {
-      const uint32_t pixel = SixRnPixel(LoadBgr(row + kBytes * j));
-      std::memcpy(buffer + fill, &pixel, kPlainPixelSize);
-    }
-    if (fill >= kPieceSize) {
-      out.fill = fill;
-      KORV_TRY(out.WritePiece());
-      buffer = out.Piece();
-      fill = 0;
-    }
-  }
-  out.fill = fill;
-  return {};
-}
-
-// Runs of one colour (red, green and blue compared), never crossing the
-// row's end; a row holds at least one pixel. The record of the run so far
-// is written at every pixel and kept only where the colour changes, so the
-// loop has no branch on the picture's content (photographs change colour
-// every pixel or two, unpredictably). Records are 6 bytes and the piece
-// size a multiple of 6: the buffer reaches the piece size exactly.
-template <uint32_t kBytes>
-// Kept out of the conversion loop: inlined there, its state spills to memory.
-[[gnu::noinline]] korv::Status AppendEncodedRow(const uint8_t* row, uint32_t width,
-                                                OutputFile& out) {
-  uint8_t* buffer = out.Piece();
-  uint32_t fill = out.fill;
-  uint32_t colour = LoadBgr(row);
-  uint32_t runStart = 0;
-  for (uint32_t j = 1; j <= width; ++j) {
-    // Past the last pixel a colour no pixel has ends the final run.
-    const uint32_t pixel = j < width ? LoadBgr(row + kBytes * j) : 0xFF000000u;
-    const uint32_t record = SixRnPixel(colour);
-    std::memcpy(buffer + fill, &record, 4);
-    korv::WriteLe16(buffer + fill + 4, uint16_t(j - runStart));
-    // All ones where the colour changes; masks, since a compiler turns
-    // a choice back into the branch this loop avoids.
-    const uint32_t changed = 0u - uint32_t(pixel != colour);
-    fill += kRecordSize & changed;
-    runStart ^= (runStart ^ j) & changed;
-    colour = pixel;
-    if (fill >= kPieceSize) {
-      out.fill = fill;
-      KORV_TRY(out.WritePiece());
-      buffer = out.Piece();
-      fill = 0;
-    }
-  }
-  out.fill = fill;
-  return {};
-}
+// The row writer needs room for a piece and 6 bytes in OutputFile's piece,
+// and a readable byte behind a 24-bit row: the row buffer keeps 2 bytes
+// behind the widest row it takes.
+static_assert(kPieceSize + korv::six_rn::kRecordSize <= kBufferSize);
 
 // The input is the file `inputPath`, or `stream` when one is given.
 korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
@@ -215,11 +138,11 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
     top -= rowLength;
     KORV_TRY(store.CopyFrom(top, row.data(), (rowLength + 2) & ~1u));
     if (encoded) {
-      KORV_TRY(b == 3 ? AppendEncodedRow<3>(row.data(), width, out)
-                      : AppendEncodedRow<4>(row.data(), width, out));
+      KORV_TRY(b == 3 ? korv::six_rn::AppendEncodedRow<3>(row.data(), width, out, kPieceSize)
+                      : korv::six_rn::AppendEncodedRow<4>(row.data(), width, out, kPieceSize));
     } else {
-      KORV_TRY(b == 3 ? AppendPlainRow<3>(row.data(), width, out)
-                      : AppendPlainRow<4>(row.data(), width, out));
+      KORV_TRY(b == 3 ? korv::six_rn::AppendPlainRow<3>(row.data(), width, out, kPieceSize)
+                      : korv::six_rn::AppendPlainRow<4>(row.data(), width, out, kPieceSize));
     }
   }
   if (out.fill > 0) KORV_TRY(out.WritePiece());
