@@ -42,9 +42,11 @@ int Png(const Command& c) {
   // data, before the first one can be written.
   if (const korv::Status indexed = file->Index(); !indexed) {
     const korv::Error& failure = indexed.GetError();
-    Complain(input, failure.code == int(korv::codec::ErrorCode::kFormat) ? "malformed: " + failure.text
-                    : IsReadError(failure)                               ? failure.text
-                                                    : "cannot be read: " + failure.text);
+    if (failure.code == int(korv::codec::ErrorCode::kFormat)) {
+      Complain(input, "malformed: " + failure.text);
+    } else {
+      Complain(input, IsReadError(failure) ? failure.text : "cannot be read: " + failure.text);
+    }
     return kRefused;
   }
   const korv::codec::SixRnFacts& facts = file->facts();

@@ -9,8 +9,8 @@
 #include "6rntool/input_files.h"
 #include "6rntool/terminal_ui.h"
 #include "base/expected.h"
-#include "common/pending_output.h"
 #include "codec/six_rn_reader.h"
+#include "common/pending_output.h"
 #include "imgconv/conv/picture_stream.h"
 
 namespace sixrntool {
