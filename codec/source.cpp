@@ -24,7 +24,8 @@ class Memory : public Source {
   Memory(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
   uint64_t Size() const override { return size_; }
   Expected<size_t> ReadAt(uint64_t offset, uint8_t* bytes, size_t count) override {
-    if (offset >= size_) return size_t(0);
+    // A read of nothing may come with no buffer at all (a row of no pixels).
+    if (offset >= size_ || count == 0) return size_t(0);
     const size_t n = size_t(std::min<uint64_t>(count, size_ - offset));
     std::memcpy(bytes, bytes_ + offset, n);
     return n;

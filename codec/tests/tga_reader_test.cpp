@@ -119,6 +119,17 @@ TEST(TgaReader, TheBudgetRefusesBeforeTheRowsAreIndexed) {
             "the picture is 65535 x 65535, more than the 268435456 pixels allowed");
 }
 
+// A picture of no columns has rows all the same: each one is read, of nothing.
+TEST(TgaReader, RowsOfNoPixelsAreRead) {
+  Bytes header(18, 0);
+  header[2] = 3;  // grey
+  WriteLe16(&header[14], 3);
+  header[16] = 8;
+  auto reader = TgaReader::Open(MemorySource(header.data(), header.size()));
+  ASSERT_TRUE(reader) << reader.GetError().text;
+  for (uint32_t y = 0; y < 3; ++y) EXPECT_TRUE((*reader)->ReadRow(nullptr)) << y;
+}
+
 // Damaged files of every kind, read to the end or to their first failure:
 // every answer is a picture or an error, never a read out of bounds.
 TEST(HostileInput, DamagedFilesAreReadOrRefused) {
