@@ -3,6 +3,7 @@
 
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
+#include "codec/file_kind.h"
 #include "codec/six_rn.h"
 
 namespace sixrntool {
@@ -36,6 +37,9 @@ int Info(const Command& c) {
     std::string error;
     SixRnFacts facts;
     if (!OpenInput(name, InputKind::kSixRn, file)) {
+      status = kRefused;
+    } else if (const std::string other = korv::codec::NotSixRnText(file.get()); !other.empty()) {
+      Complain(name, other);
       status = kRefused;
     } else if (!korv::six_rn::ExamineSixRn(file.ReopenPath(), facts, error)) {
       Complain(name, error);

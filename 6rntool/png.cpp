@@ -9,6 +9,7 @@
 #include "6rntool/run.h"
 #include "6rntool/shrunk_rows.h"
 #include "6rntool/verbs.h"
+#include "codec/file_kind.h"
 #include "imgconv/conv/conversion.h"
 #include "png/png_writer.h"
 
@@ -22,6 +23,10 @@ int Png(const Command& c) {
   if (int status = Prepare(input, InputKind::kSixRn, output, inputFile, pending);
       status != kSuccess) {
     return status;
+  }
+  if (const std::string other = korv::codec::NotSixRnText(inputFile.get()); !other.empty()) {
+    Complain(input, other);
+    return kRefused;
   }
   korv::six_rn::SixRnFile file;
   if (!PlausibleSixRn(input, inputFile, file)) return kRefused;
