@@ -19,6 +19,18 @@
 
 namespace {
 
+// 197 KB that claim 32768 x 32768 pixels: one run a line.
+void MakeClaimingFile(const std::string& path) {
+  std::vector<uint8_t> file(1024, 0);
+  file[0] = 0x80, file[1] = 0xE8, file[4] = 0x02;
+  file[160] = 0, file[161] = 0x80, file[162] = 0, file[163] = 0x80;  // height, width 32768
+  file[168] = 11;
+  for (int line = 0; line < 32768; ++line) file.insert(file.end(), {10, 200, 30, 255, 0, 0x80});
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+}
+
 // In a process of its own: the asked load, status 0 when it gave a picture.
 int RunOne(const std::string& what, const char* path) {
   GError* error = nullptr;
@@ -73,8 +85,9 @@ int main(int argc, char** argv) {
   const std::string base = dir + "/korv-bench-pixbuf-" + std::to_string(getpid());
   const std::string tga = base + ".tga", encoded = base + ".6rn", plain = base + "-plain.6rn",
                     png = base + ".png", cache = base + ".loaders.cache",
-                    thumb = base + "-thumb.png";
+                    thumb = base + "-thumb.png", claiming = base + "-claiming.6rn";
   bench::MakeTga(tga, width, height, 24, bench::Pattern::kPhotograph);
+  MakeClaimingFile(claiming);
   // The system's loaders and ours, as the installed package registers them.
   const std::string register_loaders =
       "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0) "
@@ -112,6 +125,8 @@ int main(int argc, char** argv) {
       {"256 thumbnail, PNG (GdkPixbuf's loader)", {self, "--run", "thumbnail", png}},
       {"256 thumbnail, PNG (vipsthumbnail)", {"vipsthumbnail", png, "-s", "256", "-o", thumb}},
       {"size alone, encoded 6RN", {self, "--run", "size", encoded}},
+      {"256 thumbnail, 197 KB claiming 32768 x 32768", {self, "--run", "thumbnail", claiming}},
+      {"gdk-pixbuf-thumbnailer -s 128, the same", {"gdk-pixbuf-thumbnailer", "-s", "128", claiming, thumb}},
   };
   for (const Case& c : cases) {
     std::vector<bench::Run> runs;
@@ -119,7 +134,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeat; ++r) runs.push_back(bench::Measure(c.command));
     Show(c.label, runs);
   }
-  for (const std::string& f : {tga, encoded, plain, png, cache, thumb}) unlink(f.c_str());
+  for (const std::string& f : {tga, encoded, plain, png, cache, thumb, claiming}) unlink(f.c_str());
   bench::Measure({"rm", "-rf", share});
   return 0;
 }

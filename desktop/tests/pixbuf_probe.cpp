@@ -5,13 +5,17 @@
 //   pixbuf_probe type F        prints the format name GdkPixbuf takes F for
 //   pixbuf_probe size F        prints "W H" as gdk_pixbuf_get_file_info finds them
 //   pixbuf_probe scaled F N    dump of F loaded at N x N at most (kept in proportion)
+//   pixbuf_probe pieces F SEED dump of F given to a loader in pieces of random sizes
 //   pixbuf_probe areas F SEED  F given to a loader in pieces of random sizes:
 //                              exit 0 when the updated areas cover the picture
 //                              exactly once, each after the picture was prepared
 //   pixbuf_probe modified F SEED COUNT
 //                              COUNT copies of F with random bytes changed, each
 //                              given to a loader: a picture or an error, never a crash
+// A refusal names the error's code; with PIXBUF_PROBE_PEAK set, the peak
+// resident memory is said on standard error at the end ("peak N KB").
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,13 +27,31 @@
 
 namespace {
 
+const char* CodeName(const GError* error) {
+  if (error->domain != GDK_PIXBUF_ERROR) return "another domain";
+  switch (error->code) {
+    case GDK_PIXBUF_ERROR_CORRUPT_IMAGE: return "corrupt image";
+    case GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY: return "insufficient memory";
+    case GDK_PIXBUF_ERROR_UNKNOWN_TYPE: return "unknown type";
+    case GDK_PIXBUF_ERROR_FAILED: return "failed";
+    default: return "another code";
+  }
+}
+
+// Says why there is no picture.
+void Refused(const char* path, GError* error) {
+  if (error == nullptr) {
+    std::printf("%s: no error given\n", path);
+    return;
+  }
+  std::printf("%s: %s (%s)\n", path, error->message, CodeName(error));
+  g_error_free(error);
+}
+
 GdkPixbuf* Load(const char* path) {
   GError* error = nullptr;
   GdkPixbuf* picture = gdk_pixbuf_new_from_file(path, &error);
-  if (picture == nullptr) {
-    std::printf("%s: %s\n", path, error != nullptr ? error->message : "no error given");
-    if (error != nullptr) g_error_free(error);
-  }
+  if (picture == nullptr) Refused(path, error);
   return picture;
 }
 
@@ -53,10 +75,7 @@ int Dump(const char* path, GdkPixbuf* picture) {
 int Scaled(const char* path, int longest) {
   GError* error = nullptr;
   GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_size(path, longest, longest, &error);
-  if (picture == nullptr) {
-    std::printf("%s: %s\n", path, error != nullptr ? error->message : "no error given");
-    if (error != nullptr) g_error_free(error);
-  }
+  if (picture == nullptr) Refused(path, error);
   return Dump(path, picture);
 }
 
@@ -130,6 +149,13 @@ GdkPixbuf* LoadInPieces(const std::vector<guchar>& file, std::mt19937& random,
   return picture;
 }
 
+int Pieces(const char* path, unsigned seed) {
+  std::mt19937 random(seed);
+  GdkPixbuf* picture = LoadInPieces(ReadAll(path), random, nullptr);
+  if (picture == nullptr) std::printf("%s: refused\n", path);
+  return Dump(path, picture);
+}
+
 int Areas(const char* path, unsigned seed) {
   const std::vector<guchar> file = ReadAll(path);
   std::mt19937 random(seed);
@@ -173,9 +199,7 @@ int Modified(const char* path, unsigned seed, int count) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::string verb = argc > 1 ? argv[1] : "";
   if (argc == 3 && verb == "dump") return Dump(argv[2], Load(argv[2]));
   if (argc == 3 && verb == "refused") {
@@ -196,12 +220,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && verb == "scaled") return Scaled(argv[2], std::atoi(argv[3]));
+  if (argc == 4 && verb == "pieces") return Pieces(argv[2], unsigned(std::atoi(argv[3])));
   if (argc == 4 && verb == "areas") return Areas(argv[2], unsigned(std::atoi(argv[3])));
   if (argc == 5 && verb == "modified") {
     return Modified(argv[2], unsigned(std::atoi(argv[3])), std::atoi(argv[4]));
   }
   std::fprintf(stderr,
                "usage: pixbuf_probe dump FILE | refused FILE | type FILE | size FILE |\n"
-               "       scaled FILE N | areas FILE SEED | modified FILE SEED COUNT\n");
+               "       scaled FILE N | pieces FILE SEED | areas FILE SEED | modified FILE SEED COUNT\n");
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  if (std::getenv("PIXBUF_PROBE_PEAK") != nullptr) {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "peak %ld KB\n", usage.ru_maxrss);
+  }
+  return status;
 }
