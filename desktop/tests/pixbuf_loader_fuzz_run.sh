@@ -10,4 +10,4 @@ done
 [ -x "$fuzzer" ] || { echo "the fuzz preset is not built: skipped"; exit 77; }
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-"$fuzzer" "$corpus" "$2/fuzz/seeds/pixbuf_loader_fuzz" -runs=3000 -max_len=8192 2>&1 | tail -n 3
+"$fuzzer" "$corpus" "$2/fuzz/seeds/pixbuf_loader_fuzz" -runs=20000 -max_len=8192 2>&1 | tail -n 3
