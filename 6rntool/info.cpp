@@ -39,7 +39,7 @@ int Info(const Command& c) {
     if (!OpenInput(name, InputKind::kSixRn, file)) {
       status = kRefused;
     } else if (const std::string other = korv::codec::NotSixRnText(file.get()); !other.empty()) {
-      Complain(name, other);
+      std::printf("%s: %s\n", name.c_str(), other.c_str());
       status = kRefused;
     } else if (!korv::six_rn::ExamineSixRn(file.ReopenPath(), facts, error)) {
       Complain(name, error);
