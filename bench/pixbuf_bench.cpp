@@ -74,12 +74,17 @@ int main(int argc, char** argv) {
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--width") width = std::atoi(argv[i + 1]);
-    else if (flag == "--height") height = std::atoi(argv[i + 1]);
-    else if (flag == "--repeat") repeat = std::atoi(argv[i + 1]);
-    else if (flag == "--dir") dir = argv[i + 1];
+    if (flag == "--width")
+      width = std::atoi(argv[i + 1]);
+    else if (flag == "--height")
+      height = std::atoi(argv[i + 1]);
+    else if (flag == "--repeat")
+      repeat = std::atoi(argv[i + 1]);
+    else if (flag == "--dir")
+      dir = argv[i + 1];
   }
-  const std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
+  const std::string self =
+      argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
   const std::string tool = Beside(self.c_str(), "6rntool");
   const std::string loader = Beside(self.c_str(), "../lib/libpixbufloader-6rn.so");
   const std::string base = dir + "/korv-bench-pixbuf-" + std::to_string(getpid());
@@ -91,8 +96,8 @@ int main(int argc, char** argv) {
   // The system's loaders and ours, as the installed package registers them.
   const std::string register_loaders =
       "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0) "
-      "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)/*.so '" + loader + "' > '" +
-      cache + "'";
+      "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)/*.so '" +
+      loader + "' > '" + cache + "'";
   if (bench::Measure({tool, "encode", tga, encoded}).status != 0 ||
       bench::Measure({tool, "encode", tga, plain, "--plain"}).status != 0 ||
       bench::Measure({tool, "png", encoded, png}).status != 0 ||
@@ -102,9 +107,12 @@ int main(int argc, char** argv) {
   }
   // GdkPixbuf picks a loader by the MIME type the file's bytes give.
   const std::string share = base + "-share";
-  const std::string mime = "mkdir -p '" + share + "/mime/packages' && cp '" KORV_SOURCE_DIR
-                           "/desktop/korv-6rn.xml' '" + share + "/mime/packages' && "
-                           "update-mime-database '" + share + "/mime' >/dev/null 2>&1";
+  const std::string mime = "mkdir -p '" + share +
+                           "/mime/packages' && cp '" KORV_SOURCE_DIR "/desktop/korv-6rn.xml' '" +
+                           share +
+                           "/mime/packages' && "
+                           "update-mime-database '" +
+                           share + "/mime' >/dev/null 2>&1";
   if (bench::Measure({"sh", "-c", mime}).status != 0) {
     std::fprintf(stderr, "korv-bench-pixbuf: cannot make the MIME database\n");
     return 1;
@@ -126,7 +134,8 @@ int main(int argc, char** argv) {
       {"256 thumbnail, PNG (vipsthumbnail)", {"vipsthumbnail", png, "-s", "256", "-o", thumb}},
       {"size alone, encoded 6RN", {self, "--run", "size", encoded}},
       {"256 thumbnail, 197 KB claiming 32768 x 32768", {self, "--run", "thumbnail", claiming}},
-      {"gdk-pixbuf-thumbnailer -s 128, the same", {"gdk-pixbuf-thumbnailer", "-s", "128", claiming, thumb}},
+      {"gdk-pixbuf-thumbnailer -s 128, the same",
+       {"gdk-pixbuf-thumbnailer", "-s", "128", claiming, thumb}},
   };
   for (const Case& c : cases) {
     std::vector<bench::Run> runs;

@@ -70,8 +70,7 @@ struct Host {
 // smaller one), handing each row to the host as it is made.
 GdkPixbuf* Decode(SixRnReader& reader, PictureSize to, const Host& host, GError** error) {
   const PictureSize from{reader.Width(), reader.Height()};
-  GdkPixbuf* picture =
-      gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, int(to.width), int(to.height));
+  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, int(to.width), int(to.height));
   if (picture == nullptr) {
     Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
          "no memory for " + std::to_string(to.width) + " x " + std::to_string(to.height) +

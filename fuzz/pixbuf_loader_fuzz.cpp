@@ -21,10 +21,17 @@ struct Host {
 
 void Size(gint* width, gint* height, gpointer data) {
   switch (static_cast<Host*>(data)->ask) {
-    case Ask::kFull: break;
-    case Ask::kSizeAlone: *width = *height = 0; break;
-    case Ask::kSmaller: *width = *width / 3 + 1, *height = *height / 2 + 1; break;
-    case Ask::kLarger: *width += 5, *height += 1; break;
+    case Ask::kFull:
+      break;
+    case Ask::kSizeAlone:
+      *width = *height = 0;
+      break;
+    case Ask::kSmaller:
+      *width = *width / 3 + 1, *height = *height / 2 + 1;
+      break;
+    case Ask::kLarger:
+      *width += 5, *height += 1;
+      break;
   }
 }
 
@@ -66,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   bool taken = true;
   for (size_t at = 0, piece = 0; at < fileSize && taken; ++piece) {
-    const size_t length =
-        sizeBytes == 0 ? fileSize : std::min<size_t>(fileSize - at, 1 + sizes[piece % sizeBytes] * 16u);
+    const size_t length = sizeBytes == 0
+                              ? fileSize
+                              : std::min<size_t>(fileSize - at, 1 + sizes[piece % sizeBytes] * 16u);
     taken = module.load_increment(context, file + at, guint(length), &error);
     at += length;
   }

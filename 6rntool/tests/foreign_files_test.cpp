@@ -27,9 +27,12 @@ TEST_F(ForeignFilesTest, InfoAndPngNameTheKind) {
     Bytes file;
     std::string kind;
   } cases[] = {
-      {Opening("\x89PNG\r\n\x1a\n"), "a PNG file"}, {Opening("\xff\xd8\xff\xe0"), "a JPEG file"},
-      {Opening("GIF89a"), "a GIF file"},            {Opening("BM"), "a BMP file"},
-      {Opening(std::string("II*\0", 4)), "a TIFF file"}, {Opening("[Board]\n"), "a text file"},
+      {Opening("\x89PNG\r\n\x1a\n"), "a PNG file"},
+      {Opening("\xff\xd8\xff\xe0"), "a JPEG file"},
+      {Opening("GIF89a"), "a GIF file"},
+      {Opening("BM"), "a BMP file"},
+      {Opening(std::string("II*\0", 4)), "a TIFF file"},
+      {Opening("[Board]\n"), "a text file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -32,7 +32,7 @@ TEST(FileKind, NamesTheKindsA6RnIsTakenFor) {
       {Opening(std::string("MM\0*", 4)), "a TIFF file"},
       {Opening("\x89PNG\r\n\x1a\n", 40), "a PNG file"},  // shorter than a layout byte
       {Opening("[Board]\nPort=300\n", 17), "a text file"},
-      {Opening("GIF8"), ""},                     // no whole signature, zeros after
+      {Opening("GIF8"), ""},  // no whole signature, zeros after
       {MakeSixRn(2, 1, six_rn::kEncoded, {}), ""},
       {Bytes{}, ""},
   };

@@ -30,11 +30,16 @@ namespace {
 const char* CodeName(const GError* error) {
   if (error->domain != GDK_PIXBUF_ERROR) return "another domain";
   switch (error->code) {
-    case GDK_PIXBUF_ERROR_CORRUPT_IMAGE: return "corrupt image";
-    case GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY: return "insufficient memory";
-    case GDK_PIXBUF_ERROR_UNKNOWN_TYPE: return "unknown type";
-    case GDK_PIXBUF_ERROR_FAILED: return "failed";
-    default: return "another code";
+    case GDK_PIXBUF_ERROR_CORRUPT_IMAGE:
+      return "corrupt image";
+    case GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY:
+      return "insufficient memory";
+    case GDK_PIXBUF_ERROR_UNKNOWN_TYPE:
+      return "unknown type";
+    case GDK_PIXBUF_ERROR_FAILED:
+      return "failed";
+    default:
+      return "another code";
   }
 }
 
@@ -124,8 +129,7 @@ void OnUpdated(GdkPixbufLoader*, int x, int y, int width, int height, gpointer d
 
 // Gives `file` to a new loader in pieces of 1 to 4096 bytes; the picture,
 // or null with the error said.
-GdkPixbuf* LoadInPieces(const std::vector<guchar>& file, std::mt19937& random,
-                        Coverage* coverage) {
+GdkPixbuf* LoadInPieces(const std::vector<guchar>& file, std::mt19937& random, Coverage* coverage) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   if (coverage != nullptr) {
     g_signal_connect(loader, "area-prepared", G_CALLBACK(OnPrepared), coverage);
@@ -187,7 +191,8 @@ int Modified(const char* path, unsigned seed, int count) {
     std::vector<guchar> file = original;
     // A few bytes anywhere, the header's fields included.
     const int changes = 1 + int(random() % 8);
-    for (int k = 0; k < changes && !file.empty(); ++k) file[random() % file.size()] = guchar(random());
+    for (int k = 0; k < changes && !file.empty(); ++k)
+      file[random() % file.size()] = guchar(random());
     if (random() % 4 == 0) file.resize(random() % (file.size() + 1));
     GdkPixbuf* picture = LoadInPieces(file, random, nullptr);
     if (picture != nullptr) {
@@ -225,9 +230,10 @@ int Run(int argc, char** argv) {
   if (argc == 5 && verb == "modified") {
     return Modified(argv[2], unsigned(std::atoi(argv[3])), std::atoi(argv[4]));
   }
-  std::fprintf(stderr,
-               "usage: pixbuf_probe dump FILE | refused FILE | type FILE | size FILE |\n"
-               "       scaled FILE N | pieces FILE SEED | areas FILE SEED | modified FILE SEED COUNT\n");
+  std::fprintf(
+      stderr,
+      "usage: pixbuf_probe dump FILE | refused FILE | type FILE | size FILE |\n"
+      "       scaled FILE N | pieces FILE SEED | areas FILE SEED | modified FILE SEED COUNT\n");
   return 2;
 }
 
