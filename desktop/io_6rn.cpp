@@ -131,9 +131,11 @@ struct LoadContext {
   PictureSize size;  // the picture's, then (once sized) the one made
   int kept = -1;     // the unnamed file the pieces are kept in
   uint64_t received = 0;
+  GError* failure = nullptr;  // the piece's refusal, said again when the host stops
 
   ~LoadContext() {
     if (kept >= 0) close(kept);
+    if (failure != nullptr) g_error_free(failure);
   }
 };
 
@@ -204,26 +206,42 @@ bool TakeHeader(LoadContext& context, GError** error) {
   return Keep(context, header, context.header.size(), error);
 }
 
-gboolean LoadIncrement(gpointer data, const guchar* bytes, guint count, GError** error) {
-  auto& context = *static_cast<LoadContext*>(data);
+bool TakePiece(LoadContext& context, const guchar* bytes, size_t count, GError** error) {
   context.received += count;
   if (context.received > kLongestFile) {
     Fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "longer than any 6RN picture can be");
-    return FALSE;
+    return false;
   }
   if (!context.sized) {
     const size_t taken = std::min<size_t>(count, six_rn::kHeaderSize - context.header.size());
     context.header.insert(context.header.end(), bytes, bytes + taken);
     bytes += taken;
-    count -= guint(taken);
-    if (context.header.size() < six_rn::kHeaderSize) return TRUE;
-    if (!TakeHeader(context, error)) return FALSE;
+    count -= taken;
+    if (context.header.size() < six_rn::kHeaderSize) return true;
+    if (!TakeHeader(context, error)) return false;
   }
-  return Keep(context, bytes, count, error) ? TRUE : FALSE;
+  return Keep(context, bytes, count, error);
+}
+
+gboolean LoadIncrement(gpointer data, const guchar* bytes, guint count, GError** error) {
+  auto& context = *static_cast<LoadContext*>(data);
+  if (context.failure != nullptr) {
+    g_propagate_error(error, g_error_copy(context.failure));
+    return FALSE;
+  }
+  GError* failure = nullptr;
+  if (TakePiece(context, bytes, count, &failure)) return TRUE;
+  context.failure = g_error_copy(failure);
+  g_propagate_error(error, failure);
+  return FALSE;
 }
 
 gboolean StopLoad(gpointer data, GError** error) {
   std::unique_ptr<LoadContext> context(static_cast<LoadContext*>(data));
+  if (context->failure != nullptr) {
+    g_propagate_error(error, g_error_copy(context->failure));
+    return FALSE;
+  }
   if (!context->sized) {
     Fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
          "the file has " + std::to_string(context->received) + " bytes, fewer than its " +
