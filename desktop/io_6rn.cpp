@@ -187,10 +187,12 @@ bool TakeHeader(LoadContext& context, GError** error) {
     Fail(error, GDK_PIXBUF_ERROR_FAILED, "only the size was asked for");
     return false;
   }
-  if (uint32_t(width) <= full.width && uint32_t(height) <= full.height) {
-    context.size = {uint32_t(width), uint32_t(height)};
-  } else {
-    context.size = full;  // larger: the host scales it up itself
+  const bool smaller = uint32_t(width) <= full.width && uint32_t(height) <= full.height &&
+                       (uint32_t(width) < full.width || uint32_t(height) < full.height);
+  // Not smaller: the picture at its own size (a host that wants it larger
+  // scales it up itself), within the budget.
+  context.size = smaller ? PictureSize{uint32_t(width), uint32_t(height)} : full;
+  if (!smaller) {
     if (korv::Status fits = korv::codec::CheckBudget(full.width, full.height, {}); !fits) {
       Fail(error, fits.GetError());
       return false;

@@ -92,7 +92,9 @@ peak_kb=$(sed -n 's/^peak \([0-9]*\) KB$/\1/p' "$scratch/peak")
 host "$probe" refused "$scratch/bomb.6rn" >"$scratch/refusal" || fail "the 32768 x 32768 picture was made"
 grep -q "6RN picture: the picture is 32768 x 32768, more than the 268435456 pixels allowed (insufficient memory)" \
   "$scratch/refusal" || fail "bomb.6rn: $(cat "$scratch/refusal")"
-! host "$probe" pieces "$scratch/bomb.6rn" 1 >/dev/null || fail "the 32768 x 32768 picture was made from pieces"
+status=0
+host "$probe" pieces "$scratch/bomb.6rn" 1 >/dev/null || status=$?
+[ "$status" = 1 ] || fail "the 32768 x 32768 picture in pieces: status $status, not a refusal"
 
 # Random bytes changed in real files: an error or a picture, never a crash.
 for picture in encoded.6rn plain.6rn; do
