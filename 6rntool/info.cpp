@@ -5,6 +5,7 @@
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
 #include "codec/errors.h"
+#include "codec/file_kind.h"
 #include "codec/six_rn.h"
 
 namespace sixrntool {
@@ -36,6 +37,11 @@ int Info(const Command& c) {
   for (const std::string& name : c.files) {
     Descriptor file;
     if (!OpenInput(name, InputKind::kSixRn, file)) {
+      status = kRefused;
+      continue;
+    }
+    if (const std::string other = korv::codec::NotSixRnText(file.get()); !other.empty()) {
+      std::printf("%s: %s\n", name.c_str(), other.c_str());
       status = kRefused;
       continue;
     }

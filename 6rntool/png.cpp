@@ -10,6 +10,7 @@
 #include "6rntool/verbs.h"
 #include "codec/errors.h"
 #include "codec/shrunk_rows.h"
+#include "codec/file_kind.h"
 #include "imgconv/conv/conversion.h"
 #include "png/png_writer.h"
 
@@ -31,6 +32,10 @@ int Png(const Command& c) {
   if (int status = Prepare(input, InputKind::kSixRn, output, inputFile, pending);
       status != kSuccess) {
     return status;
+  }
+  if (const std::string other = korv::codec::NotSixRnText(inputFile.get()); !other.empty()) {
+    Complain(input, other);
+    return kRefused;
   }
   std::unique_ptr<korv::codec::SixRnReader> file;
   if (!PlausibleSixRn(input, inputFile, file)) return kRefused;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -113,6 +115,23 @@ void DrawLines(LineReader& reader, uint16_t height, uint8_t* line, const pc::gx:
   }
 }
 
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// A run with no window to show the picture in and no snapshot to write it
+// to leaves no trace of it: said, so that nobody looks for one.
+void SayWhenShownNowhere() {
+  const char* screen = std::getenv("PC_SCREEN");
+  const std::string_view choice = screen == nullptr ? "" : screen;
+  const bool noDisplay =
+      choice == "headless" || (choice.empty() && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY"));
+  if (noDisplay && !Set("PC_SNAPSHOT")) {
+    std::fputs("rnview: no display and no PC_SNAPSHOT: the picture was shown nowhere\n", stderr);
+  }
+}
+
 }  // namespace
 
 int Main(const std::vector<std::string>& parameters) {
@@ -175,6 +194,7 @@ int Main(const std::vector<std::string>& parameters) {
       break;
   }
   StopOnError(pc::dos::Close(file));
+  SayWhenShownNowhere();
   return kExitShown;
 }
 

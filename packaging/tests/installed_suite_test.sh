@@ -3,7 +3,11 @@
 # suite against that tree only: the programs and the monitor where the kit
 # looks for it, every manual page rendering cleanly, a 6RN picture under
 # any name recognised by its bytes and opened by the picture loader, the
-# thumbnailer's line, and the Debian packages' contents.
+# thumbnailer's line, and the Debian packages' contents. The picture loader
+# lies in GdkPixbuf's own loader folder; run as root where the suite is not
+# installed (a throw-away machine), the packages are installed and removed
+# with dpkg itself, and the system's loader cache must list the loader
+# after the installation and the very loaders of before after the removal.
 # usage: installed_suite_test.sh BUILD-DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -56,8 +60,9 @@ cp "$scratch/y.bin" "$scratch/PICTURE.6RN"
 # GdkPixbuf sees both layouts as 6rntool png shows them, under any name, and
 # gets an error for damaged files. Its cache is what the install registers.
 probe=$build/bin/pixbuf_probe
-loader=$(find "$dest" -name libpixbufloader-6rn.so)
-[ -n "$loader" ] || fail "the picture loader is not installed"
+module_dir=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)
+loader=$dest$module_dir/libpixbufloader-6rn.so
+[ -f "$loader" ] || fail "the picture loader is not in GdkPixbuf's folder $module_dir"
 [ -f "$root/share/thumbnailers/korv-6rn.thumbnailer" ] || fail "no thumbnailer entry"
 # A sanitizer build's loader needs its runtime loaded first in a host
 # program that was built without it.
@@ -147,5 +152,40 @@ if command -v lintian >/dev/null; then
     errors=$(lintian "$package" 2>/dev/null | grep '^E:' || true)
     [ -z "$errors" ] || fail "lintian: $errors"
   done
+fi
+grep -q " .$module_dir/libpixbufloader-6rn.so\$" <<<"$contents" ||
+  fail "the package's picture loader is not in $module_dir"
+
+# Installed and removed for real: GdkPixbuf's trigger registers the loader
+# and forgets it again. The loaders the cache lists, its comments aside:
+cache=$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)
+listed_loaders() { grep '^"/' "$cache" | sort; }
+installed_here() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' installed$'; }
+# dpkg, waiting while another dpkg holds its lock.
+run_dpkg() {
+  local try
+  for try in $(seq 60); do
+    if dpkg "$@" >"$scratch/dpkg.log" 2>&1; then return 0; fi
+    grep -q "lock" "$scratch/dpkg.log" || return 1
+    sleep 2
+  done
+  return 1
+}
+if [ "$(id -u)" -ne 0 ] || installed_here korv || installed_here libkorv6rn1; then
+  echo "the packages' installation with dpkg is skipped: not root, or the suite is installed here"
+else
+  exec 9>/tmp/korv-installed-suite-dpkg.lock
+  flock 9
+  before=$(listed_loaders)
+  trap 'run_dpkg --purge korv libkorv6rn1 || true; rm -rf "$scratch"' EXIT
+  run_dpkg -i "$runtime" "$deb" || fail "dpkg -i: $(cat "$scratch/dpkg.log")"
+  run_dpkg --triggers-only --pending || fail "dpkg --triggers-only: $(cat "$scratch/dpkg.log")"
+  grep -qx "\"$module_dir/libpixbufloader-6rn.so\"" <(listed_loaders) ||
+    fail "the installed package's loader is not in $cache"
+  run_dpkg --purge korv libkorv6rn1 || fail "dpkg --purge: $(cat "$scratch/dpkg.log")"
+  run_dpkg --triggers-only --pending || fail "dpkg --triggers-only: $(cat "$scratch/dpkg.log")"
+  trap 'rm -rf "$scratch"' EXIT
+  [ "$(listed_loaders)" = "$before" ] ||
+    fail "after the removal $cache lists other loaders: $(diff <(echo "$before") <(listed_loaders))"
 fi
 echo "the installed suite is whole"

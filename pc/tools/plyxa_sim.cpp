@@ -140,13 +140,20 @@ int MachinePaths(const std::string& addFamily, std::vector<std::string>& paths, 
 
 // `keepDamaged`: boards whose files are missing or damaged are opened as
 // such, for remove and reset to mend; every other command refuses them.
-int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keepDamaged) {
+// A default machine file not there yet is made with the family's default
+// board, unless `notMade` is given (list): it is named there instead.
+int OpenMachines(std::vector<std::unique_ptr<Machine>>& machines, bool keepDamaged,
+                 std::vector<std::string>* notMade = nullptr) {
   std::vector<std::string> paths;
   bool named = false;
   if (int status = MachinePaths("", paths, named); status != 0) return status;
   for (const std::string& path : paths) {
     std::string family =
         path.find("plyxa-plus.machine") != std::string::npos ? "plyxa-plus" : "plyxa";
+    if (!named && notMade != nullptr && access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
+      notMade->push_back(path);
+      continue;
+    }
     auto missing = named ? Machine::Missing::kRefuse : Machine::Missing::kCreateDefault;
     korv::Expected<std::unique_ptr<Machine>> machine =
         Machine::Open(path, missing, family, pc::boards::kDefaultLockWaitMs, keepDamaged);
@@ -223,7 +230,8 @@ int Add(const std::vector<std::string>& args) {
   return 0;
 }
 
-int List(std::vector<std::unique_ptr<Machine>>& machines) {
+int List(std::vector<std::unique_ptr<Machine>>& machines, const std::vector<std::string>& notMade) {
+  for (const std::string& path : notMade) std::printf("%s\n  no machine file yet\n", path.c_str());
   for (auto& machine : machines) {
     std::printf("%s\n", machine->Path().c_str());
     if (machine->BoardCount() == 0) std::printf("  no boards\n");
@@ -402,8 +410,9 @@ int WritePng(pc::boards::PlyxaBoard& board, const std::string& path) {
 }
 
 int RunCommand(const std::string& command, const Options& options,
-               std::vector<std::unique_ptr<Machine>>& machines) {
-  if (command == "list") return List(machines);
+               std::vector<std::unique_ptr<Machine>>& machines,
+               const std::vector<std::string>& notMade) {
+  if (command == "list") return List(machines, notMade);
   if (command == "dump") return Dump(machines, options);
   if (command == "reset") return Reset(machines, options);
   if (command == "remove") return Remove(machines, options);
@@ -438,8 +447,12 @@ int Run(const std::vector<std::string>& args) {
   if (command == "remove" && !options.io) return Usage("remove needs --io");
   std::vector<std::unique_ptr<Machine>> machines;
   bool mends = command == "remove" || command == "reset";
-  if (int status = OpenMachines(machines, mends); status != 0) return status;
-  const int status = RunCommand(command, options, machines);
+  std::vector<std::string> notMade;
+  if (int status = OpenMachines(machines, mends, command == "list" ? &notMade : nullptr);
+      status != 0) {
+    return status;
+  }
+  const int status = RunCommand(command, options, machines, notMade);
   // A board file shortened, replaced or removed meanwhile: what was read
   // or written is not the board's.
   if (korv::Status kept = pc::boards::CheckNoBoardFileLost(); !kept) {

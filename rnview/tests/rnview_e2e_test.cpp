@@ -98,6 +98,25 @@ TEST_F(Rnview, ColourOrderChoosesWhereRedGoesInTheScreenPixel) {
   }
 }
 
+TEST_F(Rnview, PictureShownNowhereIsSaid) {
+  std::string red = File("RED.6RN", EncodedFile(4, 640, Lines(4, 640, {255, 0, 0, 0})));
+  const std::string nowhere =
+      "rnview: no display and no PC_SNAPSHOT: the picture was shown nowhere\n";
+  const struct {
+    std::vector<std::string> environment;
+    std::string errors;
+  } cases[] = {
+      {{"PC_SCREEN=headless", "-PC_SNAPSHOT"}, nowhere},
+      {{"-PC_SCREEN", "-DISPLAY", "-WAYLAND_DISPLAY", "-PC_SNAPSHOT"}, nowhere},
+      {{"PC_SCREEN=headless", "PC_SNAPSHOT=" + snapshot_}, ""},  // the snapshot holds it
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunProgram("rnview", {red, "i"}, c.environment, folder_, kBounded);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
 TEST_F(Rnview, ShortPictureLeavesTheRestBlackAndTallOneShowsItsTop) {
   std::vector<RunRecord> tall;
   for (int y = 0; y < 600; ++y)

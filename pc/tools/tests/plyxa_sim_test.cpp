@@ -185,6 +185,19 @@ TEST_F(PlyxaSimTest, DefaultMachinesOfBothFamilies) {
   EXPECT_TRUE(fs::exists(dir_ / "state" / "korv" / "plyxa-plus.machine"));
 }
 
+TEST_F(PlyxaSimTest, ListMakesNoMachineFile) {
+  unsetenv("PC_MACHINE");
+  const fs::path folder = dir_ / "state" / "korv";
+  Result list = Sim("list");
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, (folder / "plyxa-plus.machine").string() + "\n  no machine file yet\n" +
+                          (folder / "plyxa.machine").string() + "\n  no machine file yet\n");
+  EXPECT_FALSE(fs::exists(folder / "plyxa-plus.machine"));
+  EXPECT_FALSE(fs::exists(folder / "plyxa.machine"));
+  // A named machine file that is not there is an error, as before.
+  EXPECT_EQ(Sim("list", "PC_MACHINE=" + (dir_ / "none.machine").string()).status, 1);
+}
+
 TEST_F(PlyxaSimTest, UsageErrorsExitTwo) {
   for (const char* args :
        {"", "fly", "add", "add plyxa-max", "add plyxa-plus --depth 8", "add plyxa --m8",
