@@ -1,0 +1,87 @@
+"""The 6RN format for Pillow, registered when korv is imported.
+
+Image.open reads the 1024-byte header only (size, mode "RGB"); the pixels are
+decoded on load() by the decoder "korv6rn", which hands the whole input to
+libkorv6rn (a file in place through its descriptor, anything else gathered
+into memory) and sets the picture from the rows it gives. A 6RN has no magic
+number: a file is taken for one when its header is complete and its layout
+byte (offset 168) is 2 (plain) or 11 (encoded), unless it starts as a PNG,
+JPEG, GIF, BMP or TIFF does, so that Pillow's own formats get those. Saving
+writes an encoded 6RN, or a plain one with encoded=False; a picture of
+another mode is converted to RGB first.
+"""
+
+import numpy
+from PIL import Image, ImageFile
+
+import korv
+
+FORMAT = "6RN"
+_DECODER = "korv6rn"
+
+# The first bytes of the formats a 6RN is never taken for.
+_OTHER_FORMATS = (
+    b"\x89PNG\r\n\x1a\n",
+    b"\xff\xd8\xff",
+    b"GIF87a",
+    b"GIF89a",
+    b"BM",
+    b"II*\x00",
+    b"MM\x00*",
+)
+
+
+def _accept(prefix):
+    return not prefix.startswith(_OTHER_FORMATS)
+
+
+class SixRnImageFile(ImageFile.ImageFile):
+    format = FORMAT
+    format_description = "KORV 6RN true-colour picture"
+
+    def _open(self):
+        header = self.fp.read(korv.HEADER_SIZE)
+        if not _accept(header[:16]):
+            raise SyntaxError("not a 6RN picture (the signature of another format)")
+        size = korv.header_size(header)
+        if size is None:
+            raise SyntaxError(f"not a 6RN picture ({len(header)} bytes, fewer than its 1024-byte header)")
+        width, height, layout = size
+        if layout not in (2, 11):
+            raise SyntaxError(f"not a 6RN picture (layout {layout} at byte 168, only 2 or 11)")
+        if width == 0 or height == 0:
+            raise SyntaxError(f"not a 6RN picture Pillow can hold ({width} x {height} pixels)")
+        self.mode = "RGB"
+        self._size = (width, height)
+        self.info["layout"] = "encoded" if layout == 11 else "plain"
+        self.tile = [(_DECODER, (0, 0) + self.size, 0, None)]
+
+
+class SixRnDecoder(ImageFile.PyDecoder):
+    """The whole picture at once from the file Pillow opened. A damaged or
+    cut file is an OSError, as Pillow's own formats make it."""
+
+    _pulls_fd = True
+
+    def decode(self, buffer):
+        try:
+            # Pillow has applied its bomb rule when the picture was opened.
+            pixels = korv.open_reader(self.fd, bomb_check=False).read()
+        except ValueError as e:
+            raise OSError(str(e)) from e
+        self.set_as_raw(pixels, "RGB")
+        return -1, 0
+
+
+def _save(im, fp, filename):
+    encoded = im.encoderinfo.get("encoded", True)
+    if im.mode != "RGB":
+        im = im.convert("RGB")
+    korv.write(fp, numpy.asarray(im), encoded=encoded)
+
+
+Image.register_open(FORMAT, SixRnImageFile, _accept)
+Image.register_save(FORMAT, _save)
+Image.register_extension(FORMAT, ".6rn")
+Image.register_mime(FORMAT, "image/x-6rn")
+Image.register_decoder(_DECODER, SixRnDecoder)
