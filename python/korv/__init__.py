@@ -176,7 +176,7 @@ def open_reader(src, bomb_check):
     with bomb_check, Pillow's rule is applied to the header first."""
     with _Input(src) as source:
         size = header_size(source.header)
-        if bomb_check and size is not None:
+        if bomb_check and size is not None and size[2] in _LAYOUTS:
             check_bomb(size[0], size[1])
         reader = source.open()
     if reader.status != 0:
