@@ -113,6 +113,26 @@ class Reader {
     return d;
   }
 
+  // The next `count` rows into the writable bytes `into`, packed, 3 bytes a
+  // pixel, decoded without the GIL: a picture taken a few rows at a time.
+  void ReadRows(const py::buffer& into, uint32_t count) {
+    if (status_ != KORV6RN_OK) RaiseError();
+    korv6rn_info info{};
+    korv6rn_get_info(reader_.get(), &info);
+    const py::buffer_info rows = into.request(true);
+    const size_t stride = size_t(info.width) * 3;
+    if (rows.ndim != 1 || rows.itemsize != 1 || rows.strides[0] != 1 ||
+        size_t(rows.size) < stride * count) {
+      throw py::value_error("no room for " + std::to_string(count) + " rows");
+    }
+    korv6rn_status status;
+    {
+      py::gil_scoped_release unlocked;
+      status = korv6rn_read_rows(reader_.get(), static_cast<uint8_t*>(rows.ptr), stride, count);
+    }
+    if (status != KORV6RN_OK) Raise(status, korv6rn_reader_error(reader_.get()));
+  }
+
   // The whole picture, H x W x 3, decoded without the GIL.
   py::array_t<uint8_t> Read() {
     if (status_ != KORV6RN_OK) RaiseError();
@@ -204,6 +224,7 @@ PYBIND11_MODULE(_korv, m) {
       .def_property_readonly("error", &Reader::error)
       .def("raise_error", &Reader::RaiseError)
       .def("info", &Reader::info)
-      .def("read", &Reader::Read);
+      .def("read", &Reader::Read)
+      .def("read_rows", &Reader::ReadRows, py::arg("into"), py::arg("count"));
   m.def("write", &Write, py::arg("fd"), py::arg("pixels"), py::arg("encoded"));
 }

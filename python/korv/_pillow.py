@@ -58,18 +58,31 @@ class SixRnImageFile(ImageFile.ImageFile):
 
 
 class SixRnDecoder(ImageFile.PyDecoder):
-    """The whole picture at once from the file Pillow opened. A damaged or
-    cut file is an OSError, as Pillow's own formats make it."""
+    """The whole picture from the file Pillow opened, a few rows at a time
+    straight into the image (rows that stay in the cache between the
+    library and Pillow's unpacking). A damaged or cut file is an OSError, as
+    Pillow's own formats make it."""
 
     _pulls_fd = True
+    ROWS_BYTES = 256 * 1024
 
     def decode(self, buffer):
         try:
             # Pillow has applied its bomb rule when the picture was opened.
-            pixels = korv.open_reader(self.fd, bomb_check=False).read()
+            reader = korv.open_reader(self.fd, bomb_check=False)
+            row_bytes = 3 * self.state.xsize
+            height = self.state.ysize
+            step = max(1, self.ROWS_BYTES // row_bytes)
+            # Pillow's decoders take bytes or an array, not a bytearray.
+            rows = numpy.empty(step * row_bytes, numpy.uint8)
+            unpack = Image._getdecoder(self.mode, "raw", "RGB")
+            unpack.setimage(self.im, self.state.extents())
+            for top in range(0, height, step):
+                count = min(step, height - top)
+                reader.read_rows(rows, count)
+                unpack.decode(rows[: count * row_bytes])
         except ValueError as e:
             raise OSError(str(e)) from e
-        self.set_as_raw(pixels, "RGB")
         return -1, 0
 
 
