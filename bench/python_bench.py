@@ -47,8 +47,10 @@ class CLibrary:
 
     def __init__(self, path):
         lib = ctypes.CDLL(str(path))
-        lib.korv6rn_open_fd.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
-        lib.korv6rn_read_rows.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint32]
+        pointer = ctypes.c_void_p
+        handle = ctypes.POINTER(pointer)
+        lib.korv6rn_open_fd.argtypes = [ctypes.c_int, ctypes.c_int, pointer, handle]
+        lib.korv6rn_read_rows.argtypes = [pointer, pointer, ctypes.c_size_t, ctypes.c_uint32]
         lib.korv6rn_close.argtypes = [ctypes.c_void_p]
         self.lib = lib
 
@@ -128,7 +130,8 @@ def archive_figures(folder, count, repeat):
 
     import korv
 
-    spec = importlib.util.spec_from_file_location("convert_archive", ROOT / "examples/python/convert_archive.py")
+    recipe_path = ROOT / "examples" / "python" / "convert_archive.py"
+    spec = importlib.util.spec_from_file_location("convert_archive", recipe_path)
     recipe = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(recipe)
     source = folder / "archive"
@@ -137,16 +140,16 @@ def archive_figures(folder, count, repeat):
         sub = source / f"roll{k % 10}"
         sub.mkdir(parents=True, exist_ok=True)
         korv.write(sub / f"p{k}.6rn", picture)
-    print(f"\narchive: {count} encoded 6RN of 1024x768 to PNG, local cluster of processes, medians of {repeat}")
+    print(f"\narchive: {count} encoded 6RN of 1024x768 to PNG, medians of {repeat}")
     print(f"{'workers':>7} {'s':>7} {'pictures/s':>11}")
     for workers in (1, 2, 4):
-        with LocalCluster(n_workers=workers, threads_per_worker=1, host="127.0.0.1", dashboard_address=None) as cluster:
-            with Client(cluster) as client:
-                times = []
-                for run in range(repeat):
-                    target = folder / f"png-{workers}-{run}"
-                    times.append(timed(lambda: recipe.convert_tree(client, source, target)))
-                    shutil.rmtree(target)
+        local = {"n_workers": workers, "threads_per_worker": 1, "host": "127.0.0.1"}
+        with LocalCluster(**local, dashboard_address="127.0.0.1:0") as cluster, Client(cluster) as client:
+            times = []
+            for run in range(repeat):
+                target = folder / f"png-{workers}-{run}"
+                times.append(timed(lambda: recipe.convert_tree(client, source, target)))
+                shutil.rmtree(target)
         t = statistics.median(times)
         print(f"{workers:7} {t:7.2f} {count / t:11.1f}")
 

@@ -4,15 +4,13 @@
 // released whenever the library runs: it reads only the descriptor or the
 // buffer held here, never a Python object. Which kind of source a Python
 // value is, the header's checks and the bomb rule are korv/__init__.py's.
+#include <fcntl.h>
 #include <korv6rn.h>
-#include <korv6rn.hpp>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <korv6rn.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,7 +136,8 @@ class Reader {
     if (status_ != KORV6RN_OK) RaiseError();
     korv6rn_info info{};
     korv6rn_get_info(reader_.get(), &info);
-    py::array_t<uint8_t> pixels({py::ssize_t(info.height), py::ssize_t(info.width), py::ssize_t(3)});
+    py::array_t<uint8_t> pixels(
+        {py::ssize_t(info.height), py::ssize_t(info.width), py::ssize_t(3)});
     uint8_t* rgb = pixels.mutable_data();
     korv6rn_status status;
     {
@@ -158,7 +157,7 @@ class Reader {
 
   korv6rn::Reader reader_;
   std::optional<py::buffer_info> buffer_;  // the bytes a memory reader reads
-  int fd_ = -1;  // the copy of the descriptor a descriptor reader reads
+  int fd_ = -1;                            // the copy of the descriptor a descriptor reader reads
   int status_ = KORV6RN_OK;
 };
 
@@ -171,8 +170,8 @@ py::object Write(int fd, const py::array& pixels, bool encoded) {
   }
   const py::ssize_t height = pixels.shape(0), width = pixels.shape(1);
   if (width < 1 || width > 65535 || height < 1 || height > 65535) {
-    throw py::value_error("a 6RN is 1 to 65535 pixels wide and high, not " +
-                          std::to_string(width) + " x " + std::to_string(height));
+    throw py::value_error("a 6RN is 1 to 65535 pixels wide and high, not " + std::to_string(width) +
+                          " x " + std::to_string(height));
   }
   const py::ssize_t rowStride = pixels.strides(0), pixelStride = pixels.strides(1),
                     channelStride = pixels.strides(2);

@@ -106,13 +106,14 @@ def main(argv=None):
         cluster = None
         client = Client(args.scheduler)
     else:
-        # Threads talk inside this process; processes over 127.0.0.1 only.
+        # Threads talk inside this process, processes over 127.0.0.1; the
+        # scheduler's web server listens there too, on a free port.
         network = {} if args.threads else {"host": "127.0.0.1"}
         cluster = LocalCluster(
             n_workers=args.workers,
             threads_per_worker=1,
             processes=not args.threads,
-            dashboard_address=None,
+            dashboard_address="127.0.0.1:0",
             **network,
         )
         client = Client(cluster)

@@ -229,7 +229,8 @@ def write(dst, pixels, encoded=True):
     if pixels.dtype != numpy.uint8:
         raise TypeError(f"the pixels must be uint8, not {pixels.dtype}")
     if pixels.ndim != 3 or pixels.shape[2] not in (3, 4):
-        raise ValueError(f"the pixels must be H x W x 3 or 4, not {' x '.join(map(str, pixels.shape))}")
+        shape = " x ".join(map(str, pixels.shape))
+        raise ValueError(f"the pixels must be H x W x 3 or 4, not {shape}")
     if isinstance(dst, (str, os.PathLike)):
         fd = os.open(dst, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_CLOEXEC, 0o666)
         try:
@@ -246,7 +247,9 @@ def write(dst, pixels, encoded=True):
     elif hasattr(dst, "write"):
         dst.write(_korv.write(-1, pixels, encoded))
     else:
-        raise TypeError(f"a 6RN destination is a path or a binary file object, not {type(dst).__name__}")
+        raise TypeError(
+            f"a 6RN destination is a path or a binary file object, not {type(dst).__name__}"
+        )
 
 
 from korv import _pillow  # noqa: E402,F401  (registers the plugin)

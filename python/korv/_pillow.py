@@ -45,7 +45,9 @@ class SixRnImageFile(ImageFile.ImageFile):
             raise SyntaxError("not a 6RN picture (the signature of another format)")
         size = korv.header_size(header)
         if size is None:
-            raise SyntaxError(f"not a 6RN picture ({len(header)} bytes, fewer than its 1024-byte header)")
+            raise SyntaxError(
+                f"not a 6RN picture ({len(header)} bytes, fewer than its 1024-byte header)"
+            )
         width, height, layout = size
         if layout not in (2, 11):
             raise SyntaxError(f"not a 6RN picture (layout {layout} at byte 168, only 2 or 11)")

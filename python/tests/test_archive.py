@@ -50,8 +50,9 @@ def test_6rn_to_png_mirrors_the_tree_and_lists_the_failures(archive):
     done = run(source, target, "--workers", "2", "--threads")
     assert done.returncode == 1, done.stderr
     assert done.stdout.splitlines()[-1] == "50 converted, 2 failed"
-    assert done.stderr.splitlines() == [
-        f"{source}/box0/cut.6rn: ValueError: encoded data of 476 bytes is not a whole number of 6-byte records",
+    assert [line for line in done.stderr.splitlines() if line.startswith(str(source))] == [
+        f"{source}/box0/cut.6rn: ValueError: "
+        "encoded data of 476 bytes is not a whole number of 6-byte records",
         f"{source}/box1/text.6RN: ValueError: unknown layout 110",  # the 'n' of "not"
     ]
     written = sorted(p.relative_to(target) for p in target.rglob("*") if p.is_file())
@@ -69,9 +70,9 @@ def test_tga_to_6rn_gives_6rntools_bytes(archive, recipe):
     from distributed import Client, LocalCluster
 
     source, target = archive / "in", archive / "6rn"
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=False, dashboard_address=None) as cluster:
-        with Client(cluster) as client:
-            converted, failures = recipe.convert_tree(client, source, target, to="6rn")
+    local = {"n_workers": 2, "processes": False, "dashboard_address": "127.0.0.1:0"}
+    with LocalCluster(**local) as cluster, Client(cluster) as client:
+        converted, failures = recipe.convert_tree(client, source, target, to="6rn")
     assert (converted, failures) == (50, [])
     for tga in source.rglob("*.tga"):
         sixrntool("encode", tga, archive / "tool.6rn")

@@ -25,7 +25,7 @@ def sources(path):
         "BytesIO": io.BytesIO(data),
         "open file": open(path, "rb"),
         "file past its start": _behind(b"junk in front", data),
-        "non-contiguous memoryview": memoryview(bytes(b for pair in zip(data, data) for b in pair))[::2],
+        "non-contiguous memoryview": memoryview(bytes(b for b in data for _ in (0, 1)))[::2],
     }
 
 
@@ -97,7 +97,7 @@ def test_write_takes_any_strides_and_drops_alpha(made):
     cases = {
         "RGBA": (rgba, expected),
         "Fortran order": (numpy.asfortranarray(made.pixels), expected),
-        "every other column of a wider picture": (numpy.repeat(made.pixels, 2, axis=1)[:, ::2], expected),
+        "every other column": (numpy.repeat(made.pixels, 2, axis=1)[:, ::2], expected),
         "BGR reversed": (made.pixels[:, :, ::-1][:, :, ::-1], expected),
         "negative strides": (flipped[::-1, ::-1], expected),
     }
@@ -134,7 +134,10 @@ def damaged(made):
     encoded, plain = made.encoded.read_bytes(), made.plain.read_bytes()
     junk = encoded[:1024] + b"\xff" * 1998
     return {
-        "cut encoded": (encoded[:2000], "encoded data of 976 bytes is not a whole number of 6-byte records"),
+        "cut encoded": (
+            encoded[:2000],
+            "encoded data of 976 bytes is not a whole number of 6-byte records",
+        ),
         "cut plain": (plain[:5000], "plain data of 3976 bytes, not 4 x 97 x 61 = 23668"),
         "short header": (encoded[:500], "the file has 500 bytes, fewer than its 1024-byte header"),
         "empty": (b"", "the file has 0 bytes, fewer than its 1024-byte header"),

@@ -5,14 +5,13 @@ import io
 import random
 import warnings
 
-import numpy
-import pytest
-from PIL import Image, UnidentifiedImageError
+from PIL import Image
 
 import korv
 
 KORV_ERRORS = (ValueError, Image.DecompressionBombError)
-PILLOW_ERRORS = (OSError, SyntaxError, Image.DecompressionBombError)  # UnidentifiedImageError is an OSError
+# UnidentifiedImageError is an OSError.
+PILLOW_ERRORS = (OSError, SyntaxError, Image.DecompressionBombError)
 
 
 def mutated(rng, seeds):
