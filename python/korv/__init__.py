@@ -5,7 +5,7 @@
     korv.write(dst, pixels, encoded=True) an H x W x 3 or 4 uint8 array as a 6RN
 
 src is a path (str or os.PathLike), bytes-like (bytes, bytearray, memoryview)
-or a binary file object; dst a path or a binary file object. Importing korv
+or a binary file object; dst a path, a binary file object or a bytearray. Importing korv
 also makes Pillow open and save 6RN pictures (korv._pillow).
 
 A damaged or foreign file is a ValueError with the library's words, a file
@@ -224,7 +224,8 @@ def write(dst, pixels, encoded=True):
     """Writes pixels (an H x W x 3 or H x W x 4 uint8 array of any strides;
     alpha is left out, a 6RN has none) as an encoded 6RN, or a plain one with
     encoded=False, to dst: a path (created or replaced; removed again when
-    the write fails) or a binary file object (written at its position)."""
+    the write fails), a binary file object (written at its position) or a
+    bytearray (which becomes the file)."""
     pixels = numpy.asarray(pixels)
     if pixels.dtype != numpy.uint8:
         raise TypeError(f"the pixels must be uint8, not {pixels.dtype}")
@@ -246,9 +247,12 @@ def write(dst, pixels, encoded=True):
                 os.close(fd)
     elif hasattr(dst, "write"):
         dst.write(_korv.write(-1, pixels, encoded))
+    elif isinstance(dst, bytearray):
+        dst[:] = _korv.write(-1, pixels, encoded)
     else:
         raise TypeError(
-            f"a 6RN destination is a path or a binary file object, not {type(dst).__name__}"
+            "a 6RN destination is a path, a binary file object or a bytearray, "
+            f"not {type(dst).__name__}"
         )
 
 

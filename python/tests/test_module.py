@@ -87,6 +87,11 @@ def test_write_makes_6rntools_bytes(made, tmp_path, layout, flag):
     with open(tmp_path / "file.6rn", "wb") as f:
         korv.write(f, made.pixels, encoded=encoded)
     assert (tmp_path / "file.6rn").read_bytes() == expected
+    into = bytearray(b"older contents")
+    korv.write(into, made.pixels, encoded=encoded)
+    assert into == expected
+    with pytest.raises(TypeError, match="a path, a binary file object or a bytearray"):
+        korv.write(bytes(10), made.pixels)
 
 
 def test_write_takes_any_strides_and_drops_alpha(made):
