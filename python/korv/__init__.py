@@ -165,9 +165,16 @@ def _regular_fd_at_start(stream):
 
 
 def _read_bytes(stream, count):
-    data = stream.read(count)
-    if not isinstance(data, bytes):
-        raise TypeError("the file object must be opened in binary mode")
+    """count bytes, fewer only at the end (a raw stream or a pipe may give
+    less at a time); count -1: all that is left."""
+    data = b""
+    while count < 0 or len(data) < count:
+        piece = stream.read(count - len(data) if count >= 0 else -1)
+        if not isinstance(piece, bytes):
+            raise TypeError("the file object must be opened in binary mode, and block")
+        if not piece:
+            break
+        data += piece
     return data
 
 

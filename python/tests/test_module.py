@@ -173,6 +173,29 @@ def test_what_cannot_be_read_is_an_os_error(tmp_path):
         korv.read(io.StringIO("text"))
 
 
+class Trickle(io.RawIOBase):
+    """A raw stream giving at most 100 bytes a read, as a pipe may."""
+
+    def __init__(self, data):
+        self.data = io.BytesIO(data)
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        piece = self.data.read(min(len(buffer), 100))
+        buffer[: len(piece)] = piece
+        return len(piece)
+
+
+def test_a_stream_giving_little_at_a_time_is_read_whole(made, monkeypatch):
+    assert numpy.array_equal(korv.read(Trickle(made.encoded.read_bytes())), made.shown)
+    # Its header is whole before the rule against bombs looks at it.
+    monkeypatch.setattr(korv.Image, "MAX_IMAGE_PIXELS", 1000)
+    with pytest.raises(korv.Image.DecompressionBombError):
+        korv.read(Trickle(made.encoded.read_bytes()))
+
+
 def test_a_fifo_is_read_to_its_end(made, tmp_path):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
