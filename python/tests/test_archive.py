@@ -78,3 +78,15 @@ def test_tga_to_6rn_gives_6rntools_bytes(archive, recipe):
         sixrntool("encode", tga, archive / "tool.6rn")
         written = target / tga.relative_to(source).with_suffix(".6rn")
         assert written.read_bytes() == (archive / "tool.6rn").read_bytes(), written
+
+
+def test_a_cluster_named_by_its_scheduler_address(archive):
+    from distributed import LocalCluster
+
+    source, target = archive / "in" / "box2", archive / "by-address"
+    local = {"n_workers": 2, "processes": False, "protocol": "tcp://", "host": "127.0.0.1"}
+    with LocalCluster(**local, dashboard_address="127.0.0.1:0") as cluster:
+        done = run(source, target, "--scheduler", cluster.scheduler_address)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines()[-1] == "16 converted, 0 failed"
+    assert len(list(target.rglob("*.png"))) == 16
