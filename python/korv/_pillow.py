@@ -72,6 +72,9 @@ class SixRnDecoder(ImageFile.PyDecoder):
         try:
             # Pillow has applied its bomb rule when the picture was opened.
             reader = korv.open_reader(self.fd, bomb_check=False)
+            facts = reader.info()
+            if (facts["width"], facts["height"]) != (self.state.xsize, self.state.ysize):
+                raise OSError("the file changed since it was opened")
             row_bytes = 3 * self.state.xsize
             height = self.state.ysize
             step = max(1, self.ROWS_BYTES // row_bytes)

@@ -99,6 +99,15 @@ def test_a_cut_or_damaged_file_opens_and_fails_on_load_with_an_os_error(made):
                 im.load()
 
 
+def test_a_file_changed_between_open_and_load_is_an_os_error(made, tmp_path):
+    path = tmp_path / "changing.6rn"
+    path.write_bytes(made.encoded.read_bytes())
+    with Image.open(path) as im:
+        Image.fromarray(picture(30, 20)).save(path)
+        with pytest.raises(OSError, match="the file changed since it was opened"):
+            im.load()
+
+
 def test_what_is_not_a_6rn_is_left_to_other_formats(made, tmp_path):
     # Each goes to its own plugin, the BMP even with 11 (a pixel's byte) at byte 168.
     pixels = picture(64, 48)
