@@ -17,7 +17,8 @@ pythonpath=$(sed -n 's/.*The korv module: PYTHONPATH=//p' "$scratch/install.log"
 module=$(ls "$pythonpath"/korv/_korv.*.so)
 ldd "$module" | grep -q "libkorv6rn.so.1 => $prefix/" || fail "the module does not load the installed library: $(ldd "$module")"
 cd "$scratch"
-PYTHONPATH=$pythonpath /usr/bin/python3 -c '
+# A sanitizer build's module needs its runtime loaded first (KORV_PYTHON_PRELOAD).
+PYTHONPATH=$pythonpath LD_PRELOAD=${KORV_PYTHON_PRELOAD:-} /usr/bin/python3 -c '
 import numpy, korv
 from PIL import Image
 assert korv.__file__.startswith("'"$pythonpath"'"), korv.__file__
