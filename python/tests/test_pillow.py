@@ -1,6 +1,8 @@
 """Pillow opens and saves 6RN once korv is imported, as its own formats."""
 
 import io
+import subprocess
+import sys
 
 import numpy
 import pytest
@@ -134,3 +136,20 @@ def test_a_larger_picture_round_trips_against_6rntool(tmp_path):
         with Image.open(path) as im:
             assert numpy.array_equal(numpy.asarray(im), big.shown)
     assert numpy.array_equal(png_pixels(big.png), big.shown)
+
+
+def test_imported_after_all_of_pillows_formats_6rn_is_still_found(made):
+    # The format then comes last: no format of Pillow's takes a 6RN before.
+    script = (
+        "import sys\n"
+        "from PIL import Image\n"
+        "Image.init()\n"
+        "import korv\n"
+        "print(*(Image.open(p).format for p in sys.argv[1:]))\n"
+    )
+    done = subprocess.run(
+        [sys.executable, "-c", script, made.encoded, made.plain, made.tga, made.png],
+        capture_output=True,
+        text=True,
+    )
+    assert done.stdout.split() == ["6RN", "6RN", "TGA", "PNG"], done.stderr
