@@ -111,14 +111,21 @@ class Reader {
     return d;
   }
 
+  // From now on rows come at width x height, each pixel the average of
+  // the area of the picture it covers.
+  void SetOutputSize(uint32_t width, uint32_t height) {
+    if (status_ != KORV6RN_OK) RaiseError();
+    const korv6rn_status status = korv6rn_set_output_size(reader_.get(), width, height);
+    if (status != KORV6RN_OK) Raise(status, korv6rn_reader_error(reader_.get()));
+    outputWidth_ = width;
+  }
+
   // The next `count` rows into the writable bytes `into`, packed, 3 bytes a
   // pixel, decoded without the GIL: a picture taken a few rows at a time.
   void ReadRows(const py::buffer& into, uint32_t count) {
     if (status_ != KORV6RN_OK) RaiseError();
-    korv6rn_info info{};
-    korv6rn_get_info(reader_.get(), &info);
     const py::buffer_info rows = into.request(true);
-    const size_t stride = size_t(info.width) * 3;
+    const size_t stride = size_t(OutputWidth()) * 3;
     if (rows.ndim != 1 || rows.itemsize != 1 || rows.strides[0] != 1 ||
         size_t(rows.size) < stride * count) {
       throw py::value_error("no room for " + std::to_string(count) + " rows");
@@ -155,8 +162,17 @@ class Reader {
     if (opened == nullptr) Raise(KORV6RN_ERROR_NO_MEMORY, nullptr);
   }
 
+  // The width rows come at: the picture's, or the one set smaller.
+  uint32_t OutputWidth() const {
+    if (outputWidth_ != 0) return outputWidth_;
+    korv6rn_info info{};
+    korv6rn_get_info(reader_.get(), &info);
+    return info.width;
+  }
+
   korv6rn::Reader reader_;
   std::optional<py::buffer_info> buffer_;  // the bytes a memory reader reads
+  uint32_t outputWidth_ = 0;               // once set smaller than the picture
   int fd_ = -1;                            // the copy of the descriptor a descriptor reader reads
   int status_ = KORV6RN_OK;
 };
@@ -224,6 +240,7 @@ PYBIND11_MODULE(_korv, m) {
       .def("raise_error", &Reader::RaiseError)
       .def("info", &Reader::info)
       .def("read", &Reader::Read)
+      .def("set_output_size", &Reader::SetOutputSize, py::arg("width"), py::arg("height"))
       .def("read_rows", &Reader::ReadRows, py::arg("into"), py::arg("count"));
   m.def("write", &Write, py::arg("fd"), py::arg("pixels"), py::arg("encoded"));
 }

@@ -3,7 +3,8 @@
 Image.open reads the 1024-byte header only (size, mode "RGB"); the pixels are
 decoded on load() by the decoder "korv6rn", which hands the whole input to
 libkorv6rn (a file in place through its descriptor, anything else gathered
-into memory) and sets the picture from the rows it gives. A 6RN has no magic
+into memory) and sets the picture from the rows it gives. draft(), which
+thumbnail() calls, makes the library shrink the picture as it decodes. A 6RN has no magic
 number: a file is taken for one when its header is complete and its layout
 byte (offset 168) is 2 (plain) or 11 (encoded), unless it starts as a PNG,
 JPEG, GIF, BMP or TIFF does, so that Pillow's own formats get those. Saving
@@ -56,7 +57,23 @@ class SixRnImageFile(ImageFile.ImageFile):
         self.mode = "RGB"
         self._size = (width, height)
         self.info["layout"] = "encoded" if layout == 11 else "plain"
-        self.tile = [(_DECODER, (0, 0) + self.size, 0, None)]
+        self.tile = [(_DECODER, (0, 0) + self.size, 0, self.size)]
+
+    def draft(self, mode, size):
+        """For thumbnails: the picture decoded at the smallest whole fraction
+        of its size (1/2, 1/3, ...) that still covers `size`, each pixel the
+        average of the area it covers (the library shrinks as it decodes).
+        The mode stays RGB."""
+        if not self.tile or size is None:
+            return None
+        width, height = self.tile[0][3]
+        # thumbnail() asks for a size of floats.
+        scale = min(width // max(1, int(size[0])), height // max(1, int(size[1])))
+        if scale < 2:
+            return None
+        self._size = (-(-width // scale), -(-height // scale))
+        self.tile = [(_DECODER, (0, 0) + self.size, 0, (width, height))]
+        return self.mode, (0, 0) + self.size
 
 
 class SixRnDecoder(ImageFile.PyDecoder):
@@ -73,8 +90,10 @@ class SixRnDecoder(ImageFile.PyDecoder):
             # Pillow has applied its bomb rule when the picture was opened.
             reader = korv.open_reader(self.fd, bomb_check=False)
             facts = reader.info()
-            if (facts["width"], facts["height"]) != (self.state.xsize, self.state.ysize):
+            if (facts["width"], facts["height"]) != self.args:
                 raise OSError("the file changed since it was opened")
+            if self.args != (self.state.xsize, self.state.ysize):  # drafted smaller
+                reader.set_output_size(self.state.xsize, self.state.ysize)
             row_bytes = 3 * self.state.xsize
             height = self.state.ysize
             step = max(1, self.ROWS_BYTES // row_bytes)

@@ -76,6 +76,17 @@ def test_a_round_trip_of_both_layouts_through_pillow(tmp_path):
             assert numpy.array_equal(numpy.asarray(im), pixels)
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_draft_decodes_smaller_as_6rntool_shrinks(made, tmp_path, layout):
+    sixrntool("png", made.encoded, tmp_path / "small.png", "--size", 33)
+    with Image.open(made.layout(layout)) as im:
+        assert im.draft("RGB", (30, 20)) == ("RGB", (0, 0, 33, 21))
+        assert im.size == (33, 21)
+        assert numpy.array_equal(numpy.asarray(im), png_pixels(tmp_path / "small.png"))
+    with Image.open(made.encoded) as im:
+        assert im.draft("RGB", (60, 40)) is None and im.size == (97, 61)  # not half as large
+
+
 def test_thumbnail_convert_and_crop_work_as_for_pillows_formats(made):
     with Image.open(made.encoded) as im:
         im.thumbnail((32, 32))
@@ -83,6 +94,13 @@ def test_thumbnail_convert_and_crop_work_as_for_pillows_formats(made):
         with Image.open(made.png) as png:
             png.thumbnail((32, 32))
             assert numpy.array_equal(numpy.asarray(im), numpy.asarray(png))
+    with Image.open(made.encoded) as im:
+        im.thumbnail((16, 16))  # drafted to 33 x 21 first
+        assert im.size == (16, 10)
+        with Image.open(made.png) as png:
+            png.thumbnail((16, 16))
+            difference = numpy.abs(numpy.asarray(im, int) - numpy.asarray(png, int))
+            assert difference.mean() < 8, "near Pillow's own (noise), from a picture averaged first"
     with Image.open(made.plain) as im:
         assert im.convert("L").size == (97, 61)
         assert numpy.array_equal(numpy.asarray(im.crop((10, 5, 20, 15))), made.shown[5:15, 10:20])
