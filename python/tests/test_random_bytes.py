@@ -62,6 +62,8 @@ def test_a_few_thousand_inputs_never_crash(made, monkeypatch):
                 pass
             try:
                 with Image.open(io.BytesIO(data)) as im:
+                    if rng.random() < 0.3:  # shrunk as it is decoded
+                        im.draft("RGB", (im.width // 3, im.height // 3))
                     im.load()
             except PILLOW_ERRORS:
                 pass
