@@ -69,20 +69,19 @@ KORV_WEB_API void korv_web_info(const korv6rn_reader* reader, double* facts) {
 }
 
 // The next `count` rows of `width` (the output width) pixels as red, green,
-// blue, 255: each row is read into the front of its 4-byte slot and spread
-// from its end, so no second buffer is needed.
+// blue, 255: each row read into a row of 3-byte pixels, then stored a
+// 4-byte word a pixel (WebAssembly is little-endian: red is the low byte).
 KORV_WEB_API int korv_web_read_rgba(korv6rn_reader* reader, uint8_t* rgba, uint32_t width,
                                     uint32_t count) {
-  const size_t stride = size_t(width) * 4;
-  const int status = korv6rn_read_rows(reader, rgba, stride, count);
-  if (status != KORV6RN_OK) return status;
+  std::vector<uint8_t> row(size_t(width) * 3);
   for (uint32_t k = 0; k < count; ++k) {
-    uint8_t* row = rgba + k * stride;
-    for (size_t x = width; x-- > 0;) {
-      row[4 * x + 3] = 255;
-      row[4 * x + 2] = row[3 * x + 2];
-      row[4 * x + 1] = row[3 * x + 1];
-      row[4 * x] = row[3 * x];
+    const int status = korv6rn_read_rows(reader, row.data(), row.size(), 1);
+    if (status != KORV6RN_OK) return status;
+    uint8_t* out = rgba + size_t(k) * width * 4;
+    for (size_t x = 0; x < width; ++x) {
+      const uint32_t pixel = 0xFF000000u | uint32_t(row[3 * x + 2]) << 16 |
+                             uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+      std::memcpy(out + 4 * x, &pixel, 4);
     }
   }
   return KORV6RN_OK;

@@ -40,9 +40,11 @@ class Jobs {
     };
   }
 
-  run(job, what) {
+  // Runs `job`, saying `what` it does beside the progress bar; `pieces`
+  // takes the worker's other answers (a picture's size and rows).
+  run(job, what, pieces = () => {}) {
     return new Promise((resolve, reject) => {
-      this.queue.push({job: {...job, id: this.nextId++}, what, resolve, reject});
+      this.queue.push({job: {...job, id: this.nextId++}, what, pieces, resolve, reject});
       this.next();
     });
   }
@@ -59,6 +61,10 @@ class Jobs {
     if (!running || message.id !== running.job.id) return;
     if (message.type === "progress") {
       showWork(running.what, message.fraction);
+      return;
+    }
+    if (message.type !== "done" && message.type !== "failed") {
+      running.pieces(message);
       return;
     }
     this.current = null;
@@ -144,27 +150,34 @@ class PictureCard {
   async show() {
     this.state = "working";
     try {
+      const canvas = $("canvas", this.element);
+      const context = canvas.getContext("2d");
+      // The rows are drawn as they come.
       const shown = await jobs.run({op: "show", file: this.file, budget: PIXEL_BUDGET,
                                     showSide: SHOW_SIDE, showPixels: SHOW_PIXELS},
-                                   `Decoding ${this.file.name}`);
+                                   `Decoding ${this.file.name}`, (piece) => {
+        if (piece.type === "size") {
+          canvas.width = piece.width;
+          canvas.height = piece.height;
+          canvas.style.setProperty("--ratio", String(piece.width / piece.height));
+          $(".view", this.element).hidden = false;
+        } else {
+          context.putImageData(new ImageData(new Uint8ClampedArray(piece.pixels), canvas.width, piece.rows),
+                               0, piece.y);
+        }
+      });
       this.facts = shown.facts;
-      // For the benchmark: the worker's time from the bytes to the last
-      // row, and the size of the codec's memory then.
+      // For the benchmark: the worker's times (the file into the codec's
+      // memory; open, line index and rows), the size of that memory.
+      this.element.dataset.readMs = shown.readMs.toFixed(1);
       this.element.dataset.decodeMs = shown.decodeMs.toFixed(1);
       this.element.dataset.codecMemory = shown.codecMemory;
-      const canvas = $("canvas", this.element);
-      canvas.width = shown.width;
-      canvas.height = shown.height;
-      canvas.getContext("2d").putImageData(
-          new ImageData(new Uint8ClampedArray(shown.rgba), shown.width, shown.height), 0, 0);
-      canvas.style.setProperty("--ratio", String(shown.width / shown.height));
       canvas.setAttribute("aria-label", `${this.file.name}, ${describe(this.facts)}`);
       let text = describe(this.facts);
       if (shown.width !== this.facts.width || shown.height !== this.facts.height) {
         text += `; shown shrunk to ${shown.width} x ${shown.height}, saved whole`;
       }
       $(".facts", this.element).textContent = text;
-      $(".view", this.element).hidden = false;
       $(".zoom", this.element).disabled = false;
       $(".save", this.element).disabled = false;
       this.state = "shown";
@@ -175,6 +188,7 @@ class PictureCard {
   }
 
   problem(error) {
+    $(".view", this.element).hidden = true;
     $(".facts", this.element).textContent = describe(error.facts);
     $(".message", this.element).textContent = error.message;
     $(".message", this.element).hidden = false;

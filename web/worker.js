@@ -9,7 +9,9 @@
 //   save  {file, budget, output}: the picture whole as "png", "tga24",
 //         "tga32", "6rn" or "6rn-plain", a Blob
 //   zip   {entries: [{name, blob}]}: one stored ZIP of them, a Blob
-// Answers: {id, type: "progress", fraction}, {id, type: "done", ...},
+// Answers: {id, type: "progress", fraction}; for show {id, type: "size",
+// width, height}, then {id, type: "rows", y, rows, pixels} a piece at a
+// time; then {id, type: "done", ...},
 // {id, type: "failed", message, facts}.
 "use strict";
 
@@ -50,15 +52,19 @@ const JOBS = {
   async show(codec, job, progress) {
     const picture = await Picture.open(codec, job.file, job.budget);
     try {
-      const size = shownSize(picture.facts.width, picture.facts.height, job.showSide, job.showPixels);
+      const [width, height] = shownSize(picture.facts.width, picture.facts.height, job.showSide, job.showPixels);
+      self.postMessage({id: job.id, type: "size", width, height});
       const started = performance.now();
-      const rgba = await picture.rgba(size, progress);
-      const decodeMs = performance.now() - started + picture.openMs;
-      return {
-        message: {facts: picture.facts, width: size[0], height: size[1], rgba: rgba.buffer, decodeMs,
-                  codecMemory: codec.HEAPU8.length},
-        transfer: [rgba.buffer],
-      };
+      await picture.eachPiece([width, height], (y, rows, pixels) => {
+        self.postMessage({id: job.id, type: "rows", y, rows, pixels: pixels.buffer}, [pixels.buffer]);
+        progress((y + rows) / height);
+      });
+      // The file read into the module's memory, then the library's work:
+      // open, line index, rows.
+      const readMs = picture.readMs;
+      const decodeMs = performance.now() - started + picture.openMs - readMs;
+      return {message: {facts: picture.facts, width, height, readMs, decodeMs,
+                        codecMemory: codec.HEAPU8.length}};
     } finally {
       picture.close();
     }
@@ -157,7 +163,7 @@ class Picture {
     this.codec = codec;
     this.kind = kind;
     this.facts = {kind, size: 0, width: 0, height: 0};
-    this.openMs = 0;
+    this.openMs = this.readMs = 0;
   }
 
   async openInBrowser(file, head, budget) {
@@ -181,13 +187,13 @@ class Picture {
 
   async openInLibrary(file, budget) {
     const c = this.codec;
-    const bytes = new Uint8Array(await file.arrayBuffer());
     const started = performance.now();
-    this.bytes = c._malloc(Math.max(1, bytes.length));
+    this.bytes = c._malloc(Math.max(1, file.size));
     if (this.bytes === 0) throw new PictureError("out of memory for the file's bytes");
-    c.HEAPU8.set(bytes, this.bytes);
+    c.HEAPU8.set(new Uint8Array(await file.arrayBuffer()), this.bytes);
+    this.readMs = performance.now() - started;
     const out = c._malloc(8);
-    const status = c._korv_web_open(this.bytes, bytes.length, this.kind === "6rn" ? FORMAT_6RN : FORMAT_TGA,
+    const status = c._korv_web_open(this.bytes, file.size, this.kind === "6rn" ? FORMAT_6RN : FORMAT_TGA,
                                     budget, out);
     this.reader = c.HEAPU32[out >> 2];
     c._free(out);
@@ -211,22 +217,33 @@ class Picture {
   }
 
   // The picture's pixels at `size` ([width, height]), 4 bytes each.
-  async rgba([width, height], progress) {
-    if (this.bitmap) return this.browserPixels().data;
+  async rgba(size, progress) {
+    const pixels = new Uint8ClampedArray(size[0] * size[1] * 4);
+    await this.eachPiece(size, (y, rows, piece) => {
+      pixels.set(piece, y * size[0] * 4);
+      progress((y + rows) / size[1]);
+    });
+    return pixels;
+  }
+
+  // The pixels at `size` a piece of rows at a time, each a new array of 4
+  // bytes a pixel handed to `use(y, rows, pixels)`.
+  async eachPiece([width, height], use) {
+    if (this.bitmap) {
+      use(0, height, this.browserPixels().data);
+      return;
+    }
     const c = this.codec;
     if (width !== this.facts.width || height !== this.facts.height) {
       this.check(c._korv6rn_set_output_size(this.reader, width, height));
     }
-    const pixels = new Uint8ClampedArray(width * height * 4);
     const rows = Math.max(1, Math.floor(PIECE_PIXELS / width));
     const piece = this.scratch(width * 4 * Math.min(rows, height));
     for (let y = 0; y < height; y += rows) {
       const count = Math.min(rows, height - y);
       this.check(c._korv_web_read_rgba(this.reader, piece, width, count));
-      pixels.set(c.HEAPU8.subarray(piece, piece + width * 4 * count), y * width * 4);
-      progress((y + count) / height);
+      use(y, count, new Uint8ClampedArray(c.HEAPU8.buffer.slice(piece, piece + width * 4 * count)));
     }
-    return pixels;
   }
 
   browserPixels() {
