@@ -126,8 +126,11 @@ function describe(facts) {
   else parts.push(`${facts.kind.toUpperCase()}, decoded by the browser`);
   parts.push(`${n(facts.size)} bytes`);
   if (facts.kind === "6rn" && facts.layout === 11 && facts.records) parts.push(`${n(facts.records)} run records`);
-  if (facts.unusedBytes) parts.push(`${n(facts.unusedBytes)} data bytes in front of the first line`);
-  if (facts.emptyRuns) parts.push(`${n(facts.emptyRuns)} runs of count 0`);
+  const some = (count, one, many) => `${n(count)} ${count === 1 ? one : many}`;
+  if (facts.unusedBytes) {
+    parts.push(`${some(facts.unusedBytes, "data byte", "data bytes")} in front of the first line`);
+  }
+  if (facts.emptyRuns) parts.push(`${some(facts.emptyRuns, "run", "runs")} of count 0`);
   return parts.join(", ");
 }
 

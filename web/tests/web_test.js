@@ -178,6 +178,10 @@ function makePictures(dir) {
   fs.writeFileSync(at("cut.6rn"), encoded.subarray(0, 2000));
   fs.writeFileSync(at("notes.txt"), "not a picture at all\n");
   fs.writeFileSync(at("huge.6rn"), Buffer.concat([sixRnHeader(65535, 65535, 11), Buffer.alloc(6)]));
+  // Odd but readable: a run of count 0 and data in front of the first line.
+  const record = (r, g, b, count) => Buffer.from([r, g, b, 255, count & 0xff, count >> 8]);
+  fs.writeFileSync(at("odd.6rn"), Buffer.concat([sixRnHeader(2, 1, 11), Buffer.alloc(6), record(1, 2, 3, 1),
+                                                 record(9, 9, 9, 0), record(4, 5, 6, 1)]));
   // Wider than a canvas: shown shrunk, saved whole.
   fs.writeFileSync(at("wide.tga"), tga24(40000, 2, (x, y) => [x % 256, y * 200, (x >> 8) % 256]));
   tool("encode", at("wide.tga"), at("wide.6rn"));
@@ -258,7 +262,7 @@ async function main() {
     check(focusOrder.join() === "choose,all-format,all-packing", `focus order ${focusOrder}`);
 
     const given = ["encoded.6rn", "plain.6rn", "shown.png", "in.tga", "cut.6rn", "notes.txt",
-                   "huge.6rn", "wide.6rn", "photo.jpg"];
+                   "huge.6rn", "wide.6rn", "photo.jpg", "odd.6rn"];
     await (await page.$("#files")).uploadFile(...given.map(at));
     await settled(given);
 
@@ -275,6 +279,8 @@ async function main() {
           `facts: ${await text(`${card("encoded.6rn")} .facts`)}`);
     check((await text(`${card("plain.6rn")} .facts`)).startsWith("97 x 61 pixels, plain 6RN (layout 2)"),
           "the plain 6RN's facts");
+    const odd = await text(`${card("odd.6rn")} .facts`);
+    check(odd.endsWith("6 data bytes in front of the first line, 1 run of count 0"), `odd.6rn: ${odd}`);
     check((await text(`${card("photo.jpg")} .facts`)).startsWith("97 x 61 pixels, JPEG, decoded by the browser"),
           "the JPEG's facts");
 
@@ -332,7 +338,7 @@ async function main() {
     const zip = await nextDownload();
     const members = readZip(zip.bytes);
     check(zip.name === "pictures.zip", `the ZIP is ${zip.name}`);
-    check(Object.keys(members).sort().join() === "encoded.6rn,in.6rn,photo.6rn,plain.6rn,shown.6rn,wide.6rn",
+    check(Object.keys(members).sort().join() === "encoded.6rn,in.6rn,odd.6rn,photo.6rn,plain.6rn,shown.6rn,wide.6rn",
           `the ZIP holds ${Object.keys(members)}`);
     check(members["in.6rn"].equals(fs.readFileSync(at("encoded.6rn"))), "the ZIP's in.6rn differs");
     check(members["shown.6rn"].equals(fs.readFileSync(at("from-png.6rn"))), "the ZIP's shown.6rn differs");
@@ -346,9 +352,9 @@ async function main() {
     await page.select("#all-format", "tga24");
     await page.select("#all-packing", "each");
     await page.click("#save-all");
-    await page.waitForFunction(() => window.requestedDownloads.length === 6, {timeout: 15000});
+    await page.waitForFunction(() => window.requestedDownloads.length === 7, {timeout: 15000});
     const each = await page.evaluate(() => window.requestedDownloads.sort().join());
-    check(each === "encoded.tga,in.tga,photo.tga,plain.tga,shown.tga,wide.tga", `one download each: ${each}`);
+    check(each === "encoded.tga,in.tga,odd.tga,photo.tga,plain.tga,shown.tga,wide.tga", `one download each: ${each}`);
 
     // The keyboard toggles 1:1; a window as narrow as 200 % zoom scrolls
     // only down.
@@ -377,6 +383,15 @@ async function main() {
     const foreign = requests.filter((url) => url !== pageUrl && !/^(data|blob):/.test(url));
     check(foreign.length === 0, `requests left the page: ${foreign.join(", ")}`);
     check(problems.length === 0, problems.join("\n"));
+
+    // The page's policy refuses any connection its script might try.
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    for (const directive of ["default-src 'none'", "connect-src 'none'", "worker-src blob:", "'wasm-unsafe-eval'"]) {
+      check(policy.includes(directive), `the policy lacks ${directive}: ${policy}`);
+    }
+    const tried = await page.evaluate(() => fetch("http://127.0.0.1:9/").then(() => "fetched", () => "refused"));
+    check(tried === "refused", "a fetch was allowed");
+    check(!requests.some((url) => url.startsWith("http")), "a fetch went out");
   } finally {
     await browser.close();
     fs.rmSync(scratch, {recursive: true, force: true});
