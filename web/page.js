@@ -68,6 +68,10 @@ class Jobs {
       return;
     }
     this.current = null;
+    if (message.fatal) {
+      this.worker.terminate();
+      this.start();
+    }
     if (message.type === "done") running.resolve(message);
     else running.reject(Object.assign(new Error(message.message), {facts: message.facts}));
     this.settle();

@@ -12,7 +12,7 @@
 // Answers: {id, type: "progress", fraction}; for show {id, type: "size",
 // width, height}, then {id, type: "rows", y, rows, pixels} a piece at a
 // time; then {id, type: "done", ...},
-// {id, type: "failed", message, facts}.
+// {id, type: "failed", message, facts, fatal}.
 "use strict";
 
 const codecReady = createKorvCodec({emitOutput: (bytes) => currentOutput.push(bytes)});
@@ -40,10 +40,14 @@ self.onmessage = async (event) => {
     const answer = await JOBS[job.op](codec, job, progress);
     self.postMessage({id: job.id, type: "done", ...answer.message}, answer.transfer || []);
   } catch (error) {
+    // Anything but a picture's own failure (the module aborted: memory ran
+    // out) leaves the module unusable; the page then starts a new worker.
+    const own = error instanceof PictureError;
+    const text = String(error && error.message || error);
     self.postMessage({
-      id: job.id, type: "failed",
-      message: error instanceof PictureError ? error.message : String(error && error.message || error),
-      facts: error.facts || null,
+      id: job.id, type: "failed", facts: error.facts || null, fatal: !own,
+      message: own ? text : /memory|OOM/i.test(text) ? "out of memory in the page's worker"
+                                                     : `the page's worker failed: ${text}`,
     });
   }
 };

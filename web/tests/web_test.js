@@ -366,6 +366,8 @@ async function main() {
     const [scrollWidth, clientWidth] = await page.evaluate(
         () => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
     check(scrollWidth <= clientWidth, `the page is ${scrollWidth} wide in a window of ${clientWidth}`);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({path: path.join(outDir, "web-narrow.png")});
     await page.setViewport({width: 1000, height: 800});
 
     // A long decode is cancelled; the next picture is decoded by a new worker.
@@ -392,6 +394,24 @@ async function main() {
     const tried = await page.evaluate(() => fetch("http://127.0.0.1:9/").then(() => "fetched", () => "refused"));
     check(tried === "refused", "a fetch was allowed");
     check(!requests.some((url) => url.startsWith("http")), "a fetch went out");
+    problems.length = 0;  // the browser's reports of that refusal
+
+    // From a static host the page works the same.
+    const server = require("http").createServer((request, response) => {
+      response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+      response.end(fs.readFileSync(pagePath));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const served = await browser.newPage();
+      served.on("pageerror", (error) => problems.push(`served page: ${error.message}`));
+      await served.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+      await (await served.$("#files")).uploadFile(at("encoded.6rn"));
+      await served.waitForSelector(`${card("encoded.6rn")}[data-state="shown"]`, {timeout: 30000});
+      check(problems.length === 0, problems.join("\n"));
+    } finally {
+      server.close();
+    }
   } finally {
     await browser.close();
     fs.rmSync(scratch, {recursive: true, force: true});
