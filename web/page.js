@@ -15,6 +15,8 @@ const SHOW_PIXELS = 2 ** 26;
 // What the browser's PNG writer (a canvas) takes.
 const CANVAS_SIDE = 32767;
 const CANVAS_PIXELS = 2 ** 28;
+// The most memory a worker's codec keeps once a job is done.
+const CODEC_MEMORY_KEPT = 2 ** 28;
 const EXTENSIONS = {png: ".png", tga24: ".tga", tga32: ".tga", "6rn": ".6rn", "6rn-plain": ".6rn"};
 
 const $ = (selector, root = document) => root.querySelector(selector);
@@ -68,7 +70,9 @@ class Jobs {
       return;
     }
     this.current = null;
-    if (message.fatal) {
+    // A module's memory never shrinks: one that grew for a large picture,
+    // or aborted, is replaced by a new worker.
+    if (message.fatal || message.codecMemory > CODEC_MEMORY_KEPT) {
       this.worker.terminate();
       this.start();
     }

@@ -38,7 +38,7 @@ self.onmessage = async (event) => {
   try {
     const codec = await codecReady;
     const answer = await JOBS[job.op](codec, job, progress);
-    self.postMessage({id: job.id, type: "done", ...answer.message}, answer.transfer || []);
+    self.postMessage({id: job.id, type: "done", codecMemory: codec.HEAPU8.length, ...answer});
   } catch (error) {
     // Anything but a picture's own failure (the module aborted: memory ran
     // out) leaves the module unusable; the page then starts a new worker.
@@ -67,8 +67,7 @@ const JOBS = {
       // open, line index, rows.
       const readMs = picture.readMs;
       const decodeMs = performance.now() - started + picture.openMs - readMs;
-      return {message: {facts: picture.facts, width, height, readMs, decodeMs,
-                        codecMemory: codec.HEAPU8.length}};
+      return {facts: picture.facts, width, height, readMs, decodeMs};
     } finally {
       picture.close();
     }
@@ -91,14 +90,14 @@ const JOBS = {
       } else {
         blob = await picture.write(OUTPUT_KINDS[job.output], progress);
       }
-      return {message: {blob}};
+      return {blob};
     } finally {
       picture.close();
     }
   },
 
   async zip(codec, job, progress) {
-    return {message: {blob: await storedZip(job.entries, progress)}};
+    return {blob: await storedZip(job.entries, progress)};
   },
 };
 
@@ -155,10 +154,15 @@ class Picture {
     const kind = kindOf(file.name, head);
     if (kind === null) throw new PictureError("not a 6RN, TGA, PNG or JPEG picture");
     const picture = new Picture(codec, kind);
-    if (kind === "png" || kind === "jpeg") {
-      await picture.openInBrowser(file, head, budget);
-    } else {
-      await picture.openInLibrary(file, budget);
+    try {
+      if (kind === "png" || kind === "jpeg") {
+        await picture.openInBrowser(file, head, budget);
+      } else {
+        await picture.openInLibrary(file, budget);
+      }
+    } catch (error) {
+      picture.close();
+      throw error;
     }
     return picture;
   }
@@ -172,12 +176,16 @@ class Picture {
 
   async openInBrowser(file, head, budget) {
     this.facts.size = file.size;
+    const refuseBeyondBudget = (width, height) => {
+      if (width * height <= budget) return;
+      Object.assign(this.facts, {width, height});
+      throw new PictureError(`the picture is ${width} x ${height}, more than the ${budget} pixels allowed`,
+                             this.facts);
+    };
+    // The header's size where it is in the first bytes read; else the
+    // decoded picture's.
     const size = browserPictureSize(this.kind, head);
-    if (size !== null && size[0] * size[1] > budget) {
-      Object.assign(this.facts, {width: size[0], height: size[1]});
-      throw new PictureError(`the picture is ${size[0]} x ${size[1]}, more than the ` +
-                             `${withCommas(budget)} pixels allowed`, this.facts);
-    }
+    if (size !== null) refuseBeyondBudget(...size);
     let bitmap;
     try {
       bitmap = await createImageBitmap(file, {
@@ -185,8 +193,9 @@ class Picture {
     } catch (error) {
       throw new PictureError(`the browser cannot decode this ${this.kind.toUpperCase()} picture`, this.facts);
     }
-    Object.assign(this.facts, {width: bitmap.width, height: bitmap.height});
     this.bitmap = bitmap;
+    refuseBeyondBudget(bitmap.width, bitmap.height);
+    Object.assign(this.facts, {width: bitmap.width, height: bitmap.height});
   }
 
   async openInLibrary(file, budget) {
