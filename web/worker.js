@@ -352,14 +352,17 @@ function crc32(crc, bytes) {
 }
 
 async function storedZip(entries, progress) {
+  const encoder = new TextEncoder();
   const total = entries.reduce((sum, e) => sum + e.blob.size, 0);
-  if (total + entries.length * 200 >= 2 ** 32 || entries.length >= 0xffff) {
+  // Each member: its bytes, a local header and a directory record of 30
+  // and 46 bytes, each with the name; then the directory's 22-byte end.
+  const zipSize = entries.reduce((sum, e) => sum + e.blob.size + 76 + 2 * encoder.encode(e.name).length, 22);
+  if (zipSize >= 2 ** 32 || entries.length >= 0xffff) {
     throw new PictureError("the ZIP would pass 4 GB or 65535 files; choose one download each");
   }
   const now = new Date();
   const dosTime = (now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1);
   const dosDate = ((now.getFullYear() - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate();
-  const encoder = new TextEncoder();
   const parts = [];
   const central = [];
   let offset = 0;
