@@ -126,6 +126,11 @@ for path in ./usr/bin/imgconv ./usr/bin/6rntool ./usr/libexec/korv/korv-monitor 
             ./usr/share/doc/korv/copyright ./usr/share/thumbnailers/korv-6rn.thumbnailer; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
+# The page, where em++ built it.
+if [ -f "$build/web/index.html" ]; then
+  [ -f "$root/share/korv/web/index.html" ] || fail "the page is not installed"
+  grep -q " ./usr/share/korv/web/index.html\$" <<<"$contents" || fail "the package lacks the page"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libpng libsdl2 libstdc++; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library ($depends)"
