@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/tga_header.h"
 #include "codec/errors.h"
 #include "codec/picture.h"
 #include "codec/shrunk_rows.h"
@@ -79,11 +80,34 @@ korv::codec::Options OptionsOf(const korv6rn_options* options) {
   return o;
 }
 
+// The size and layout a header gives, read before the reader takes the
+// source, so that a caller learns them also when the picture is refused
+// (beyond the budget, say). A header not all there gives nothing.
+void NoteHeader(korv::codec::Source& source, korv6rn_format format, korv6rn_info& info) {
+  if (format == KORV6RN_FORMAT_6RN) {
+    uint8_t header[korv::six_rn::kHeaderSize];
+    const Expected<bool> read = korv::codec::ReadWhole(source, 0, header, sizeof header);
+    if (!read || !*read) return;
+    info.width = korv::six_rn::HeaderWidth(header);
+    info.height = korv::six_rn::HeaderHeight(header);
+    info.layout = korv::six_rn::HeaderLayout(header);
+  } else if (format == KORV6RN_FORMAT_TGA) {
+    uint8_t tga[korv::tga::kHeaderSize];
+    const Expected<bool> read = korv::codec::ReadWhole(source, 0, tga, sizeof tga);
+    if (!read || !*read) return;
+    const korv::tga::Header h = korv::tga::DecodeHeader(tga);
+    info.width = h.width;
+    info.height = h.height;
+    info.layout = h.imageType;
+  }
+}
+
 Status OpenSource(korv6rn_reader& r, Expected<std::unique_ptr<korv::codec::Source>> source,
                   korv6rn_format format, const korv::codec::Options& options) {
   if (!source) return source.GetError();
   r.info.format = uint32_t(format);
   r.info.file_size = (*source)->Size();
+  NoteHeader(**source, format, r.info);
   if (format == KORV6RN_FORMAT_6RN) {
     auto opened = korv::codec::SixRnReader::Open(std::move(*source), options);
     if (!opened) return opened.GetError();

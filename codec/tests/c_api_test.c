@@ -82,6 +82,7 @@ int main(void) {
   korv6rn_reader* reader = NULL;
   korv6rn_writer* writer;
   korv6rn_options options;
+  korv6rn_info info;
   korv6rn_input sequential;
   korv6rn_output output;
   struct Bytes bytes;
@@ -145,6 +146,8 @@ int main(void) {
         KORV6RN_ERROR_TOO_LARGE);
   CHECK(strcmp(korv6rn_reader_error(reader),
                "the picture is 7 x 4, more than the 27 pixels allowed") == 0);
+  CHECK(korv6rn_get_info(reader, &info) == KORV6RN_OK); /* the header's facts all the same */
+  CHECK(info.width == kWidth && info.height == kHeight && info.layout == 11);
   korv6rn_close(reader);
 
   /* A damaged file is named; the whole picture shrunk to one pixel. */
