@@ -15,6 +15,7 @@ using six_rn::kPlainPixelSize;
 using six_rn::kRecordSize;
 
 constexpr size_t kChunkRecords = 10922;  // about 64 KB read at a time
+constexpr uint64_t kWindowBytes = kChunkRecords * kRecordSize;
 
 std::string LayoutFault(const SixRnFacts& f) {
   if (!f.headerComplete) {
@@ -199,6 +200,35 @@ Status SixRnReader::ReadRow(uint8_t* row, PixelOrder order) {
     }
   }
   ++line_;
+  return {};
+}
+
+}  // namespace korv::codec
+
+namespace korv::codec {
+
+Status SixRnLineCursor::Read(uint32_t y, const Take& take) {
+  const SixRnFacts& facts = file_.facts_;
+  const uint64_t lineEnd = file_.lineStart_[y + 1];
+  // Whole lines of a plain picture, whole records of an encoded one, fit
+  // any window: windows start at a line's start and hold a whole number.
+  const uint64_t unit = facts.plain() ? uint64_t(kPlainPixelSize) * facts.width : kRecordSize;
+  const uint64_t windowBytes = std::max<uint64_t>(1, kWindowBytes / std::max<uint64_t>(unit, 1)) * unit;
+  for (uint64_t at = file_.lineStart_[y]; at < lineEnd;) {
+    const uint64_t windowEnd = windowStart_ + window_.size();
+    if (at < windowStart_ || at >= windowEnd) {
+      windowStart_ = at;
+      window_.resize(size_t(std::min(windowBytes, facts.dataLength - at)));
+      Expected<bool> read = file_.ReadAt(at, window_.data(), window_.size());
+      if (!read || !*read) window_.clear();
+      if (!read) return read.GetError();
+      if (!*read) return Fail(ErrorCode::kChanged, "the data ends in line " + Number(y));
+      continue;
+    }
+    const uint64_t end = std::min(lineEnd, windowEnd);
+    take(&window_[size_t(at - windowStart_)], size_t(end - at));
+    at = end;
+  }
   return {};
 }
 

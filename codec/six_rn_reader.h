@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ class SixRnReader : public RowReader {
                                                      const Options& options = {});
 
   const SixRnFacts& facts() const { return facts_; }
+  // Whether cursors of this reader may read on several threads at once.
+  bool ConcurrentReads() const { return source_->ConcurrentReads(); }
 
   // Finds where every line starts (once; later calls give the same
   // answer); the fault that stops it (kFormat) and the oddities go into
@@ -69,11 +72,36 @@ class SixRnReader : public RowReader {
   Status Walk();
   Expected<bool> ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count);
 
+  friend class SixRnLineCursor;
+
   std::unique_ptr<Source> source_;
   SixRnFacts facts_;
   uint32_t line_ = 0;                // lines read so far
   std::vector<uint64_t> lineStart_;  // data offset of each line, and the end
   std::vector<uint8_t> chunk_;
+};
+
+// An indexed reader's lines as the file holds them, from any line on,
+// without making pixels of them: the records of an encoded line, the
+// red, green, blue, alpha pixels of a plain one. Lines are read a window of
+// about 64 KB at a time, so neighbouring lines cost one read. Each thread
+// has its own cursor; cursors of one reader may read at once where its
+// source allows (Source::ConcurrentReads).
+class SixRnLineCursor {
+ public:
+  // Hands on the next part of a line: whole records, or whole pixels.
+  using Take = std::function<void(const uint8_t* bytes, size_t size)>;
+
+  // `file` is indexed and outlives the cursor.
+  explicit SixRnLineCursor(SixRnReader& file) : file_(file) {}
+  // Line y (below the height) in parts, in order; kChanged when the
+  // source no longer holds it ("the data ends in line N").
+  Status Read(uint32_t y, const Take& take);
+
+ private:
+  SixRnReader& file_;
+  std::vector<uint8_t> window_;
+  uint64_t windowStart_ = 0;  // data offset of window_[0]
 };
 
 }  // namespace korv::codec
