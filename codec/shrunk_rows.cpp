@@ -87,7 +87,8 @@ void AddPixels(const uint8_t* row, const std::vector<Span>& spans, uint64_t to, 
 }
 
 // Run records added across: each run goes into the columns it covers, one
-// product a column and channel, whatever its length.
+// product a column and channel, whatever its length. The column being
+// filled is summed in registers and stored when the runs leave it.
 class RunsAcross {
  public:
   RunsAcross(uint32_t width, uint32_t from, uint32_t to, uint64_t* across)
@@ -95,35 +96,61 @@ class RunsAcross {
 
   // Whole records; false once the counts pass the width.
   bool Add(const uint8_t* records, size_t size) {
+    uint64_t red = 0, green = 0, blue = 0;  // of column_, not yet stored
+    uint64_t at = at_, boundary = boundary_;
+    uint32_t pixels = pixels_;
+    bool fits = true;
     for (const uint8_t* r = records; r < records + size; r += six_rn::kRecordSize) {
       const uint32_t count = ReadLe16(r + 4);
-      if (count > width_ - pixels_) return false;
-      pixels_ += count;
-      const uint64_t end = at_ + uint64_t(count) * to_;
-      const uint64_t red = r[0], green = r[1], blue = r[2];
-      while (at_ < end) {
-        const uint64_t stop = std::min(end, boundary_);
-        const uint64_t weight = stop - at_;
-        uint64_t* sum = across_ + size_t(column_) * 3;
-        sum[0] += weight * red;
-        sum[1] += weight * green;
-        sum[2] += weight * blue;
-        at_ = stop;
-        if (at_ == boundary_) {
+      if (count > width_ - pixels) {
+        fits = false;
+        break;
+      }
+      pixels += count;
+      const uint64_t end = at + uint64_t(count) * to_;
+      if (end < boundary) {  // within the column: most runs of a photograph
+        const uint64_t weight = end - at;
+        red += weight * r[0];
+        green += weight * r[1];
+        blue += weight * r[2];
+        at = end;
+        continue;
+      }
+      while (at < end) {
+        const uint64_t stop = std::min(end, boundary);
+        const uint64_t weight = stop - at;
+        red += weight * r[0];
+        green += weight * r[1];
+        blue += weight * r[2];
+        at = stop;
+        if (at == boundary) {
+          Store(red, green, blue);
+          red = green = blue = 0;
           ++column_;
-          boundary_ += from_;
+          boundary += from_;
         }
       }
     }
-    return true;
+    Store(red, green, blue);
+    at_ = at;
+    boundary_ = boundary;
+    pixels_ = pixels;
+    return fits;
   }
   bool Complete() const { return pixels_ == width_; }
 
  private:
+  void Store(uint64_t red, uint64_t green, uint64_t blue) {
+    uint64_t* sum = across_ + size_t(column_) * 3;
+    sum[0] += red;
+    sum[1] += green;
+    sum[2] += blue;
+  }
+
   uint32_t width_, from_, to_;
   uint32_t pixels_ = 0, column_ = 0;
-  uint64_t at_ = 0;  // where the next run starts, in units
-  uint64_t boundary_;  // where column_ ends
+  uint64_t at_ = 0;      // where the next run starts, in units
+  uint64_t boundary_;    // where column_ ends
   uint64_t* across_;
 };
 
