@@ -39,9 +39,16 @@ int Png(const Command& c) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
   }
+  const korv::codec::PictureSize full{file->facts().width, file->facts().height};
+  const korv::codec::PictureSize shown = c.size == 0 ? full : korv::codec::FitWithin(full, c.size);
+  const bool whole = shown.width == full.width && shown.height == full.height;
+  // Shrunk straight from the records, on the walk that finds the lines
+  // where it can, the lines never made into pixels.
+  std::optional<korv::codec::ShrunkRows> shrunk;
+  if (!whole) shrunk.emplace(*file, shown);
   // The lines are found as the decoder finds them, from the end of the
   // data, before the first one can be written.
-  if (const korv::Status indexed = file->Index(); !indexed) {
+  if (const korv::Status indexed = whole ? file->Index() : shrunk->Prepare(); !indexed) {
     const korv::Error& failure = indexed.GetError();
     if (failure.code == int(korv::codec::ErrorCode::kFormat)) {
       Complain(input, "malformed: " + failure.text);
@@ -67,12 +74,6 @@ int Png(const Command& c) {
     return korv::Error{IsReadError(failure) ? failure.text
                                             : "changed while it was read: " + failure.text};
   };
-  const korv::codec::PictureSize full{facts.width, facts.height};
-  const korv::codec::PictureSize shown = c.size == 0 ? full : korv::codec::FitWithin(full, c.size);
-  const bool whole = shown.width == full.width && shown.height == full.height;
-  // Shrunk straight from the records, the lines never made into pixels.
-  std::optional<korv::codec::ShrunkRows> shrunk;
-  if (!whole) shrunk.emplace(*file, shown);
   korv::PngOptions options;
   options.level = c.level;
   const korv::Status png = korv::WritePng(

@@ -6,20 +6,10 @@
 
 #include "base/byte_order.h"
 #include "codec/errors.h"
+#include "codec/parallel.h"
 #include "codec/picture.h"
 #include "codec/six_rn.h"
 #include "codec/six_rn_reader.h"
-
-// Threads are built in by default; a WebAssembly module without shared
-// memory, or a build configured with KORV_CODEC_THREADS off, has none.
-#if !defined(__EMSCRIPTEN__) && !defined(KORV_CODEC_NO_THREADS)
-#define KORV_CODEC_THREADS 1
-#include <system_error>
-#include <thread>
-#if defined(__linux__)
-#include <sched.h>
-#endif
-#endif
 
 namespace korv::codec {
 
@@ -36,6 +26,11 @@ namespace {
 constexpr size_t kMadeBytes = size_t(4) << 20;
 // Source pixels (as claimed) a thread is worth starting for.
 constexpr uint64_t kPixelsPerThread = uint64_t(1) << 16;
+// Records a thread is worth starting for when shrinking on the walk.
+constexpr uint64_t kRecordsPerThread = uint64_t(1) << 18;
+// The most memory the sums of the whole output take, all threads' together,
+// to shrink on the walk.
+constexpr uint64_t kGatheredBytes = uint64_t(64) << 20;
 
 }  // namespace
 
@@ -91,8 +86,16 @@ void AddPixels(const uint8_t* row, const std::vector<Span>& spans, uint64_t to, 
 // filled is summed in registers and stored when the runs leave it.
 class RunsAcross {
  public:
-  RunsAcross(uint32_t width, uint32_t from, uint32_t to, uint64_t* across)
-      : width_(width), from_(from), to_(to), boundary_(from), across_(across) {}
+  // The runs start at pixel x.
+  RunsAcross(uint32_t width, uint32_t from, uint32_t to, uint64_t* across, uint32_t x = 0)
+      : width_(width),
+        from_(from),
+        to_(to),
+        pixels_(x),
+        column_(uint32_t(uint64_t(x) * to / from)),
+        at_(uint64_t(x) * to),
+        boundary_((uint64_t(column_) + 1) * from),
+        across_(across) {}
 
   // Whole records; false once the counts pass the width.
   bool Add(const uint8_t* records, size_t size) {
@@ -138,6 +141,8 @@ class RunsAcross {
     return fits;
   }
   bool Complete() const { return pixels_ == width_; }
+  // The column the next run starts in (the one past the last at the line's end).
+  uint32_t Column() const { return column_; }
 
  private:
   void Store(uint64_t red, uint64_t green, uint64_t blue) {
@@ -148,8 +153,8 @@ class RunsAcross {
   }
 
   uint32_t width_, from_, to_;
-  uint32_t pixels_ = 0, column_ = 0;
-  uint64_t at_ = 0;      // where the next run starts, in units
+  uint32_t pixels_, column_;
+  uint64_t at_;          // where the next run starts, in units
   uint64_t boundary_;    // where column_ ends
   uint64_t* across_;
 };
@@ -266,18 +271,6 @@ PictureSize FitWithin(PictureSize source, uint32_t longest) {
   return {side(source.width), side(source.height)};
 }
 
-unsigned UsableCores() {
-#if defined(KORV_CODEC_THREADS) && defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
-#endif
-#if defined(KORV_CODEC_THREADS)
-  return std::max(1u, std::thread::hardware_concurrency());
-#else
-  return 1;
-#endif
-}
-
 ShrunkRows::ShrunkRows(RowSource source, PictureSize from, PictureSize to)
     : from_(from),
       to_(to),
@@ -288,9 +281,6 @@ ShrunkRows::ShrunkRows(SixRnReader& file, PictureSize to, unsigned threads)
     : from_{file.Width(), file.Height()}, to_(to), file_(&file) {
   autoThreads_ = threads == 0;
   threads_ = autoThreads_ ? UsableCores() : threads;
-#if !defined(KORV_CODEC_THREADS)
-  threads_ = 1;
-#endif
   if (!file.ConcurrentReads()) threads_ = 1;
   if (file.facts().plain()) spans_ = ColumnSpans(from_.width, to_.width);
 }
@@ -322,34 +312,15 @@ void ShrunkRows::MakeRows() {
   std::vector<uint32_t> first(bandCount + 1), failedAt(bandCount, UINT32_MAX);
   std::vector<Status> status(bandCount);
   for (unsigned b = 0; b <= bandCount; ++b) first[b] = uint32_t(uint64_t(rows) * b / bandCount);
-  auto make = [&](unsigned b) {
-    try {
-      for (uint32_t k = first[b]; k < first[b + 1]; ++k) {
-        status[b] = bands_[b]->Row(madeFrom_ + k, &made_[k * rowBytes]);
-        if (!status[b]) {
-          failedAt[b] = madeFrom_ + k;
-          return;
-        }
+  RunInParallel(bandCount, [&](unsigned b) {
+    for (uint32_t k = first[b]; k < first[b + 1]; ++k) {
+      status[b] = bands_[b]->Row(madeFrom_ + k, &made_[k * rowBytes]);
+      if (!status[b]) {
+        failedAt[b] = madeFrom_ + k;
+        return;
       }
-    } catch (...) {
-      status[b] = Fail(ErrorCode::kNoMemory, "out of memory");
-      failedAt[b] = madeFrom_ + first[b];
     }
-  };
-#if defined(KORV_CODEC_THREADS)
-  std::vector<std::thread> helpers;
-  for (unsigned b = 1; b < bandCount; ++b) {
-    try {
-      helpers.emplace_back(make, b);
-    } catch (const std::system_error&) {
-      make(b);  // no thread to be had: made here, in turn
-    }
-  }
-  make(0);
-  for (std::thread& helper : helpers) helper.join();
-#else
-  make(0);
-#endif
+  });
   for (unsigned b = 0; b < bandCount; ++b) {
     if (!status[b]) {
       failedAt_ = failedAt[b];
@@ -357,6 +328,58 @@ void ShrunkRows::MakeRows() {
       break;
     }
   }
+}
+
+Status ShrunkRows::Prepare() {
+  if (file_ == nullptr) return {};
+  const SixRnFacts& facts = file_->facts();
+  const uint64_t outputSums = uint64_t(to_.width) * to_.height * 3;
+  const uint64_t fitting = kGatheredBytes / (outputSums * sizeof(uint64_t));
+  unsigned pieces = autoThreads_ ? unsigned(std::min<uint64_t>(threads_, facts.records / kRecordsPerThread))
+                                 : threads_;
+  pieces = unsigned(std::clamp<uint64_t>(pieces, 1, fitting));
+  if (fitting == 0 || !facts.encoded()) return file_->Index();
+  // Each piece of the walk gathers the whole output's sums on its thread.
+  struct Gathered {
+    std::vector<uint64_t> sums, across;
+  };
+  std::vector<Gathered> gathered(pieces);
+  const uint64_t fromH = from_.height, toH = to_.height;
+  const size_t rowSums = size_t(to_.width) * 3;
+  auto take = [&](unsigned piece, uint32_t y, uint32_t x, const uint8_t* records, size_t count) {
+    Gathered& g = gathered[piece];
+    if (g.sums.empty()) {
+      g.sums.assign(outputSums, 0);
+      g.across.assign(rowSums + 3, 0);
+    }
+    RunsAcross runs(from_.width, from_.width, to_.width, g.across.data(), x);
+    const uint32_t firstColumn = runs.Column();
+    runs.Add(records, count * six_rn::kRecordSize);  // the walk has found they fit
+    const size_t from = size_t(firstColumn) * 3,
+                 end = std::min<size_t>(size_t(runs.Column()) * 3 + 3, rowSums);
+    // Line y spans [y * to, (y + 1) * to) down, output row r [r * from, (r + 1) * from).
+    const uint64_t top = uint64_t(y) * toH, bottom = top + toH;
+    for (uint64_t r = top / fromH; r * fromH < bottom; ++r) {
+      const uint64_t weight = std::min((r + 1) * fromH, bottom) - std::max(r * fromH, top);
+      uint64_t* sums = &g.sums[size_t(r) * rowSums];
+      for (size_t k = from; k < end; ++k) sums[k] += weight * g.across[k];
+    }
+    std::fill(g.across.begin() + long(from),
+              g.across.begin() + long(std::min(size_t(runs.Column()) * 3 + 3, rowSums + 3)), 0);
+  };
+  Expected<bool> handed = file_->IndexHandingOn(pieces, take);
+  if (!handed) return handed.GetError();
+  if (!*handed) return {};  // the rows are made from the lines
+  made_.resize(outputSums);
+  const uint64_t whole = uint64_t(from_.width) * from_.height;
+  for (size_t k = 0; k < outputSums; ++k) {
+    uint64_t sum = 0;
+    for (const Gathered& g : gathered) sum += g.sums.empty() ? 0 : g.sums[k];
+    made_[k] = uint8_t((sum + whole / 2) / whole);
+  }
+  madeFrom_ = 0;
+  madeRows_ = to_.height;
+  return {};
 }
 
 Status ShrunkRows::NextRow(uint8_t* rgb) {

@@ -34,9 +34,6 @@ struct PictureSize {
 // kept (each side at least 1); a picture already that small keeps its size.
 PictureSize FitWithin(PictureSize source, uint32_t longest);
 
-// The threads the process may run on (its CPU affinity), 1 without threads.
-unsigned UsableCores();
-
 class ShrunkRows {
  public:
   // From rows, one thread, each source row read once, in order.
@@ -49,6 +46,13 @@ class ShrunkRows {
   ~ShrunkRows();
   ShrunkRows(const ShrunkRows&) = delete;
   ShrunkRows& operator=(const ShrunkRows&) = delete;
+
+  // Indexes the file as SixRnReader::Index does (with its faults), and
+  // shrinks an encoded one on the way where the whole output's sums fit in
+  // a few megabytes, so that its records are read once for both (a file
+  // indexed already is read again). Optional: rows are made from the
+  // lines otherwise.
+  Status Prepare();
 
   // The next output row, top first, 3 bytes a pixel; the source's error
   // stops it.

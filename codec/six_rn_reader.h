@@ -61,6 +61,17 @@ class SixRnReader : public RowReader {
   // facts().
   Status Index();
 
+  // Records of line y from pixel x on, on the thread of walk piece `piece`.
+  using WalkedRecords = std::function<void(unsigned piece, uint32_t y, uint32_t x,
+                                           const uint8_t* records, size_t count)>;
+  // Index, an encoded file walked in `pieces` pieces at once (one where the
+  // source cannot be read from several threads), every line's records
+  // handed to `take` as the walk finds them: in parts, in no order, each
+  // record once, and of a file found faulty only some. True when the
+  // records were handed on; false when nothing was (a file indexed
+  // already, a plain one, one found faulty before any walk).
+  Expected<bool> IndexHandingOn(unsigned pieces, const WalkedRecords& take);
+
   uint32_t Width() const override { return facts_.width; }
   uint32_t Height() const override { return facts_.height; }
   // The next line from the top, indexing first if need be; kChanged when
@@ -69,13 +80,17 @@ class SixRnReader : public RowReader {
 
  private:
   explicit SixRnReader(std::unique_ptr<Source> source) : source_(std::move(source)) {}
+  // Prepares the index; false when the walk is not needed.
+  bool StartWalk();
   Status Walk();
+  Status WalkInPieces(unsigned pieces, const WalkedRecords* take);
   Expected<bool> ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count);
 
   friend class SixRnLineCursor;
 
   std::unique_ptr<Source> source_;
   SixRnFacts facts_;
+  unsigned threads_ = 0;             // Options::threads
   uint32_t line_ = 0;                // lines read so far
   std::vector<uint64_t> lineStart_;  // data offset of each line, and the end
   std::vector<uint8_t> chunk_;

@@ -104,11 +104,24 @@ Expected<std::unique_ptr<SixRnReader>> OpenIndexed(const Bytes& file) {
   return reader;
 }
 
-Bytes ShrunkFromFile(const Bytes& file, PictureSize to, unsigned threads) {
-  auto reader = OpenIndexed(file);
+// On the walk that indexes the file (encoded), or from its lines.
+enum class Way { kOnTheWalk, kFromTheLines };
+
+Bytes ShrunkFromFile(const Bytes& file, PictureSize to, unsigned threads,
+                     Way way = Way::kFromTheLines) {
+  Options options;
+  options.pixelBudget = uint64_t(1) << 32;
+  options.threads = threads;
+  auto reader = SixRnReader::Open(MemorySource(file.data(), file.size()), options);
   EXPECT_TRUE(reader);
   if (!reader) return {};
+  if (way == Way::kFromTheLines) {
+    EXPECT_TRUE((*reader)->Index());
+  }
   ShrunkRows rows(**reader, to, threads);
+  if (way == Way::kOnTheWalk) {
+    EXPECT_TRUE(rows.Prepare());
+  }
   Bytes result(size_t(to.width) * to.height * 3);
   for (uint32_t y = 0; y < to.height; ++y)
     EXPECT_TRUE(rows.NextRow(&result[size_t(y) * to.width * 3]));
@@ -154,8 +167,11 @@ TEST(ShrunkRows, MakesTheBytesOfShrinkingPixelByPixel) {
     for (bool encoded : {true, false}) {
       const Bytes file = ExpectedSixRn(p, encoded);
       for (unsigned threads : {1u, 2u, 5u}) {
-        EXPECT_EQ(ShrunkFromFile(file, to, threads), expected)
-            << (encoded ? "encoded" : "plain") << ", " << threads << " threads";
+        for (Way way : {Way::kOnTheWalk, Way::kFromTheLines}) {
+          EXPECT_EQ(ShrunkFromFile(file, to, threads, way), expected)
+              << (encoded ? "encoded" : "plain") << ", " << threads << " threads"
+              << (way == Way::kOnTheWalk ? ", on the walk" : "");
+        }
       }
     }
   }
@@ -171,17 +187,45 @@ TEST(ShrunkRows, FollowsTheRecordsNotTheClaimedPixels) {
     data.insert(data.end(), {level, 20, 30, 255, 0xFF, 0xFF});
   }
   const Bytes file = MakeSixRn(65535, 65535, six_rn::kEncoded, data);
-  const Bytes rows = ShrunkFromFile(file, {4, 4}, 4);
   // In quarters of a line, row 2 spans [131070, 196605), of which the
   // lines of the first level give [131070, 160000).
   const uint64_t whole = uint64_t(65535) * 65535;
   const uint64_t row2 = (uint64_t(65535) * (28930 * 10 + 36605 * 250) + whole / 2) / whole;
-  for (uint32_t x = 0; x < 4; ++x) {
-    EXPECT_EQ(rows[x * 3], 10);
-    EXPECT_EQ(rows[12 + x * 3], 10);
-    EXPECT_EQ(rows[24 + x * 3], row2);
-    EXPECT_EQ(rows[36 + x * 3], 250);
-    EXPECT_EQ(rows[36 + x * 3 + 2], 30);
+  for (Way way : {Way::kOnTheWalk, Way::kFromTheLines}) {
+    SCOPED_TRACE(way == Way::kOnTheWalk ? "on the walk" : "from the lines");
+    const Bytes rows = ShrunkFromFile(file, {4, 4}, 4, way);
+    for (uint32_t x = 0; x < 4; ++x) {
+      EXPECT_EQ(rows[x * 3], 10);
+      EXPECT_EQ(rows[12 + x * 3], 10);
+      EXPECT_EQ(rows[24 + x * 3], row2);
+      EXPECT_EQ(rows[36 + x * 3], 250);
+      EXPECT_EQ(rows[36 + x * 3 + 2], 30);
+    }
+  }
+}
+
+// Shrinking on the walk fails with the walk's fault, as Index does.
+TEST(ShrunkRows, OnTheWalkAFaultyFileGivesItsFault) {
+  const std::pair<Bytes, std::string> cases[] = {
+      {MakeSixRn(3, 1, six_rn::kEncoded, Records({{1, 1, 1, 2}, {2, 2, 2, 2}})),
+       "line 0 adds up to 4, not 3"},
+      {MakeSixRn(3, 2, six_rn::kEncoded, Records({{1, 1, 1, 1}, {2, 2, 2, 3}})),
+       "the data ends in line 0 with 1 of 3 pixels found"},
+      {MakeSixRn(3, 3, six_rn::kEncoded, Records({{1, 1, 1, 3}, {2, 2, 2, 3}})),
+       "2 records cannot make 3 lines"},
+  };
+  for (const auto& [file, fault] : cases) {
+    for (unsigned threads : {1u, 2u}) {
+      Options options;
+      options.threads = threads;
+      auto reader = SixRnReader::Open(MemorySource(file.data(), file.size()), options);
+      ASSERT_TRUE(reader);
+      ShrunkRows rows(**reader, {1, 1}, threads);
+      const Status prepared = rows.Prepare();
+      ASSERT_FALSE(prepared) << fault;
+      EXPECT_EQ(prepared.GetError().text, fault);
+      EXPECT_EQ(prepared.GetError().code, int(ErrorCode::kFormat));
+    }
   }
 }
 
