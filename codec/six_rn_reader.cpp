@@ -199,7 +199,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
     uint64_t counts = 0;          // their counts' sum
     uint64_t behind = 0;          // the counts' sum of the records after it
     uint64_t emptyRuns = 0;       // walked, up to the fault
-    uint64_t walked = 0;          // the counts' sum from the data's end where the walk ended
+    uint64_t walked = 0;          // the counts' sum from the data's end to where the walk ended
     bool reached = false;         // the walk found the first line's start, or lies in front of it
     bool faulty = false;
     uint32_t faultLine = 0;
@@ -231,7 +231,9 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
   RunInParallel(pieces - 1, [&](unsigned k) {
     Piece& at = piece[k + 1];
     backwards(at, [&](uint64_t first, uint64_t end, const uint8_t* chunk) {
-      for (uint64_t r = 0; r < end - first; ++r) at.counts += korv::ReadLe16(chunk + r * kRecordSize + 4);
+      uint64_t counts = 0;
+      for (uint64_t r = 0; r < end - first; ++r) counts += korv::ReadLe16(chunk + r * kRecordSize + 4);
+      at.counts += counts;
       return true;
     });
   });
@@ -246,17 +248,18 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
     if (at.reached) return;
     uint64_t lineEnd = (sum / width + 1) * width;
     backwards(at, [&](uint64_t first, uint64_t end, const uint8_t* chunk) {
-      uint64_t handedFrom = end - first;  // records of the chunk not yet handed on
-      for (uint64_t k = end - first; k-- > 0;) {
-        at.walked = sum;
-        if (sum >= pixels) {
-          at.reached = true;
-          return false;
+      uint64_t k = end - first, handedFrom = k;  // records of the chunk not yet handed on
+      uint64_t emptyRuns = 0;
+      for (;;) {
+        // The counts up to the line's end or the chunk's start.
+        while (k > 0 && sum < lineEnd) {
+          const uint16_t count = korv::ReadLe16(chunk + --k * kRecordSize + 4);
+          emptyRuns += count == 0;
+          sum += count;
         }
-        const uint16_t count = korv::ReadLe16(chunk + k * kRecordSize + 4);
-        if (count == 0) ++at.emptyRuns;
-        sum += count;
-        if (sum < lineEnd) continue;
+        if (sum < lineEnd) break;
+        at.emptyRuns += emptyRuns;
+        emptyRuns = 0;
         const uint32_t line = uint32_t(height - lineEnd / width);
         if (sum > lineEnd) {
           at.faulty = true;
@@ -270,7 +273,12 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
           (*take)(p, line, 0, chunk + k * kRecordSize, size_t(handedFrom - k));
           handedFrom = k;
         }
+        if (sum >= pixels) {  // the first line's start: what is in front is not the picture's
+          at.reached = true;
+          return false;
+        }
       }
+      at.emptyRuns += emptyRuns;
       // The chunk began inside a line, lineEnd - sum pixels from its start.
       if (take != nullptr && handedFrom > 0) {
         (*take)(p, uint32_t(height - lineEnd / width), uint32_t(lineEnd - sum), chunk,
@@ -283,7 +291,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
   uint64_t emptyRuns = 0;
   bool reached = false;
   for (unsigned p = pieces; p-- > 0;) {
-    reached = reached || piece[p].reached || piece[p].walked >= pixels;
+    reached = reached || piece[p].reached;
     KORV_TRY(piece[p].read);
     emptyRuns += piece[p].emptyRuns;
     if (piece[p].faulty) {
