@@ -1,6 +1,7 @@
 #include "codec/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <vector>
 
@@ -53,6 +54,14 @@ void RunInParallel(unsigned count, const std::function<void(unsigned)>& job) {
   for (const std::exception_ptr& e : thrown) {
     if (e) std::rethrow_exception(e);
   }
+}
+
+void RunOnWorkers(unsigned count, unsigned workers,
+                  const std::function<void(unsigned job, unsigned worker)>& job) {
+  std::atomic<unsigned> next{0};
+  RunInParallel(std::min(count, workers), [&](unsigned worker) {
+    for (unsigned k = next++; k < count; k = next++) job(k, worker);
+  });
 }
 
 }  // namespace korv::codec

@@ -16,4 +16,10 @@ unsigned UsableCores();
 // comes out here, after all have ended.
 void RunInParallel(unsigned count, const std::function<void(unsigned)>& job);
 
+// job(k, worker) for k from 0 to count - 1 on `workers` threads (the
+// caller's one of them), each worker taking the next job when it is done,
+// so that jobs of uneven cost even out.
+void RunOnWorkers(unsigned count, unsigned workers,
+                  const std::function<void(unsigned job, unsigned worker)>& job);
+
 }  // namespace korv::codec

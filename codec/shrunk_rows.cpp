@@ -335,19 +335,20 @@ Status ShrunkRows::Prepare() {
   const SixRnFacts& facts = file_->facts();
   const uint64_t outputSums = uint64_t(to_.width) * to_.height * 3;
   const uint64_t fitting = kGatheredBytes / (outputSums * sizeof(uint64_t));
-  unsigned pieces = autoThreads_ ? unsigned(std::min<uint64_t>(threads_, facts.records / kRecordsPerThread))
-                                 : threads_;
-  pieces = unsigned(std::clamp<uint64_t>(pieces, 1, fitting));
+  unsigned workers =
+      autoThreads_ ? unsigned(std::min<uint64_t>(threads_, facts.records / kRecordsPerThread))
+                   : threads_;
+  workers = unsigned(std::clamp<uint64_t>(workers, 1, fitting));
   if (fitting == 0 || !facts.encoded()) return file_->Index();
-  // Each piece of the walk gathers the whole output's sums on its thread.
+  // Each thread of the walk gathers the whole output's sums.
   struct Gathered {
     std::vector<uint64_t> sums, across;
   };
-  std::vector<Gathered> gathered(pieces);
+  std::vector<Gathered> gathered(workers);
   const uint64_t fromH = from_.height, toH = to_.height;
   const size_t rowSums = size_t(to_.width) * 3;
-  auto take = [&](unsigned piece, uint32_t y, uint32_t x, const uint8_t* records, size_t count) {
-    Gathered& g = gathered[piece];
+  auto take = [&](unsigned worker, uint32_t y, uint32_t x, const uint8_t* records, size_t count) {
+    Gathered& g = gathered[worker];
     if (g.sums.empty()) {
       g.sums.assign(outputSums, 0);
       g.across.assign(rowSums + 3, 0);
@@ -367,7 +368,7 @@ Status ShrunkRows::Prepare() {
     std::fill(g.across.begin() + long(from),
               g.across.begin() + long(std::min(size_t(runs.Column()) * 3 + 3, rowSums + 3)), 0);
   };
-  Expected<bool> handed = file_->IndexHandingOn(pieces, take);
+  Expected<bool> handed = file_->IndexHandingOn(workers, take);
   if (!handed) return handed.GetError();
   if (!*handed) return {};  // the rows are made from the lines
   made_.resize(outputSums);

@@ -19,6 +19,7 @@ constexpr size_t kChunkRecords = 10922;  // about 64 KB read at a time
 constexpr uint64_t kWindowBytes = kChunkRecords * kRecordSize;
 // Records worth a thread of their own when indexing.
 constexpr uint64_t kRecordsPerThread = uint64_t(1) << 20;
+constexpr unsigned kPiecesPerThread = 4;
 
 std::string LayoutFault(const SixRnFacts& f) {
   if (!f.headerComplete) {
@@ -125,13 +126,13 @@ bool SixRnReader::StartWalk() {
   return true;
 }
 
-Expected<bool> SixRnReader::IndexHandingOn(unsigned pieces, const WalkedRecords& take) {
+Expected<bool> SixRnReader::IndexHandingOn(unsigned threads, const WalkedRecords& take) {
   if (facts_.indexed || !StartWalk() || facts_.width == 0 || facts_.records == 0) {
     KORV_TRY(Index());
     return false;
   }
-  if (!source_->ConcurrentReads()) pieces = 1;
-  KORV_TRY(WalkInPieces(unsigned(std::clamp<uint64_t>(pieces, 1, facts_.records)), &take));
+  if (!source_->ConcurrentReads()) threads = 1;
+  KORV_TRY(WalkInPieces(std::max(threads, 1u), &take));
   facts_.indexed = true;
   if (!facts_.fault.empty()) return Fail(ErrorCode::kFormat, facts_.fault);
   return true;
@@ -144,9 +145,7 @@ Status SixRnReader::Walk() {
     const unsigned threads = threads_ != 0 ? threads_
                              : facts_.records >= kRecordsPerThread ? UsableCores()
                                                                    : 1;
-    if (threads > 1) {
-      return WalkInPieces(unsigned(std::min<uint64_t>(threads, facts_.records)), nullptr);
-    }
+    if (threads > 1) return WalkInPieces(threads, nullptr);
   }
   uint64_t next = facts_.records;  // records in front of the walk
   uint64_t chunkFirst = next;      // record index of chunk_[0]
@@ -191,9 +190,13 @@ Status SixRnReader::Walk() {
 // first adds up its counts, which gives every piece the sum behind it,
 // then finds its lines' starts and first fault; the fault nearest the
 // data's end is the walk's.
-Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
+Status SixRnReader::WalkInPieces(unsigned threads, const WalkedRecords* take) {
   const uint32_t width = facts_.width, height = facts_.height;
   const uint64_t records = facts_.records, pixels = uint64_t(width) * height;
+  // A few pieces a thread even out the threads' work; a single one needs
+  // no sums of the pieces first.
+  const unsigned pieces =
+      threads == 1 ? 1 : unsigned(std::min<uint64_t>(uint64_t(threads) * kPiecesPerThread, records));
   struct Piece {
     uint64_t first = 0, end = 0;  // records [first, end)
     uint64_t counts = 0;          // their counts' sum
@@ -228,7 +231,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
     }
   };
   // Piece 0 has nothing in front that needs its sum.
-  RunInParallel(pieces - 1, [&](unsigned k) {
+  RunOnWorkers(pieces - 1, threads, [&](unsigned k, unsigned) {
     Piece& at = piece[k + 1];
     backwards(at, [&](uint64_t first, uint64_t end, const uint8_t* chunk) {
       uint64_t counts = 0;
@@ -241,7 +244,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
     KORV_TRY(piece[p].read);
     piece[p - 1].behind = piece[p].behind + piece[p].counts;
   }
-  RunInParallel(pieces, [&](unsigned p) {
+  RunOnWorkers(pieces, threads, [&](unsigned p, unsigned worker) {
     Piece& at = piece[p];
     uint64_t sum = at.behind;
     at.reached = sum >= pixels;  // wholly in front of the first line
@@ -270,7 +273,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
         lineStart_[line] = (first + k) * kRecordSize;
         lineEnd += width;
         if (take != nullptr) {
-          (*take)(p, line, 0, chunk + k * kRecordSize, size_t(handedFrom - k));
+          (*take)(worker, line, 0, chunk + k * kRecordSize, size_t(handedFrom - k));
           handedFrom = k;
         }
         if (sum >= pixels) {  // the first line's start: what is in front is not the picture's
@@ -281,7 +284,7 @@ Status SixRnReader::WalkInPieces(unsigned pieces, const WalkedRecords* take) {
       at.emptyRuns += emptyRuns;
       // The chunk began inside a line, lineEnd - sum pixels from its start.
       if (take != nullptr && handedFrom > 0) {
-        (*take)(p, uint32_t(height - lineEnd / width), uint32_t(lineEnd - sum), chunk,
+        (*take)(worker, uint32_t(height - lineEnd / width), uint32_t(lineEnd - sum), chunk,
                 size_t(handedFrom));
       }
       at.walked = sum;

@@ -61,16 +61,16 @@ class SixRnReader : public RowReader {
   // facts().
   Status Index();
 
-  // Records of line y from pixel x on, on the thread of walk piece `piece`.
-  using WalkedRecords = std::function<void(unsigned piece, uint32_t y, uint32_t x,
+  // Records of line y from pixel x on, on the walk's thread `worker`.
+  using WalkedRecords = std::function<void(unsigned worker, uint32_t y, uint32_t x,
                                            const uint8_t* records, size_t count)>;
-  // Index, an encoded file walked in `pieces` pieces at once (one where the
-  // source cannot be read from several threads), every line's records
+  // Index, an encoded file walked on `threads` threads at once (one where
+  // the source cannot be read from several), every line's records
   // handed to `take` as the walk finds them: in parts, in no order, each
   // record once, and of a file found faulty only some. True when the
   // records were handed on; false when nothing was (a file indexed
   // already, a plain one, one found faulty before any walk).
-  Expected<bool> IndexHandingOn(unsigned pieces, const WalkedRecords& take);
+  Expected<bool> IndexHandingOn(unsigned threads, const WalkedRecords& take);
 
   uint32_t Width() const override { return facts_.width; }
   uint32_t Height() const override { return facts_.height; }
@@ -83,7 +83,7 @@ class SixRnReader : public RowReader {
   // Prepares the index; false when the walk is not needed.
   bool StartWalk();
   Status Walk();
-  Status WalkInPieces(unsigned pieces, const WalkedRecords* take);
+  Status WalkInPieces(unsigned threads, const WalkedRecords* take);
   Expected<bool> ReadAt(uint64_t dataOffset, uint8_t* bytes, size_t count);
 
   friend class SixRnLineCursor;
