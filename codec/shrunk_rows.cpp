@@ -154,8 +154,8 @@ class RunsAcross {
 
   uint32_t width_, from_, to_;
   uint32_t pixels_, column_;
-  uint64_t at_;          // where the next run starts, in units
-  uint64_t boundary_;    // where column_ ends
+  uint64_t at_;        // where the next run starts, in units
+  uint64_t boundary_;  // where column_ ends
   uint64_t* across_;
 };
 
@@ -204,9 +204,8 @@ class SixRnLines : public ShrunkRows::Lines {
     }
     RunsAcross runs(facts_.width, facts_.width, to_.width, across);
     bool fits = true;
-    KORV_TRY(cursor_.Read(j, [&](const uint8_t* records, size_t size) {
-      fits = fits && runs.Add(records, size);
-    }));
+    KORV_TRY(cursor_.Read(
+        j, [&](const uint8_t* records, size_t size) { fits = fits && runs.Add(records, size); }));
     if (!fits || !runs.Complete()) {
       return Fail(ErrorCode::kChanged, "line " + Number(j) + " no longer adds up");
     }
@@ -274,8 +273,8 @@ PictureSize FitWithin(PictureSize source, uint32_t longest) {
 ShrunkRows::ShrunkRows(RowSource source, PictureSize from, PictureSize to)
     : from_(from),
       to_(to),
-      sequential_(std::make_unique<Band>(std::make_unique<SourcedLines>(std::move(source), from, to),
-                                         from, to)) {}
+      sequential_(std::make_unique<Band>(
+          std::make_unique<SourcedLines>(std::move(source), from, to), from, to)) {}
 
 ShrunkRows::ShrunkRows(SixRnReader& file, PictureSize to, unsigned threads)
     : from_{file.Width(), file.Height()}, to_(to), file_(&file) {
@@ -294,8 +293,8 @@ void ShrunkRows::MakeRows() {
     return;
   }
   const size_t rowBytes = size_t(to_.width) * 3;
-  const uint32_t rows =
-      uint32_t(std::clamp<size_t>(kMadeBytes / rowBytes, 1, to_.height - next_));
+  const uint32_t rows = uint32_t(
+      std::clamp<size_t>(kMadeBytes / std::max<size_t>(rowBytes, 1), 1, to_.height - next_));
   made_.resize(rows * rowBytes);
   madeFrom_ = next_;
   madeRows_ = rows;
@@ -334,10 +333,10 @@ Status ShrunkRows::Prepare() {
   if (file_ == nullptr) return {};
   const SixRnFacts& facts = file_->facts();
   const uint64_t outputSums = uint64_t(to_.width) * to_.height * 3;
-  const uint64_t fitting = kGatheredBytes / (outputSums * sizeof(uint64_t));
-  unsigned workers =
-      autoThreads_ ? unsigned(std::min<uint64_t>(threads_, facts.records / kRecordsPerThread))
-                   : threads_;
+  const uint64_t fitting = kGatheredBytes / std::max<uint64_t>(outputSums * sizeof(uint64_t), 1);
+  unsigned workers = autoThreads_
+                         ? unsigned(std::min<uint64_t>(threads_, facts.records / kRecordsPerThread))
+                         : threads_;
   workers = unsigned(std::clamp<uint64_t>(workers, 1, fitting));
   if (fitting == 0 || !facts.encoded()) return file_->Index();
   // Each thread of the walk gathers the whole output's sums.

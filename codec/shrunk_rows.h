@@ -73,7 +73,7 @@ class ShrunkRows {
   std::unique_ptr<Band> sequential_;  // rows from a RowSource
   SixRnReader* file_ = nullptr;
   unsigned threads_ = 1;
-  bool autoThreads_ = false;  // threads_ are the usable cores, used where worth it
+  bool autoThreads_ = false;                  // threads_ are the usable cores, used where worth it
   std::vector<std::unique_ptr<Band>> bands_;  // a thread's each, kept from batch to batch
   std::vector<Span> spans_;                   // of a plain 6RN's pixels
   // Rows made ahead: rows [madeFrom_, madeFrom_ + madeRows_) of the

@@ -142,7 +142,7 @@ Status SixRnReader::Walk() {
   if (!StartWalk()) return {};
   const uint32_t width = facts_.width, height = facts_.height;
   if (width > 0 && facts_.records > 1 && source_->ConcurrentReads()) {
-    const unsigned threads = threads_ != 0 ? threads_
+    const unsigned threads = threads_ != 0                         ? threads_
                              : facts_.records >= kRecordsPerThread ? UsableCores()
                                                                    : 1;
     if (threads > 1) return WalkInPieces(threads, nullptr);
@@ -196,7 +196,8 @@ Status SixRnReader::WalkInPieces(unsigned threads, const WalkedRecords* take) {
   // A few pieces a thread even out the threads' work; a single one needs
   // no sums of the pieces first.
   const unsigned pieces =
-      threads == 1 ? 1 : unsigned(std::min<uint64_t>(uint64_t(threads) * kPiecesPerThread, records));
+      threads == 1 ? 1
+                   : unsigned(std::min<uint64_t>(uint64_t(threads) * kPiecesPerThread, records));
   struct Piece {
     uint64_t first = 0, end = 0;  // records [first, end)
     uint64_t counts = 0;          // their counts' sum
@@ -235,7 +236,8 @@ Status SixRnReader::WalkInPieces(unsigned threads, const WalkedRecords* take) {
     Piece& at = piece[k + 1];
     backwards(at, [&](uint64_t first, uint64_t end, const uint8_t* chunk) {
       uint64_t counts = 0;
-      for (uint64_t r = 0; r < end - first; ++r) counts += korv::ReadLe16(chunk + r * kRecordSize + 4);
+      for (uint64_t r = 0; r < end - first; ++r)
+        counts += korv::ReadLe16(chunk + r * kRecordSize + 4);
       at.counts += counts;
       return true;
     });
@@ -376,7 +378,8 @@ Status SixRnLineCursor::Read(uint32_t y, const Take& take) {
   // Whole lines of a plain picture, whole records of an encoded one, fit
   // any window: windows start at a line's start and hold a whole number.
   const uint64_t unit = facts.plain() ? uint64_t(kPlainPixelSize) * facts.width : kRecordSize;
-  const uint64_t windowBytes = std::max<uint64_t>(1, kWindowBytes / std::max<uint64_t>(unit, 1)) * unit;
+  const uint64_t windowBytes =
+      std::max<uint64_t>(1, kWindowBytes / std::max<uint64_t>(unit, 1)) * unit;
   for (uint64_t at = file_.lineStart_[y]; at < lineEnd;) {
     const uint64_t windowEnd = windowStart_ + window_.size();
     if (at < windowStart_ || at >= windowEnd) {

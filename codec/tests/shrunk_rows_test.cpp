@@ -141,8 +141,9 @@ TEST(ShrunkRows, EveryPixelIsTheAverageOfTheAreaItCovers) {
     EXPECT_EQ(Shrunk(p, to), expected);
     for (bool encoded : {true, false}) {
       for (unsigned threads : {1u, 3u}) {
-        EXPECT_EQ(FromRgb(to.width, to.height, ShrunkFromFile(ExpectedSixRn(p, encoded), to, threads)),
-                  expected)
+        EXPECT_EQ(
+            FromRgb(to.width, to.height, ShrunkFromFile(ExpectedSixRn(p, encoded), to, threads)),
+            expected)
             << (encoded ? "encoded" : "plain") << ", " << threads << " threads";
       }
     }
