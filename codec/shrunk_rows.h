@@ -3,13 +3,16 @@
 // source pixels count by the part they cover), so thin lines and fine
 // patterns keep their share of the colour instead of vanishing or aliasing
 // as with picking pixels. Rows stream through: memory is a few rows of the
-// source and of the output, whatever the picture's size.
+// source and of the output (from a 6RN, up to 4 MB of output rows made
+// ahead, or the whole output's sums, at most 64 MB), whatever the
+// picture's size.
 //
 // A 6RN is shrunk straight from its records, each run added into the
 // output columns it covers at once, so the cost follows the file's records
-// and the output's pixels rather than the pixels a header claims; bands of
-// output rows are made on every core the process may use (where the codec
-// is built with threads, KORV_CODEC_THREADS).
+// and the output's pixels rather than the pixels a header claims, on every
+// core the process may use (where the codec is built with threads,
+// parallel.h). The sums are exact integers: the bytes are the same in any
+// order of adding and on any number of threads.
 #pragma once
 
 #include <cstdint>
