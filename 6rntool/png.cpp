@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
@@ -43,9 +44,16 @@ int Png(const Command& c) {
     Complain(input, imgconv::kNoPixels);  // a PNG has at least one pixel
     return kRefused;
   }
+  const korv::codec::PictureSize full{file->facts().width, file->facts().height};
+  const korv::codec::PictureSize shown = c.size == 0 ? full : korv::codec::FitWithin(full, c.size);
+  const bool whole = shown.width == full.width && shown.height == full.height;
+  // Shrunk straight from the records, on the walk that finds the lines
+  // where it can, the lines never made into pixels.
+  std::optional<korv::codec::ShrunkRows> shrunk;
+  if (!whole) shrunk.emplace(*file, shown);
   // The lines are found as the decoder finds them, from the end of the
   // data, before the first one can be written.
-  if (const korv::Status indexed = file->Index(); !indexed) {
+  if (const korv::Status indexed = whole ? file->Index() : shrunk->Prepare(); !indexed) {
     const korv::Error& failure = indexed.GetError();
     if (failure.code == int(korv::codec::ErrorCode::kFormat)) {
       Complain(input, "malformed: " + failure.text);
@@ -63,25 +71,20 @@ int Png(const Command& c) {
     return kRefused;
   }
   bool rowsFailed = false;
-  const korv::PngRowSource lines = [&](uint8_t* rgb) -> korv::Status {
-    const korv::Status read = file->ReadRow(rgb);
+  // The input's failure, in the words of this command.
+  auto inputRow = [&](const korv::Status& read) -> korv::Status {
     if (read) return {};
     rowsFailed = true;
     const korv::Error& failure = read.GetError();
     return korv::Error{IsReadError(failure) ? failure.text
                                             : "changed while it was read: " + failure.text};
   };
-  const korv::codec::PictureSize full{facts.width, facts.height};
-  const korv::codec::PictureSize shown = c.size == 0 ? full : korv::codec::FitWithin(full, c.size);
-  korv::codec::ShrunkRows shrunk(lines, full, shown);
   korv::PngOptions options;
   options.level = c.level;
-  const korv::Status png =
-      korv::WritePng(out, shown.width, shown.height,
-                     shown.width == full.width && shown.height == full.height
-                         ? lines
-                         : korv::PngRowSource([&](uint8_t* rgb) { return shrunk.NextRow(rgb); }),
-                     options);
+  const korv::Status png = korv::WritePng(
+      out, shown.width, shown.height,
+      [&](uint8_t* rgb) { return inputRow(whole ? file->ReadRow(rgb) : shrunk->NextRow(rgb)); },
+      options);
   const bool closed = std::fclose(out) == 0;
   if (!png) {
     Complain(rowsFailed ? input : output, png.GetError().text);

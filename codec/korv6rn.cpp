@@ -315,10 +315,15 @@ KORV6RN_API korv6rn_status korv6rn_set_output_size(korv6rn_reader* reader, uint3
     }
     reader->shrunk.reset();
     if (width != reader->info.width || height != reader->info.height) {
+      const korv::codec::PictureSize to{width, height};
       korv::codec::RowReader* rows = reader->rows;
-      reader->shrunk.emplace([rows](uint8_t* rgb) { return rows->ReadRow(rgb); },
-                             korv::codec::PictureSize{reader->info.width, reader->info.height},
-                             korv::codec::PictureSize{width, height});
+      if (reader->sixRn != nullptr) {
+        reader->shrunk.emplace(*reader->sixRn, to);  // from the records
+      } else {
+        reader->shrunk.emplace([rows](uint8_t* rgb) { return rows->ReadRow(rgb); },
+                               korv::codec::PictureSize{reader->info.width, reader->info.height},
+                               to);
+      }
     }
     reader->outputWidth = width;
     reader->outputHeight = height;

@@ -22,6 +22,9 @@ struct Options {
   // The most bytes gathered from an input that cannot seek; 0: the largest
   // file a picture of pixelBudget pixels can be (GatherLimit).
   uint64_t gatherLimit = 0;
+  // Threads a reader may index a large file on: 0 as many as the usable
+  // cores where the file is large enough to gain, 1 the caller's alone.
+  unsigned threads = 0;
 };
 
 // The largest 6RN or TGA file of `pixels` pixels: an encoded 6RN of one

@@ -23,6 +23,7 @@ class Memory : public Source {
  public:
   Memory(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
   uint64_t Size() const override { return size_; }
+  bool ConcurrentReads() const override { return true; }
   Expected<size_t> ReadAt(uint64_t offset, uint8_t* bytes, size_t count) override {
     // A read of nothing may come with no buffer at all (a row of no pixels).
     if (offset >= size_ || count == 0) return size_t(0);
@@ -124,6 +125,7 @@ class Descriptor : public Source {
  public:
   Descriptor(int fd, uint64_t size) : fd_(fd), size_(size) {}
   uint64_t Size() const override { return size_; }
+  bool ConcurrentReads() const override { return true; }
   Expected<size_t> ReadAt(uint64_t offset, uint8_t* bytes, size_t count) override {
     size_t got = 0;
     while (got < count) {

@@ -22,6 +22,9 @@ class Source {
   // Up to `count` bytes at `offset`; fewer only where the source ends
   // (or ended since it was measured).
   virtual Expected<size_t> ReadAt(uint64_t offset, uint8_t* bytes, size_t count) = 0;
+  // Whether ReadAt may be called from several threads at once: memory and
+  // a regular file's descriptor may, a caller's callbacks may not.
+  virtual bool ConcurrentReads() const { return false; }
 };
 
 // Reads exactly `count` bytes at `offset`: false when fewer are there.

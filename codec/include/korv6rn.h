@@ -12,7 +12,10 @@
  *
  * Threads: the library keeps no global state. One reader or writer is used
  * by one thread at a time; different objects may be used in different
- * threads at once.
+ * threads at once. Inside korv6rn_read_rows, shrinking a 6RN read from
+ * memory or a file descriptor may use threads of its own, all ended before
+ * the call returns; read callbacks are only ever called on the caller's
+ * thread.
  *
  * The library never ends the process; it allocates nothing sized by a
  * header before the header's width x height has passed the pixel budget.

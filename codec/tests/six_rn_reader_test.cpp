@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
+
 #include "codec/errors.h"
 #include "codec/six_rn.h"
 #include "codec/tests/test_pictures.h"
@@ -74,6 +76,59 @@ TEST(SixRnReader, EachFaultIsNamed) {
     uint8_t row[9];
     EXPECT_EQ((*reader)->ReadRow(row).GetError().text, fault);
   }
+}
+
+// Indexing in pieces on several threads finds what the one walk finds:
+// the lines, the oddities, and the fault nearest the data's end, over
+// random records of random counts (most files faulty, some sound).
+TEST(SixRnReader, IndexingInPiecesFindsWhatTheWalkFinds) {
+  std::mt19937 random(11);
+  int sound = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const uint16_t width = uint16_t(1 + random() % 6), height = uint16_t(1 + random() % 20);
+    // Random counts; every other file's last lines made sound, runs of
+    // count 0 among them, and every fourth file nothing in front of them.
+    std::vector<ColourRun> runs;
+    const uint32_t records = trial % 4 == 0 ? 0 : height + random() % (4 * height + 4);
+    for (uint32_t k = 0; k < records; ++k) {
+      const uint16_t count = uint16_t(random() % 4 == 0 ? 0 : 1 + random() % width);
+      runs.push_back({uint8_t(k), uint8_t(k >> 8), 7, count});
+    }
+    if (trial % 2 == 0) {
+      for (uint32_t y = 0; y < height; ++y) {
+        for (uint16_t left = width; left > 0;) {
+          const uint16_t count = uint16_t(random() % 5 == 0 ? 0 : 1 + random() % left);
+          runs.push_back({uint8_t(y), 1, 2, count});
+          left = uint16_t(left - count);
+        }
+      }
+    }
+    const Bytes file = MakeSixRn(width, height, kEncoded, Records(runs));
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ", trial " +
+                 std::to_string(trial));
+    Options one;
+    one.threads = 1;
+    auto walked = SixRnReader::Open(MemorySource(file.data(), file.size()), one);
+    ASSERT_TRUE(walked);
+    const bool indexed = bool((*walked)->Index());
+    sound += indexed;
+    const Expected<Picture> picture = Decode(file, one);
+    for (unsigned threads : {2u, 3u, 7u}) {
+      Options several;
+      several.threads = threads;
+      auto pieces = SixRnReader::Open(MemorySource(file.data(), file.size()), several);
+      ASSERT_TRUE(pieces);
+      EXPECT_EQ(bool((*pieces)->Index()), indexed);
+      const SixRnFacts &a = (*walked)->facts(), &b = (*pieces)->facts();
+      EXPECT_EQ(b.fault, a.fault) << threads << " threads";
+      EXPECT_EQ(b.emptyRuns, a.emptyRuns) << threads << " threads";
+      EXPECT_EQ(b.unusedBytes, a.unusedBytes) << threads << " threads";
+      if (indexed) {
+        EXPECT_EQ(*Decode(file, several), *picture);
+      }
+    }
+  }
+  EXPECT_GT(sound, 150);
 }
 
 TEST(SixRnReader, OdditiesAreCountedAndThePictureIsTheDataEnd) {
