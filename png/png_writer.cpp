@@ -317,7 +317,9 @@ class StripCompressor {
 // they were handed in.
 class StripPool {
  public:
+  // No threads: each strip is compressed as it is added, by the caller.
   StripPool(unsigned threads, size_t rowBytes, int level) : rowBytes_(rowBytes), level_(level) {
+    if (threads == 0) inline_ = std::make_unique<StripCompressor>(rowBytes, level);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
   ~StripPool() {
@@ -332,6 +334,12 @@ class StripPool {
 
   void Add(std::unique_ptr<Strip> strip) {
     Strip* s = strip.get();
+    if (inline_ != nullptr) {
+      inline_->Compress(*s);
+      s->done = true;
+      inFlight_.push_back(std::move(strip));
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       inFlight_.push_back(std::move(strip));
@@ -375,6 +383,7 @@ class StripPool {
   std::deque<Strip*> waiting_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<StripCompressor> inline_;
 };
 
 // The zlib stream's two-byte header: deflate with a 32 KB window, the
@@ -460,7 +469,10 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
   Status status;
   bool compressed = true;
   {
-    StripPool pool(threads, rowBytes, level);
+    // One strip, or one core to run on: the strips are compressed where
+    // the rows are read, and no thread is started.
+    const bool alone = strips == 1 || (options.threads == 0 && threads == 1);
+    StripPool pool(alone ? 0 : threads, rowBytes, level);
     std::vector<uint8_t> row(rowBytes);
     for (uint32_t y = 0; y < height && status && compressed && !out.failed();) {
       auto strip = std::make_unique<Strip>();
