@@ -1,7 +1,7 @@
 #include "png/png_writer.h"
 
-#include <sched.h>
 #include <libdeflate.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -78,7 +78,9 @@ void WriteChunk(PngStream& out, const char* type, const uint8_t* data, size_t le
 }
 
 // A filtered byte's weight in libpng's choice: its value taken as signed.
-inline uint32_t Weight(int filtered) { return uint32_t(std::abs(int(int8_t(uint8_t(filtered))))); }
+inline uint32_t Weight(int filtered) {
+  return uint32_t(std::abs(int(int8_t(uint8_t(filtered)))));
+}
 
 // Paeth's predictor with the distances worked out from the neighbours alone,
 // so that the loops over a row have no branch.
@@ -98,7 +100,8 @@ bool IsDrawn(const uint8_t* row, size_t length) {
   size_t count = 0;
   uint32_t previous = ~0u;
   for (size_t i = 0; i + kBytesPerPixel <= length; i += kBytesPerPixel) {
-    const uint32_t colour = uint32_t(row[i]) | uint32_t(row[i + 1]) << 8 | uint32_t(row[i + 2]) << 16;
+    const uint32_t colour =
+        uint32_t(row[i]) | uint32_t(row[i + 1]) << 8 | uint32_t(row[i + 2]) << 16;
     if (colour == previous) continue;
     previous = colour;
     if (std::find(seen, seen + count, colour) != seen + count) continue;
@@ -165,12 +168,10 @@ bool FilterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t*
 // the time of zlib's same level and no larger (their matches are short and
 // near, so the 32 KB in front of the strip would add little). Drawn strips
 // (flat areas, text, patterns) are deflated with zlib primed with the 32 KB
-// of filtered rows in front of them: their matches reach back across the
-// strip's start, and zlib one level up from the writer's is as fast there.
+// of filtered rows in front of them, at the writer's level: their matches
+// reach back across the strip's start, and zlib is about as fast there.
 // Both kinds follow each other in the one stream.
 constexpr int kPhotographLevel[10] = {0, 1, 2, 3, 3, 4, 4, 6, 9, 12};  // libdeflate's 0 to 12
-constexpr int kDrawingLevel[10] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 9};     // zlib's 0 to 9
-
 
 // One strip of rows and what its compression made of it. `rows` holds,
 // in front of the strip's own rows, the rows its dictionary is filtered
@@ -194,7 +195,8 @@ struct Strip {
 class StripCompressor {
  public:
   StripCompressor(size_t rowBytes, int level)
-      : rowBytes_(rowBytes), level_(level),
+      : rowBytes_(rowBytes),
+        level_(level),
         deflater_(libdeflate_alloc_compressor(kPhotographLevel[level])) {
     ready_ = deflater_ != nullptr && inflateInit2(&inflater_, -15) == Z_OK;
   }
@@ -239,8 +241,8 @@ class StripCompressor {
   bool DeflateAlone(const uint8_t* data, size_t length, bool last,
                     std::vector<uint8_t>& compressed) {
     compressed.resize(libdeflate_deflate_compress_bound(deflater_, length) + 5);
-    const size_t made = libdeflate_deflate_compress(deflater_, data, length, compressed.data(),
-                                                    compressed.size());
+    const size_t made =
+        libdeflate_deflate_compress(deflater_, data, length, compressed.data(), compressed.size());
     compressed.resize(made);
     return made > 0 && (last || ContinueAfter(compressed));
   }
@@ -250,7 +252,7 @@ class StripCompressor {
   bool DeflatePrimed(const uint8_t* dictionary, size_t dictionaryLength, const uint8_t* data,
                      size_t length, bool last, std::vector<uint8_t>& compressed) {
     z_stream z{};
-    if (deflateInit2(&z, kDrawingLevel[level_], Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
       return false;
     }
     if (dictionaryLength > 0) deflateSetDictionary(&z, dictionary, uInt(dictionaryLength));

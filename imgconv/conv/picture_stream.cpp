@@ -35,7 +35,8 @@ uint32_t PictureStream::Read(uint32_t position, uint8_t* bytes, uint32_t count) 
     // row from the next one to decode down to this one is decoded now, each
     // straight into its place when the request holds it whole.
     while (nextRow_ <= y) {
-      const uint64_t rowStart = imgconv::tga::kHeaderSize + uint64_t(height_ - 1 - nextRow_) * rowBytes_;
+      const uint64_t rowStart =
+          imgconv::tga::kHeaderSize + uint64_t(height_ - 1 - nextRow_) * rowBytes_;
       HeldRow row;
       if (rowStart >= position && rowStart + rowBytes_ <= end) {
         if (!DecodeRow(nextRow_, bytes + done + (rowStart - position))) return done;

@@ -61,7 +61,8 @@ TEST(PictureStreamTest, WindowsReadFromTheEndGiveTheRowsBottomFirstEachDecodedOn
     std::vector<uint8_t> file(size);
     ASSERT_EQ(stream.Read(0, file.data(), tga::kHeaderSize), tga::kHeaderSize);
     for (uint32_t windowEnd = size; windowEnd > tga::kHeaderSize;) {
-      const uint32_t windowStart = std::max<uint32_t>(tga::kHeaderSize, windowEnd - std::min(windowEnd, c.window));
+      const uint32_t windowStart =
+          std::max<uint32_t>(tga::kHeaderSize, windowEnd - std::min(windowEnd, c.window));
       for (uint32_t at = windowStart; at < windowEnd; at += c.piece) {
         const uint32_t count = std::min(c.piece, windowEnd - at);
         ASSERT_EQ(stream.Read(at, file.data() + at, count), count) << "at " << at;

@@ -20,8 +20,8 @@ void OpenStandardStreams() {
   struct pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
   const bool polled = poll(streams, 3, 0) >= 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    const bool isOpen = polled ? (streams[fd].revents & POLLNVAL) == 0
-                             : fcntl(fd, F_GETFD) >= 0 || errno != EBADF;
+    const bool isOpen =
+        polled ? (streams[fd].revents & POLLNVAL) == 0 : fcntl(fd, F_GETFD) >= 0 || errno != EBADF;
     if (isOpen) continue;
     // open takes the lowest free descriptor, which is this one. Read-only,
     // so that writing there still fails as it would on the closed

@@ -47,7 +47,8 @@ Written Picture() {
         uint32_t bits = (x * 2654435761u) ^ (y * 40503u) ^ (c * 97u);
         bits = (bits ^ bits >> 15) * 2246822519u;
         const uint8_t photograph = uint8_t(x / 4 + y / 5 * c + (bits >> 29));
-        const uint8_t drawing = (x % 16 < 9 && y % 12 < 7) ? uint8_t(250 - c * 90) : uint8_t(30 + c * 40);
+        const uint8_t drawing =
+            (x % 16 < 9 && y % 12 < 7) ? uint8_t(250 - c * 90) : uint8_t(30 + c * 40);
         w.rgb[(size_t(y) * w.width + x) * 3 + c] = y < 450 ? photograph : drawing;
       }
     }
@@ -96,7 +97,8 @@ TEST_F(PngReadersTest, GdkPixbufReadsThePixels) {
   const std::vector<uint8_t> bytes = OutputOf("cat " + pixdata);
   std::remove(pixdata.c_str());
   ASSERT_GE(bytes.size(), 24u);
-  const size_t stride = size_t(bytes[12]) << 24 | size_t(bytes[13]) << 16 | size_t(bytes[14]) << 8 | bytes[15];
+  const size_t stride =
+      size_t(bytes[12]) << 24 | size_t(bytes[13]) << 16 | size_t(bytes[14]) << 8 | bytes[15];
   const size_t rowBytes = size_t(written_->width) * 3;
   ASSERT_GE(stride, rowBytes);
   ASSERT_GE(bytes.size(), 24 + stride * (written_->height - 1) + rowBytes);

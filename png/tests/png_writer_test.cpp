@@ -4,10 +4,10 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -258,16 +258,19 @@ TEST(PngWriterTest, NoLargerThanLibpngsOwnOnPhotographsAndDrawings) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
     for (uint32_t y = 0; y < kHeight; ++y)
-      for (uint32_t i = 0; i < kWidth * 3; ++i) rgb[(size_t(y) * kWidth) * 3 + i] = c.sample(i / 3, y, i % 3);
+      for (uint32_t i = 0; i < kWidth * 3; ++i)
+        rgb[(size_t(y) * kWidth) * 3 + i] = c.sample(i / 3, y, i % 3);
     std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(WritePng(file, kWidth, kHeight, RowsOf(rgb.data(), kWidth), Options(kDefaultPngLevel, 3)));
+    ASSERT_TRUE(
+        WritePng(file, kWidth, kHeight, RowsOf(rgb.data(), kWidth), Options(kDefaultPngLevel, 3)));
     const size_t ours = size_t(std::ftell(file));
     ReadBack back;
     ASSERT_TRUE(Read(file, back));
     std::fclose(file);
     EXPECT_EQ(back.rgb, rgb);
     const size_t libpngs = LibpngsSize(kWidth, kHeight, rgb);
-    EXPECT_LE(double(ours), double(libpngs) * c.mostOfLibpngs) << ours << " bytes against " << libpngs;
+    EXPECT_LE(double(ours), double(libpngs) * c.mostOfLibpngs)
+        << ours << " bytes against " << libpngs;
   }
 }
 
