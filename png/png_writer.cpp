@@ -173,6 +173,15 @@ bool FilterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t*
 // Both kinds follow each other in the one stream.
 constexpr int kPhotographLevel[10] = {0, 1, 2, 3, 3, 4, 4, 6, 9, 12};  // libdeflate's 0 to 12
 
+// A photographic strip that libdeflate brings below this part of its size
+// repeats more than a photograph does (a render's smooth shading): zlib
+// primed may do better, and is tried. One that stays above the other part
+// is mostly noise, whose matches cost more than they save: Huffman codes
+// alone may do better, and are tried, unless nothing shrinks it at all.
+// The smaller is kept.
+constexpr size_t kRepeatsRatio = 8;
+constexpr size_t kNoiseRatio = 2;
+
 // One strip of rows and what its compression made of it. `rows` holds,
 // in front of the strip's own rows, the rows its dictionary is filtered
 // from, and one more above them as their prior row (none at the top).
@@ -225,11 +234,32 @@ class StripCompressor {
     const uint8_t* data = &filtered_[size_t(s.leadRows) * filteredRow];
     const size_t length = size_t(s.ownRows) * filteredRow;
     const size_t dictionaryLength = std::min(kWindow, size_t(s.leadRows - from) * filteredRow);
-    const bool drawn = drawnRows * 2 >= s.ownRows;
-    if (drawn ? !DeflatePrimed(data - dictionaryLength, dictionaryLength, data, length, s.last,
-                               s.compressed)
-              : !DeflateAlone(data, length, s.last, s.compressed)) {
-      return;
+    const uint8_t* dictionary = data - dictionaryLength;
+    if (drawnRows * 2 >= s.ownRows) {
+      if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, Z_DEFAULT_STRATEGY,
+                         s.compressed)) {
+        return;
+      }
+    } else {
+      if (!DeflateAlone(data, length, s.compressed)) return;
+      // What libdeflate made of it tells which other deflate may do better:
+      // zlib primed for a picture that repeats (a render's smooth shading),
+      // Huffman codes alone for a photograph's noise.
+      const size_t made = s.compressed.size();
+      const int other = made * kRepeatsRatio < length ? Z_DEFAULT_STRATEGY
+                        : made * kNoiseRatio > length && made * 32 < length * 31 ? Z_HUFFMAN_ONLY
+                                                      : -1;
+      bool joinable = s.last;  // zlib's strips end joinable already, as does the last one
+      if (other >= 0) {
+        if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, other, other_)) {
+          return;
+        }
+        if (other_.size() < made) {
+          s.compressed.swap(other_);
+          joinable = true;
+        }
+      }
+      if (!joinable && !ContinueAfter(s.compressed)) return;
     }
     s.adler = uint32_t(adler32_z(1, data, length));
     s.filteredLength = length;
@@ -238,21 +268,20 @@ class StripCompressor {
   }
 
  private:
-  bool DeflateAlone(const uint8_t* data, size_t length, bool last,
-                    std::vector<uint8_t>& compressed) {
+  bool DeflateAlone(const uint8_t* data, size_t length, std::vector<uint8_t>& compressed) {
     compressed.resize(libdeflate_deflate_compress_bound(deflater_, length) + 5);
     const size_t made =
         libdeflate_deflate_compress(deflater_, data, length, compressed.data(), compressed.size());
     compressed.resize(made);
-    return made > 0 && (last || ContinueAfter(compressed));
+    return made > 0;
   }
 
   // Raw deflate, the zlib header and checksum being written once for the
   // whole stream; a strip but the last ends on a byte boundary (a sync flush).
   bool DeflatePrimed(const uint8_t* dictionary, size_t dictionaryLength, const uint8_t* data,
-                     size_t length, bool last, std::vector<uint8_t>& compressed) {
+                     size_t length, bool last, int strategy, std::vector<uint8_t>& compressed) {
     z_stream z{};
-    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
       return false;
     }
     if (dictionaryLength > 0) deflateSetDictionary(&z, dictionary, uInt(dictionaryLength));
@@ -311,7 +340,7 @@ class StripCompressor {
   libdeflate_compressor* deflater_;
   z_stream inflater_{};
   bool ready_ = false;
-  std::vector<uint8_t> filtered_, zeros_;
+  std::vector<uint8_t> filtered_, zeros_, other_;
   uint8_t scratch_[65536];
 };
 
