@@ -248,7 +248,7 @@ class StripCompressor {
       const size_t made = s.compressed.size();
       const int other = made * kRepeatsRatio < length ? Z_DEFAULT_STRATEGY
                         : made * kNoiseRatio > length && made * 32 < length * 31 ? Z_HUFFMAN_ONLY
-                                                      : -1;
+                                                                                 : -1;
       bool joinable = s.last;  // zlib's strips end joinable already, as does the last one
       if (other >= 0) {
         if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, other, other_)) {
