@@ -17,13 +17,26 @@
 namespace sixrntool {
 namespace {
 
+// The first bytes of the input, as many as a TGA header, read once for
+// every judge of them; `read` is pread's count (negative when it failed).
+struct InputStart {
+  uint8_t bytes[korv::tga::kHeaderSize] = {};
+  ssize_t read = 0;
+  size_t got() const { return read < 0 ? 0 : size_t(read); }
+};
+
+InputStart ReadStart(const Descriptor& input) {
+  InputStart start;
+  start.read = pread(input.get(), start.bytes, sizeof start.bytes, 0);
+  return start;
+}
+
 // An input too short to hold any picture's header is said to be so,
 // rather than refused for what its few bytes would make of a TGA header.
 // One that cannot be read is left to the encoders' own read errors.
-bool LongEnoughForAPicture(const std::string& path, const Descriptor& input) {
-  uint8_t start[korv::tga::kHeaderSize];
-  const ssize_t got = pread(input.get(), start, sizeof start, 0);
-  if (got < 0 || got == ssize_t(sizeof start)) return true;
+bool LongEnoughForAPicture(const std::string& path, const InputStart& start) {
+  const ssize_t got = start.read;
+  if (got < 0 || got == ssize_t(sizeof start.bytes)) return true;
   if (got == 0) {
     Complain(path, "empty file");
   } else {
@@ -36,10 +49,11 @@ bool LongEnoughForAPicture(const std::string& path, const Descriptor& input) {
 // The reader for a picture the encoders do not read themselves (a PNG, a
 // JPEG, a run-length, colour-mapped, grey or 15/16-bit TGA), or null with
 // `error` empty for one they read.
-std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input, std::string& error) {
-  uint8_t start[korv::tga::kHeaderSize] = {};
-  const ssize_t read = pread(input.get(), start, sizeof start, 0);
-  const size_t got = read < 0 ? 0 : size_t(read);
+std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input,
+                                                    const InputStart& inputStart,
+                                                    std::string& error) {
+  const uint8_t* start = inputStart.bytes;
+  const size_t got = inputStart.got();
   // The PNG and JPEG libraries read a stream of their own.
   const std::string path = input.ReopenPath();
   if (LooksLikePng(start, got)) {
@@ -59,7 +73,8 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input, std
     return jpeg;
   }
   // Unreadable files are left to the encoders' own read errors.
-  if (got < sizeof start || imgconv::tga::IsConvertible(korv::tga::DecodeHeader(start))) {
+  if (got < sizeof inputStart.bytes ||
+      imgconv::tga::IsConvertible(korv::tga::DecodeHeader(inputStart.bytes))) {
     return nullptr;
   }
   korv::Expected<std::unique_ptr<CodecPicture>> tga = OpenCodecTga(input);
@@ -81,9 +96,10 @@ int Encode(const Command& c) {
       status != kSuccess) {
     return status;
   }
-  if (!LongEnoughForAPicture(input, inputFile)) return kRefused;
+  const InputStart start = ReadStart(inputFile);
+  if (!LongEnoughForAPicture(input, start)) return kRefused;
   std::string error;
-  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile, error);
+  std::unique_ptr<imgconv::PictureStream> picture = OpenPicture(inputFile, start, error);
   if (!error.empty()) {
     Complain(input, error);
     return kRefused;

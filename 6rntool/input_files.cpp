@@ -160,6 +160,11 @@ Descriptor::~Descriptor() {
   if (fd_ >= 0) close(fd_);
 }
 
+const struct stat* Descriptor::Stat() {
+  if (!statKnown_ && fstat(fd_, &stat_) == 0) statKnown_ = true;
+  return statKnown_ ? &stat_ : nullptr;
+}
+
 StreamStart JudgeStreamStart(InputKind kind, const uint8_t* bytes, size_t count) {
   if (kind == InputKind::kSixRn) {
     if (count <= korv::six_rn::kLayoutOffset) return StreamStart::kUnknown;
@@ -197,7 +202,8 @@ bool OpenInput(const std::string& path, InputKind kind, Descriptor& input) {
     Complain(path, "not a regular file");
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input.Known(info);
+  fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was its one status flag
   return true;
 }
 

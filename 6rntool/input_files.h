@@ -2,6 +2,8 @@
 // opened so that the readers and the converters can reach it by name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,14 +17,26 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor();
-  void Take(int fd) { fd_ = fd; }
+  void Take(int fd) {
+    fd_ = fd;
+    statKnown_ = false;
+  }
   int get() const { return fd_; }
+  // What fstat says of the file, asked once: the opening that already asked
+  // hands its answer in. Null when fstat fails.
+  const struct stat* Stat();
+  void Known(const struct stat& info) {
+    stat_ = info;
+    statKnown_ = true;
+  }
   // A name that opens the same file again, with a position of its own,
   // whatever became of the name it was opened by.
   std::string ReopenPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
  private:
   int fd_ = -1;
+  struct stat stat_ = {};
+  bool statKnown_ = false;
 };
 
 // What a verb reads: encode a TGA, PNG or JPEG picture, the others a 6RN.

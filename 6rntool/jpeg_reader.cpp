@@ -165,7 +165,7 @@ korv::Status JpegReader::Open(const std::string& hostPath) {
   if (!StartDecoder(d, file_, orientation_)) return korv::Error{d.message};
   storedWidth_ = d.info.output_width;
   storedHeight_ = d.info.output_height;
-  stored_.resize(size_t(storedWidth_) * size_t(d.info.output_components));
+  if (d.cmyk) stored_.resize(size_t(storedWidth_) * 4);
   const bool turned = orientation_ >= 5;  // the stored columns become rows
   const uint32_t width = turned ? storedHeight_ : storedWidth_;
   const uint32_t height = turned ? storedWidth_ : storedHeight_;
@@ -186,15 +186,13 @@ korv::Status JpegReader::Open(const std::string& hostPath) {
 
 bool JpegReader::ReadStoredRow(uint8_t* bgr) {
   Decoder& d = *decoder_;
-  if (!ReadScanline(d, stored_.data()) ||
+  // Blue, green, red straight from the decoder; CMYK through the row of inks.
+  if (!ReadScanline(d, d.cmyk ? stored_.data() : bgr) ||
       (d.info.output_scanline == d.info.output_height && !FinishDecoder(d))) {
     error_ = d.message.empty() ? std::string("the JPEG data ends early") : d.message;
     return false;
   }
-  if (!d.cmyk) {
-    std::memcpy(bgr, stored_.data(), size_t(storedWidth_) * 3);
-    return true;
-  }
+  if (!d.cmyk) return true;
   // CMYK is stored inverted (each value the paper left), by the tools that
   // mark it so with an Adobe segment and by those that do not alike.
   for (uint32_t x = 0; x < storedWidth_; ++x) {

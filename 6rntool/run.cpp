@@ -41,12 +41,12 @@ int Prepare(const std::string& input, InputKind kind, const std::string& output,
             Descriptor& inputFile, korv::PendingOutput& pending) {
   if (!FitsConverter(input) || !FitsConverter(output)) return kRefused;
   if (!OpenInput(input, kind, inputFile) || !NamesAFile(output)) return kRefused;
-  struct stat in, out;
+  struct stat out;
   const bool toStandardOutput = output == "-";
   const int outputFound =
       toStandardOutput ? fstat(STDOUT_FILENO, &out) : stat(output.c_str(), &out);
-  if (fstat(inputFile.get(), &in) == 0 && outputFound == 0 && in.st_dev == out.st_dev &&
-      in.st_ino == out.st_ino) {
+  const struct stat* in = outputFound == 0 ? inputFile.Stat() : nullptr;
+  if (in != nullptr && in->st_dev == out.st_dev && in->st_ino == out.st_ino) {
     Complain(output, "is the input file as well; name another output");
     return kRefused;
   }

@@ -38,11 +38,11 @@ void WatchSignals() {
   installed = true;
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction now = {}, before = {};
-    sigaction(signalNumber, nullptr, &before);
-    if (before.sa_handler == SIG_IGN) continue;  // started to ignore it: keep ignoring
     now.sa_handler = RemovePendingAndDie;
     sigemptyset(&now.sa_mask);
-    sigaction(signalNumber, &now, nullptr);
+    sigaction(signalNumber, &now, &before);
+    // Started to ignore it: keep ignoring (rare, so the one call sets and asks).
+    if (before.sa_handler == SIG_IGN) sigaction(signalNumber, &before, nullptr);
   }
 }
 
@@ -103,16 +103,18 @@ Status PendingOutput::Begin(const std::string& program, const std::string& final
   Discard();
   program_ = program;
   direct_ = false;
-  struct stat info;
-  const bool exists = stat(finalPath.c_str(), &info) == 0;
+  // lstat answers for all but a link, which stat follows.
+  struct stat link, info;
+  const bool found = lstat(finalPath.c_str(), &link) == 0;
+  const bool isLink = found && S_ISLNK(link.st_mode);
+  const bool exists = isLink ? stat(finalPath.c_str(), &info) == 0 : found;
+  if (!isLink) info = link;
   if (exists && S_ISDIR(info.st_mode)) return Error{"is a folder"};
   if (exists && !S_ISREG(info.st_mode)) return BeginDirect(finalPath, info);
   keepMode_ = exists;
   mode_ = exists ? info.st_mode & 07777 : 0;
   // A link to an older file is kept: its target is the file replaced.
   std::string target = finalPath;
-  struct stat link;
-  const bool isLink = lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   if (exists && isLink) {
     char* resolved = realpath(finalPath.c_str(), nullptr);
     struct stat found;

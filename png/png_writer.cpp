@@ -1,11 +1,13 @@
 #include "png/png_writer.h"
 
+#include <libdeflate.h>
 #include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -75,58 +77,118 @@ void WriteChunk(PngStream& out, const char* type, const uint8_t* data, size_t le
   out.Put(tail, 4);
 }
 
-uint32_t Cost(const uint8_t* filtered, size_t length) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < length; ++i) sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
-  return sum;
+// A filtered byte's weight in libpng's choice: its value taken as signed.
+inline uint32_t Weight(int filtered) {
+  return uint32_t(std::abs(int(int8_t(uint8_t(filtered)))));
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return uint8_t(a);
-  return uint8_t(pb <= pc ? b : c);
+// Paeth's predictor with the distances worked out from the neighbours alone,
+// so that the loops over a row have no branch.
+inline int Paeth(int left, int up, int upLeft) {
+  const int toLeft = std::abs(up - upLeft), toUp = std::abs(left - upLeft);
+  const int toUpLeft = std::abs(left + up - 2 * upLeft);
+  const int upOrUpLeft = toUp <= toUpLeft ? up : upLeft;
+  return toLeft <= toUp && toLeft <= toUpLeft ? left : upOrUpLeft;
 }
 
-// Filters a row as libpng chooses: each of the five filters is tried and
-// the one whose bytes, taken as signed, add up to least is kept (the first
-// of equals). `prior` is the row above, zeros for the first row. `out`
-// receives the filter byte and the row; `trial` is scratch of the same size.
-void FilterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out,
-               uint8_t* trial) {
-  constexpr size_t b = kBytesPerPixel;
-  out[0] = 0;
-  std::memcpy(out + 1, row, length);
-  uint32_t best = Cost(out + 1, length);
-  for (uint8_t type = 1; type <= 4; ++type) {
-    trial[0] = type;
-    uint8_t* t = trial + 1;
-    for (size_t i = 0; i < length; ++i) {
-      const int left = i >= b ? row[i - b] : 0;
-      const int up = prior[i];
-      const int upLeft = i >= b ? prior[i - b] : 0;
-      int predicted = 0;
-      if (type == 1) predicted = left;
-      if (type == 2) predicted = up;
-      if (type == 3) predicted = (left + up) / 2;
-      if (type == 4) predicted = Paeth(left, up, upLeft);
-      t[i] = uint8_t(row[i] - predicted);
-    }
-    const uint32_t cost = Cost(t, length);
-    if (cost < best) {
-      best = cost;
-      std::memcpy(out, trial, length + 1);
-    }
+// Whether a row has at most this many colours, as a drawing's rows have
+// (flat areas, text, lines) and a photograph's do not.
+constexpr size_t kDrawnColours = 16;
+
+bool IsDrawn(const uint8_t* row, size_t length) {
+  uint32_t seen[kDrawnColours];
+  size_t count = 0;
+  uint32_t previous = ~0u;
+  for (size_t i = 0; i + kBytesPerPixel <= length; i += kBytesPerPixel) {
+    const uint32_t colour =
+        uint32_t(row[i]) | uint32_t(row[i + 1]) << 8 | uint32_t(row[i + 2]) << 16;
+    if (colour == previous) continue;
+    previous = colour;
+    if (std::find(seen, seen + count, colour) != seen + count) continue;
+    if (count == kDrawnColours) return false;
+    seen[count++] = colour;
   }
+  return true;
 }
+
+// Filters a row as libpng chooses: of the five filters, the one whose bytes,
+// taken as signed, add up to least is kept (the first of equals), but for a
+// drawn row that no filter predicts whole: that one is left unfiltered, so
+// that its text and patterns repeat byte for byte wherever they repeat in
+// the picture, which deflate finds, where a filter would make each copy
+// depend on what lies around it. The five sums come from one pass over the
+// row, and only the chosen filter is written. `prior` is the row above,
+// zeros for the first row; `out` receives the filter byte and the row.
+// Returns whether the row is drawn (or predicted whole).
+bool FilterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out) {
+  constexpr size_t b = kBytesPerPixel;
+  const size_t first = std::min(b, length);  // the bytes with no pixel on their left
+  uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+  for (size_t i = 0; i < first; ++i) {
+    const int x = row[i], above = prior[i];
+    none += Weight(x), sub += Weight(x), up += Weight(x - above);
+    average += Weight(x - (above >> 1)), paeth += Weight(x - above);
+  }
+  for (size_t i = b; i < length; ++i) {
+    const int x = row[i], left = row[i - b], above = prior[i], upLeft = prior[i - b];
+    none += Weight(x), sub += Weight(x - left), up += Weight(x - above);
+    average += Weight(x - ((left + above) >> 1)), paeth += Weight(x - Paeth(left, above, upLeft));
+  }
+  const uint32_t costs[5] = {none, sub, up, average, paeth};
+  uint8_t type = uint8_t(std::min_element(costs, costs + 5) - costs);
+  const bool drawn = costs[type] == 0 || IsDrawn(row, length);
+  if (costs[type] > 0 && drawn) type = 0;
+  out[0] = type;
+  uint8_t* t = out + 1;
+  switch (type) {
+    case 0:
+      std::memcpy(t, row, length);
+      break;
+    case 1:
+      std::memcpy(t, row, first);
+      for (size_t i = b; i < length; ++i) t[i] = uint8_t(row[i] - row[i - b]);
+      break;
+    case 2:
+      for (size_t i = 0; i < length; ++i) t[i] = uint8_t(row[i] - prior[i]);
+      break;
+    case 3:
+      for (size_t i = 0; i < first; ++i) t[i] = uint8_t(row[i] - (prior[i] >> 1));
+      for (size_t i = b; i < length; ++i) t[i] = uint8_t(row[i] - ((row[i - b] + prior[i]) >> 1));
+      break;
+    default:
+      for (size_t i = 0; i < first; ++i) t[i] = uint8_t(row[i] - prior[i]);
+      for (size_t i = b; i < length; ++i)
+        t[i] = uint8_t(row[i] - Paeth(row[i - b], prior[i], prior[i - b]));
+  }
+  return drawn;
+}
+
+// How a strip is deflated depends on what it shows. Photographs, whose
+// filtered bytes vary, are deflated on their own with libdeflate, a third
+// the time of zlib's same level and no larger (their matches are short and
+// near, so the 32 KB in front of the strip would add little). Drawn strips
+// (flat areas, text, patterns) are deflated with zlib primed with the 32 KB
+// of filtered rows in front of them, at the writer's level: their matches
+// reach back across the strip's start, and zlib is about as fast there.
+// Both kinds follow each other in the one stream.
+constexpr int kPhotographLevel[10] = {0, 1, 2, 3, 3, 4, 4, 6, 9, 12};  // libdeflate's 0 to 12
+
+// A photographic strip that libdeflate brings below this part of its size
+// repeats more than a photograph does (a render's smooth shading): zlib
+// primed may do better, and is tried. One that stays above the other part
+// is mostly noise, whose matches cost more than they save: Huffman codes
+// alone may do better, and are tried, unless nothing shrinks it at all.
+// The smaller is kept.
+constexpr size_t kRepeatsRatio = 8;
+constexpr size_t kNoiseRatio = 2;
 
 // One strip of rows and what its compression made of it. `rows` holds,
 // in front of the strip's own rows, the rows its dictionary is filtered
 // from, and one more above them as their prior row (none at the top).
 struct Strip {
   std::vector<uint8_t> rows;
-  uint32_t leadRows = 0;  // rows in front of the strip's own
-  bool priorOnly = false; // the first lead row only serves as the prior row
+  uint32_t leadRows = 0;   // rows in front of the strip's own
+  bool priorOnly = false;  // the first lead row only serves as the prior row
   uint32_t ownRows = 0;
   bool last = false;
 
@@ -137,62 +199,158 @@ struct Strip {
   bool done = false;
 };
 
-void CompressStrip(Strip& s, size_t rowBytes, int level) {
-  const size_t filteredRow = rowBytes + 1;
-  const uint32_t total = s.leadRows + s.ownRows;
-  std::vector<uint8_t> filtered(size_t(total) * filteredRow), trial(filteredRow);
-  const std::vector<uint8_t> zeros(rowBytes, 0);
-  const uint32_t from = s.priorOnly ? 1 : 0;
-  for (uint32_t r = from; r < total; ++r) {
-    const uint8_t* prior = r == 0 ? zeros.data() : &s.rows[size_t(r - 1) * rowBytes];
-    FilterRow(&s.rows[size_t(r) * rowBytes], prior, rowBytes, &filtered[size_t(r) * filteredRow],
-              trial.data());
+// What a thread keeps from strip to strip: the compressor of photographs,
+// an inflater that walks the blocks of what it made, and scratch.
+class StripCompressor {
+ public:
+  StripCompressor(size_t rowBytes, int level)
+      : rowBytes_(rowBytes),
+        level_(level),
+        deflater_(libdeflate_alloc_compressor(kPhotographLevel[level])) {
+    ready_ = deflater_ != nullptr && inflateInit2(&inflater_, -15) == Z_OK;
   }
-  const uint8_t* dictionaryEnd = &filtered[size_t(s.leadRows) * filteredRow];
-  const size_t dictionaryLength =
-      std::min(kWindow, size_t(s.leadRows - from) * filteredRow);
-  const uint8_t* data = dictionaryEnd;
-  const size_t length = size_t(s.ownRows) * filteredRow;
+  ~StripCompressor() {
+    inflateEnd(&inflater_);
+    if (deflater_ != nullptr) libdeflate_free_compressor(deflater_);
+  }
+  StripCompressor(const StripCompressor&) = delete;
+  StripCompressor& operator=(const StripCompressor&) = delete;
 
-  z_stream z{};
-  // Raw deflate: the zlib header and checksum are written once for the
-  // whole stream. Filtered rows compress best with the filtered strategy.
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+  void Compress(Strip& s) {
     s.failed = true;
-    return;
+    if (!ready_) return;
+    const size_t filteredRow = rowBytes_ + 1;
+    const uint32_t total = s.leadRows + s.ownRows;
+    filtered_.resize(size_t(total) * filteredRow);
+    zeros_.resize(rowBytes_);
+    const uint32_t from = s.priorOnly ? 1 : 0;
+    uint32_t drawnRows = 0;
+    for (uint32_t r = from; r < total; ++r) {
+      const uint8_t* prior = r == 0 ? zeros_.data() : &s.rows[size_t(r - 1) * rowBytes_];
+      const bool drawn = FilterRow(&s.rows[size_t(r) * rowBytes_], prior, rowBytes_,
+                                   &filtered_[size_t(r) * filteredRow]);
+      drawnRows += r >= s.leadRows && drawn;
+    }
+    const uint8_t* data = &filtered_[size_t(s.leadRows) * filteredRow];
+    const size_t length = size_t(s.ownRows) * filteredRow;
+    const size_t dictionaryLength = std::min(kWindow, size_t(s.leadRows - from) * filteredRow);
+    const uint8_t* dictionary = data - dictionaryLength;
+    if (drawnRows * 2 >= s.ownRows) {
+      if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, Z_DEFAULT_STRATEGY,
+                         s.compressed)) {
+        return;
+      }
+    } else {
+      if (!DeflateAlone(data, length, s.compressed)) return;
+      // What libdeflate made of it tells which other deflate may do better:
+      // zlib primed for a picture that repeats (a render's smooth shading),
+      // Huffman codes alone for a photograph's noise.
+      const size_t made = s.compressed.size();
+      const int other = made * kRepeatsRatio < length ? Z_DEFAULT_STRATEGY
+                        : made * kNoiseRatio > length && made * 32 < length * 31 ? Z_HUFFMAN_ONLY
+                                                                                 : -1;
+      bool joinable = s.last;  // zlib's strips end joinable already, as does the last one
+      if (other >= 0) {
+        if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, other, other_)) {
+          return;
+        }
+        if (other_.size() < made) {
+          s.compressed.swap(other_);
+          joinable = true;
+        }
+      }
+      if (!joinable && !ContinueAfter(s.compressed)) return;
+    }
+    s.adler = uint32_t(adler32_z(1, data, length));
+    s.filteredLength = length;
+    s.rows = {};
+    s.failed = false;
   }
-  if (dictionaryLength > 0) {
-    deflateSetDictionary(&z, dictionaryEnd - dictionaryLength, uInt(dictionaryLength));
+
+ private:
+  bool DeflateAlone(const uint8_t* data, size_t length, std::vector<uint8_t>& compressed) {
+    compressed.resize(libdeflate_deflate_compress_bound(deflater_, length) + 5);
+    const size_t made =
+        libdeflate_deflate_compress(deflater_, data, length, compressed.data(), compressed.size());
+    compressed.resize(made);
+    return made > 0;
   }
-  s.compressed.resize(deflateBound(&z, uLong(length)) + 64);
-  z.next_in = const_cast<uint8_t*>(data);
-  z.avail_in = uInt(length);
-  const int flush = s.last ? Z_FINISH : Z_SYNC_FLUSH;  // a strip ends on a byte boundary
-  int status = Z_OK;
-  size_t produced = 0;
-  do {
-    if (produced == s.compressed.size()) s.compressed.resize(s.compressed.size() * 2);
-    z.next_out = s.compressed.data() + produced;
-    z.avail_out = uInt(s.compressed.size() - produced);
-    status = deflate(&z, flush);
-    produced = s.compressed.size() - z.avail_out;
-  } while (status == Z_OK && (z.avail_out == 0 || (s.last && status != Z_STREAM_END)));
-  deflateEnd(&z);
-  if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-    s.failed = true;
-    return;
+
+  // Raw deflate, the zlib header and checksum being written once for the
+  // whole stream; a strip but the last ends on a byte boundary (a sync flush).
+  bool DeflatePrimed(const uint8_t* dictionary, size_t dictionaryLength, const uint8_t* data,
+                     size_t length, bool last, int strategy, std::vector<uint8_t>& compressed) {
+    z_stream z{};
+    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
+      return false;
+    }
+    if (dictionaryLength > 0) deflateSetDictionary(&z, dictionary, uInt(dictionaryLength));
+    compressed.resize(deflateBound(&z, uLong(length)) + 64);
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = uInt(length);
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    int status = Z_OK;
+    size_t produced = 0;
+    do {
+      if (produced == compressed.size()) compressed.resize(compressed.size() * 2);
+      z.next_out = compressed.data() + produced;
+      z.avail_out = uInt(compressed.size() - produced);
+      status = deflate(&z, flush);
+      produced = compressed.size() - z.avail_out;
+    } while (status == Z_OK && (z.avail_out == 0 || (last && status != Z_STREAM_END)));
+    deflateEnd(&z);
+    compressed.resize(produced);
+    return status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR;
   }
-  s.compressed.resize(produced);
-  s.adler = uint32_t(adler32_z(1, data, length));
-  s.filteredLength = length;
-  s.rows = {};
-}
+
+  // A strip's deflate ends in a final block; for the next strip's blocks to
+  // follow it in the one stream, that block is made an ordinary one and an
+  // empty stored block brings the stream to a byte boundary (a sync flush).
+  // Where the last block begins and the stream ends shows only by decoding
+  // it, block by block.
+  bool ContinueAfter(std::vector<uint8_t>& compressed) {
+    if (inflateReset(&inflater_) != Z_OK) return false;
+    inflater_.next_in = compressed.data();
+    inflater_.avail_in = uInt(compressed.size());
+    uint64_t lastBlock = 0;
+    for (;;) {
+      inflater_.next_out = scratch_;
+      inflater_.avail_out = sizeof scratch_;
+      const int status = inflate(&inflater_, Z_BLOCK);
+      if (status != Z_OK) return false;  // the end of a final block comes first
+      const bool atBlockEnd = (inflater_.data_type & 128) != 0;
+      if (!atBlockEnd) continue;
+      const uint64_t bit = uint64_t(inflater_.total_in) * 8 - (inflater_.data_type & 7);
+      if ((inflater_.data_type & 64) == 0) {
+        lastBlock = bit;
+        continue;
+      }
+      if (inflater_.total_in != compressed.size()) return false;
+      compressed[lastBlock / 8] &= uint8_t(~(1u << (lastBlock % 8)));
+      const uint64_t unusedBits = uint64_t(compressed.size()) * 8 - bit;
+      if (unusedBits < 3) compressed.push_back(0);  // the stored block's 3-bit header
+      const uint8_t emptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};
+      compressed.insert(compressed.end(), emptyStored, emptyStored + 4);
+      return true;
+    }
+  }
+
+  size_t rowBytes_;
+  int level_;
+  libdeflate_compressor* deflater_;
+  z_stream inflater_{};
+  bool ready_ = false;
+  std::vector<uint8_t> filtered_, zeros_, other_;
+  uint8_t scratch_[65536];
+};
 
 // The strips in flight and the threads that compress them, in the order
 // they were handed in.
 class StripPool {
  public:
+  // No threads: each strip is compressed as it is added, by the caller.
   StripPool(unsigned threads, size_t rowBytes, int level) : rowBytes_(rowBytes), level_(level) {
+    if (threads == 0) inline_ = std::make_unique<StripCompressor>(rowBytes, level);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
   ~StripPool() {
@@ -207,6 +365,12 @@ class StripPool {
 
   void Add(std::unique_ptr<Strip> strip) {
     Strip* s = strip.get();
+    if (inline_ != nullptr) {
+      inline_->Compress(*s);
+      s->done = true;
+      inFlight_.push_back(std::move(strip));
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       inFlight_.push_back(std::move(strip));
@@ -227,6 +391,7 @@ class StripPool {
 
  private:
   void Work() {
+    StripCompressor compressor(rowBytes_, level_);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
@@ -234,7 +399,7 @@ class StripPool {
       Strip* s = waiting_.front();
       waiting_.pop_front();
       lock.unlock();
-      CompressStrip(*s, rowBytes_, level_);
+      compressor.Compress(*s);
       lock.lock();
       s->done = true;
       finished_.notify_all();
@@ -249,6 +414,7 @@ class StripPool {
   std::deque<Strip*> waiting_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<StripCompressor> inline_;
 };
 
 // The zlib stream's two-byte header: deflate with a 32 KB window, the
@@ -291,6 +457,7 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
   const unsigned threads = std::min(std::clamp(options.threads == 0 ? UsableCores() : options.threads,
                                                1u, kMostThreads),
                                     strips);
+
   const uint32_t dictionaryRows = uint32_t((kWindow + rowBytes) / (rowBytes + 1));
 
   PngStream out(file);
@@ -309,9 +476,9 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
     WriteChunk(out, "tEXt", entry.data(), entry.size());
   }
 
+  uint32_t adler = 1;
   // The last rows handed in, for the next strip's dictionary and prior row.
   std::deque<std::vector<uint8_t>> recent;
-  uint32_t adler = 1;
   bool first = true;
   auto writeStrip = [&](Strip& s) {
     std::vector<uint8_t>& idat = s.compressed;
@@ -333,7 +500,10 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
   Status status;
   bool compressed = true;
   {
-    StripPool pool(threads, rowBytes, level);
+    // One strip, or one core to run on: the strips are compressed where
+    // the rows are read, and no thread is started.
+    const bool alone = strips == 1 || (options.threads == 0 && threads == 1);
+    StripPool pool(alone ? 0 : threads, rowBytes, level);
     std::vector<uint8_t> row(rowBytes);
     for (uint32_t y = 0; y < height && status && compressed && !out.failed();) {
       auto strip = std::make_unique<Strip>();

@@ -1,9 +1,11 @@
 // Writing a picture as an 8-bit RGB PNG, one row at a time: the caller hands
 // in each row as the writer asks for it. The rows are gathered in strips
 // that are filtered and compressed on every core at once into the one zlib
-// stream a PNG holds (each strip's deflate primed with the 32 KB in front of
-// it and ended on a byte boundary, the checksums combined), so memory is a
-// few strips a core, whatever the picture's size.
+// stream a PNG holds (a photograph's strips deflated on their own with
+// libdeflate, a drawing's with zlib primed with the 32 KB in front of them,
+// each joined to the next on a byte boundary, the checksums combined), so
+// memory is a few strips a core, whatever the picture's size. The file is
+// the same byte for byte whatever the number of threads.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +29,10 @@ using PngRowSource = std::function<Status(uint8_t* rgb)>;
 // The rows of a picture held whole in memory, `width` pixels a row.
 PngRowSource RowsOf(const uint8_t* rgb, uint32_t width);
 
-// zlib's levels: 0 stores, 1 is fastest, 9 smallest. 6, zlib's own default,
-// is what image programs write: at 1 the file is about a tenth larger and
-// written four times as fast, at 9 a few per cent smaller and slower still.
+// Levels on zlib's scale: 0 stores, 1 is fastest, 9 smallest. 6, zlib's own
+// default, is what image programs write, and here no larger than their
+// files at a fifth of their time; 1 is faster still for a larger file, 9 a
+// few per cent smaller and slower.
 inline constexpr int kDefaultPngLevel = 6;
 
 struct PngOptions {

@@ -3,12 +3,14 @@
 // format), offered to the encoders as the uncompressed 24-bit TGA they take: its header,
 // then the rows bottom first, so the top row lies at the stream's end and
 // is the first the encoders ask for. The rows are decoded from the top
-// down and each is held only until the encoders have taken it: memory
+// down, each straight into the bytes the encoders asked for when they
+// asked for all of it, else held only until they have taken it: memory
 // stays near one window fill, whatever the picture's size.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,11 @@ class PictureStream : public TgaStream {
   std::string error_;
 
  private:
+  // A row decoded straight into the encoders' bytes, not yet passed.
+  static constexpr uint32_t kDecodedInPlace = ~0u;
   struct HeldRow {
-    std::vector<uint8_t> bgr;
-    uint32_t taken = 0;  // bytes the encoders have read
+    std::unique_ptr<uint8_t[]> bgr;  // none when decoded in place
+    uint32_t taken = 0;              // bytes the encoders have read
   };
 
   uint8_t header_[18] = {};
@@ -44,6 +48,7 @@ class PictureStream : public TgaStream {
   uint32_t nextRow_ = 0;      // the next row to decode
   uint32_t firstHeld_ = 0;    // picture row of held_.front()
   std::deque<HeldRow> held_;  // rows decoded and not yet wholly taken
+  std::vector<std::unique_ptr<uint8_t[]>> spare_;  // buffers of rows taken, for the next ones
 };
 
 }  // namespace imgconv

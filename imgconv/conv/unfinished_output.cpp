@@ -38,6 +38,7 @@ void RemoveAndPassOn(int signalNumber) {
 }  // namespace
 
 void KeepWatchingSignals() {
+  if (!watching) return;  // nothing to remove: the signals are left as they are
   for (int signalNumber : kEndingSignals) {
     struct sigaction now = {};
     sigaction(signalNumber, nullptr, &now);

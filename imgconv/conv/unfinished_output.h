@@ -14,7 +14,8 @@ namespace imgconv {
 // left alone.
 void WatchUnfinishedOutput(std::string_view dosPath);
 // Puts the signal watch back where a handler of the terminal's replaced it
-// since; cheap, for each write to the file.
+// since; cheap, for each write to the file, and no call at all while no
+// file is watched.
 void KeepWatchingSignals();
 // The picture is complete, or the caller deals with it itself.
 void ForgetUnfinishedOutput();

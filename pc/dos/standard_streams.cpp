@@ -1,5 +1,6 @@
 // Descriptors 0, 1 and 2 are open before a program opens anything.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,13 @@ bool startedClosed[3] = {};
 }  // namespace
 
 void OpenStandardStreams() {
+  // One poll that waits for nothing tells which of the three are closed.
+  struct pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  const bool polled = poll(streams, 3, 0) >= 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const bool isOpen =
+        polled ? (streams[fd].revents & POLLNVAL) == 0 : fcntl(fd, F_GETFD) >= 0 || errno != EBADF;
+    if (isOpen) continue;
     // open takes the lowest free descriptor, which is this one. Read-only,
     // so that writing there still fails as it would on the closed
     // descriptor (EBADF), and reading ends at once.

@@ -4,9 +4,10 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -202,41 +203,74 @@ TEST(PngWriterTest, StripsCompressedOnManyThreadsMakeOneStreamWhateverTheThreads
   }
 }
 
-// The zlib stream of a PNG: its IDAT chunks' data, joined.
-std::vector<uint8_t> ZlibStream(const std::vector<uint8_t>& png) {
-  std::vector<uint8_t> stream;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 |
-                          size_t(png[at + 2]) << 8 | png[at + 3];
-    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
-      stream.insert(stream.end(), &png[at + 8], &png[at + 8] + length);
-    }
-    at += 12 + length;
+// The same rows written by libpng itself at zlib's level 6 with its own
+// choice of filters, as image programs write them.
+size_t LibpngsSize(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+  std::FILE* file = std::tmpfile();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return 0;
   }
-  return stream;
+  png_init_io(png, file);
+  png_set_compression_level(png, 6);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < height; ++y) png_write_row(png, &rgb[size_t(y) * width * 3]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  const size_t size = size_t(std::ftell(file));
+  std::fclose(file);
+  return size;
 }
 
-TEST(PngWriterTest, PrimedStripsCompressAsWellAsOneStream) {
-  // Each strip starts with the 32 KB in front of it, so the strips together
-  // are as small as zlib's one stream over the same filtered rows, but for
-  // the few bytes of each strip's end.
-  for (int level : {1, 6}) {
-    const std::vector<uint8_t> stream = ZlibStream(WriteToMemory(1000, 700, Options(level, 4)));
-    std::vector<uint8_t> filtered(size_t(1000 * 3 + 1) * 700);
-    uLongf filteredLength = uLongf(filtered.size());
-    ASSERT_EQ(uncompress(filtered.data(), &filteredLength, stream.data(), uLong(stream.size())), Z_OK);
-    ASSERT_EQ(filteredLength, filtered.size());
-    z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_FILTERED), Z_OK);
-    std::vector<uint8_t> one(deflateBound(&z, uLong(filtered.size())));
-    z.next_in = filtered.data();
-    z.avail_in = uInt(filtered.size());
-    z.next_out = one.data();
-    z.avail_out = uInt(one.size());
-    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    const double ratio = double(stream.size()) / double(z.total_out);
-    deflateEnd(&z);
-    EXPECT_LT(ratio, 1.005) << "level " << level << ": " << stream.size() << " bytes against " << z.total_out;
+TEST(PngWriterTest, NoLargerThanLibpngsOwnOnPhotographsAndDrawings) {
+  // Photographs' strips are deflated on their own, drawings' primed with
+  // the rows in front of them and unfiltered where their text repeats: a
+  // drawing stays at most libpng's size, and a photograph whose grain is
+  // as fine as this one's (where zlib's small blocks fit the bytes' spread
+  // best) within 5 % of it.
+  constexpr uint32_t kWidth = 1200, kHeight = 900;
+  auto photograph = [](uint32_t x, uint32_t y, uint32_t c) {
+    // A sensor's grain: a few levels either way, small ones the likeliest.
+    uint32_t bits = x * 2654435761u ^ y * 40503u ^ c * 97u;
+    bits = (bits ^ bits >> 15) * 2246822519u;
+    const int grain = std::popcount(bits >> 16) - 8;
+    return uint8_t((c == 0 ? x / 5 : c == 1 ? y / 4 : (x + y) / 9) + grain);
+  };
+  auto drawing = [](uint32_t x, uint32_t y, uint32_t c) {
+    if (y % 16 < 10 && x % 8 < 6 && ((x / 8 * 7 + y / 16 * 3) % 11) < 7) {
+      constexpr uint8_t kGlyphs[4] = {0x3C, 0x66, 0x7E, 0x18};
+      const bool ink = (kGlyphs[(x / 8 + y / 16) % 4] >> (x % 8)) & 1 && (y % 16) % 3 != 1;
+      return uint8_t(ink ? 255 - c * 80 : 40);
+    }
+    return uint8_t((x / 300 + y / 200) % 3 == 0 ? 170 : 40 + c * 20);
+  };
+  struct Case {
+    const char* name;
+    uint8_t (*sample)(uint32_t, uint32_t, uint32_t);
+    double mostOfLibpngs;
+  };
+  for (const Case& c : {Case{"photograph", +photograph, 1.05}, Case{"drawing", +drawing, 1.0}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t i = 0; i < kWidth * 3; ++i)
+        rgb[(size_t(y) * kWidth) * 3 + i] = c.sample(i / 3, y, i % 3);
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(
+        WritePng(file, kWidth, kHeight, RowsOf(rgb.data(), kWidth), Options(kDefaultPngLevel, 3)));
+    const size_t ours = size_t(std::ftell(file));
+    ReadBack back;
+    ASSERT_TRUE(Read(file, back));
+    std::fclose(file);
+    EXPECT_EQ(back.rgb, rgb);
+    const size_t libpngs = LibpngsSize(kWidth, kHeight, rgb);
+    EXPECT_LE(double(ours), double(libpngs) * c.mostOfLibpngs)
+        << ours << " bytes against " << libpngs;
   }
 }
 
