@@ -60,7 +60,10 @@ flags=$(PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir pkg-config --cflags --li
 cp "$example" x.c
 cc x.c $flags -o with-pkg-config || fail "cc x.c $flags"
 libdir=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=libdir korv6rn)
-LD_LIBRARY_PATH=$libdir ./with-pkg-config in.6rn out.ppm || fail "the program failed"
+# A sanitizer build's library needs its runtime loaded before the program.
+runtime=$(ldd "$libdir/libkorv6rn.so.1" | sed -n 's/.*=> \(\/[^ ]*lib[at]san[^ ]*\).*/\1/p')
+run() { LD_LIBRARY_PATH=$libdir LD_PRELOAD=$runtime ASAN_OPTIONS=detect_leaks=0 "$@"; }
+run ./with-pkg-config in.6rn out.ppm || fail "the program failed"
 cmp -s out.ppm expected.ppm || fail "the PPM is not the picture"
 LD_LIBRARY_PATH=$libdir ldd with-pkg-config | grep -q "libkorv6rn.so.1 => $scratch" || fail "the program did not use the installed library"
 
@@ -75,6 +78,6 @@ PROJECT
 cmake -S project -B project/build -DCMAKE_PREFIX_PATH="$root" >project.log 2>&1 ||
   fail "find_package: $(cat project.log)"
 cmake --build project/build >>project.log 2>&1 || fail "$(cat project.log)"
-LD_LIBRARY_PATH=$libdir project/build/with-cmake in.6rn cmake.ppm || fail "the CMake build failed"
+run project/build/with-cmake in.6rn cmake.ppm || fail "the CMake build failed"
 cmp -s cmake.ppm expected.ppm || fail "the CMake build's PPM is not the picture"
 echo "the installed library builds and converts"

@@ -37,6 +37,8 @@ STEPS
 [ "$(wc -l <"$scratch/steps")" -ge 6 ] || fail "the README's first run has $(wc -l <"$scratch/steps") commands"
 
 tracer=$build/bin/hardware-path-tracer
+# The leak check of a sanitizer build cannot run under the tracer's ptrace.
+export ASAN_OPTIONS=detect_leaks=0
 home=$scratch/home
 mkdir -p "$home"
 while IFS= read -r step; do
