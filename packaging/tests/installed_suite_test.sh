@@ -178,6 +178,9 @@ run_dpkg() {
 }
 if [ "$(id -u)" -ne 0 ] || installed_here korv || installed_here libkorv6rn1; then
   echo "the packages' installation with dpkg is skipped: not root, or the suite is installed here"
+elif [ -n "$asan_runtime" ]; then
+  # The system's loader query cannot open a loader built with a sanitizer.
+  echo "the packages' installation with dpkg is skipped: a sanitizer build"
 else
   exec 9>/tmp/korv-installed-suite-dpkg.lock
   flock 9
