@@ -130,9 +130,10 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
       return store.Close();
     }
     if (i % 20 == 0) ui.ShowStatus(7, IntToStr(int32_t(i)), false);
-    if (top <= rowLength) {
+    if (top <= rowLength && remaining > 0) {
       // Never more than the capacity in the window, so the store's
-      // headroom is not needed whatever the row's width.
+      // headroom is not needed whatever the row's width. The last row
+      // needs no refill: nothing is left to read.
       KORV_TRY(fill(std::min(remaining, capacity - top), top));
     }
     top -= rowLength;
