@@ -27,6 +27,8 @@ struct OpenFile {
   int fd = -1;  // -1 = free
   int lentFrom = -1;
   int64_t position = kUnknownPosition;
+  bool regular = false;  // as the open found it: a descriptor's kind never changes
+  bool kindKnown = false;
 };
 
 std::vector<OpenFile>& OpenFiles() {  // index = handle - kFirstFileHandle
@@ -88,14 +90,15 @@ int OpenLent(int lent, bool empty, Handle& handle) {
   // truncation to nothing marks the file to be written back at its close,
   // which the program would then wait for.
   struct stat info;
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool kindKnown = fstat(fd, &info) == 0;
+  const bool regular = kindKnown && S_ISREG(info.st_mode);
   if (regular &&
       ((empty && info.st_size != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0)) {
     const int cause = errno;
     close(fd);
     return DosErrorFromErrno(cause, "");
   }
-  handle = AddFile({fd, lent, regular ? 0 : kUnknownPosition});
+  handle = AddFile({fd, lent, regular ? 0 : kUnknownPosition, regular, kindKnown});
   return kOk;
 }
 
@@ -117,7 +120,8 @@ int OpenHost(std::string_view dosPath, int flags, Handle& handle) {
     return kAccessDenied;
   }
   if (readOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  handle = AddFile({fd, -1, S_ISREG(info.st_mode) ? 0 : kUnknownPosition});
+  const bool regular = S_ISREG(info.st_mode);
+  handle = AddFile({fd, -1, regular ? 0 : kUnknownPosition, regular, true});
   return kOk;
 }
 
@@ -216,6 +220,10 @@ int Close(Handle handle) {
 int IsDevice(Handle handle, bool& device) {
   const OpenFile* file = Find(handle);
   if (file == nullptr) return kInvalidHandle;
+  if (file->kindKnown) {
+    device = !file->regular;
+    return kOk;
+  }
   struct stat info;
   if (fstat(file->fd, &info) != 0) return kAccessDenied;
   device = !S_ISREG(info.st_mode);
