@@ -185,11 +185,17 @@ int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position) {
   if (file == nullptr) return kInvalidHandle;
   const int fd = file->fd;
   off_t origin = 0;
-  if (from == SeekFrom::kCurrent) origin = lseek(fd, 0, SEEK_CUR);
+  if (from == SeekFrom::kCurrent) {
+    origin = file->position >= 0 ? off_t(file->position) : lseek(fd, 0, SEEK_CUR);
+  }
   if (from == SeekFrom::kEnd) origin = lseek(fd, 0, SEEK_END);
   if (origin < 0) return kAccessDenied;
   int64_t target = static_cast<int64_t>(origin) + offset;
   if (target < 0 || target > kLargestPosition) return kSeekError;
+  if (target == file->position) {  // already there
+    position = static_cast<uint32_t>(target);
+    return kOk;
+  }
   if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
     Moved(*file, kUnknownPosition);
     return kSeekError;
