@@ -146,12 +146,12 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
         e != 0) {
       return DosFailure(e);
     }
-    return ImageStore::WindowReader([&input](uint8_t* bytes,
-                                             uint32_t n) -> korv::Expected<uint32_t> {
-      uint32_t got = 0;
-      if (int e = pc::dos::Read(input.handle(), bytes, n, got); e != 0) return DosFailure(e);
-      return got;
-    });
+    return ImageStore::WindowReader(
+        [&input](uint8_t* bytes, uint32_t n) -> korv::Expected<uint32_t> {
+          uint32_t got = 0;
+          if (int e = pc::dos::Read(input.handle(), bytes, n, got); e != 0) return DosFailure(e);
+          return got;
+        });
   };
   auto fill = [&](uint32_t count, uint32_t keep) -> korv::Status {
     store.SetRefillPosition(dataStart + remaining - count);
