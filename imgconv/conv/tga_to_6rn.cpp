@@ -4,6 +4,7 @@
 // its way into the store (upright_tga.h).
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "codec/six_rn.h"
 #include "codec/six_rn_rows.h"
@@ -14,6 +15,7 @@
 #include "imgconv/conv/image_store.h"
 #include "imgconv/conv/tga.h"
 #include "imgconv/conv/upright_tga.h"
+#include "pc/dos/dos.h"
 
 namespace imgconv {
 namespace {
@@ -25,28 +27,53 @@ constexpr std::string_view kOnlyTrueColour = "Only 24 or 32 bit images with no c
 // behind the widest row it takes.
 static_assert(kPieceSize + korv::six_rn::kRecordSize <= kBufferSize);
 
+// The input file, closed on every way out. A lent file stays open from the
+// header's read to the last fill, since opening it again gives the same file;
+// a file by name is opened again at each fill, so one removed meanwhile fails.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile() {
+    if (handle_) pc::dos::Close(*handle_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  korv::Status Open(std::string_view dosPath) {
+    pc::dos::Handle handle = 0;
+    if (int e = pc::dos::Open(dosPath, pc::dos::Access::kRead, handle); e != 0) {
+      return DosFailure(e);
+    }
+    handle_ = handle;
+    return {};
+  }
+  void Close() {
+    if (handle_) pc::dos::Close(*handle_);
+    handle_.reset();
+  }
+  bool open() const { return handle_.has_value(); }
+  pc::dos::Handle handle() const { return *handle_; }
+
+ private:
+  std::optional<pc::dos::Handle> handle_;
+};
+
 // The input is the file `inputPath`, or `stream` when one is given.
 korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
                              const LongPath& outputPath, bool encoded, ConversionUi& ui,
                              WidestRow widestRow) {
   uint32_t fileSize = 0, got = 0;
   uint8_t headerBytes[tga::kHeaderSize] = {};
+  InputFile input;
   if (stream != nullptr) {
     fileSize = stream->Size();
     got = stream->Read(0, headerBytes, tga::kHeaderSize);
   } else {
-    pc::dos::Handle input = 0;
-    if (int e = pc::dos::Open(inputPath, pc::dos::Access::kRead, input); e != 0) {
-      return DosFailure(e);
-    }
-    int e = pc::dos::FileSize(input, fileSize);
-    if (e == 0) e = pc::dos::Read(input, headerBytes, tga::kHeaderSize, got);
-    if (e != 0) {
-      korv::Error failure = DosFailure(e);
-      pc::dos::Close(input);
-      return failure;
-    }
-    pc::dos::Close(input);
+    KORV_TRY(input.Open(inputPath));
+    int e = pc::dos::FileSize(input.handle(), fileSize);
+    if (e == 0) e = pc::dos::Read(input.handle(), headerBytes, tga::kHeaderSize, got);
+    if (e != 0) return DosFailure(e);
+    if (!pc::dos::IsLent(inputPath)) input.Close();
   }
   const korv::tga::Header header = korv::tga::DecodeHeader(headerBytes);
   if (got < tga::kHeaderSize || !tga::IsConvertible(header)) {
@@ -102,19 +129,40 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
   uint32_t top = 0;
   // Brings in `count` bytes of the file in front of the window, keeping
   // the window's unconsumed start behind them.
+  // Reads the next bytes of the input, from the refill position on.
+  auto inputReader = [&]() -> korv::Expected<ImageStore::WindowReader> {
+    if (stream != nullptr) {
+      return ImageStore::WindowReader(
+          [stream, at = store.refillPosition()](uint8_t* bytes,
+                                                uint32_t n) mutable -> korv::Expected<uint32_t> {
+            const uint32_t got = stream->Read(at, bytes, n);
+            at += got;
+            return got;
+          });
+    }
+    uint32_t position = 0;
+    if (int e = pc::dos::Seek(input.handle(), int32_t(store.refillPosition()),
+                              pc::dos::SeekFrom::kStart, position);
+        e != 0) {
+      return DosFailure(e);
+    }
+    return ImageStore::WindowReader(
+        [&input](uint8_t* bytes, uint32_t n) -> korv::Expected<uint32_t> {
+          uint32_t got = 0;
+          if (int e = pc::dos::Read(input.handle(), bytes, n, got); e != 0) return DosFailure(e);
+          return got;
+        });
+  };
   auto fill = [&](uint32_t count, uint32_t keep) -> korv::Status {
     store.SetRefillPosition(dataStart + remaining - count);
-    const korv::Expected<uint32_t> filled =
-        stream == nullptr
-            ? store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill)
-            : store.FillWindowFrom(
-                  [stream, at = store.refillPosition()](
-                      uint8_t* bytes, uint32_t n) mutable -> korv::Expected<uint32_t> {
-                    const uint32_t got = stream->Read(at, bytes, n);
-                    at += got;
-                    return got;
-                  },
-                  count, 0, 0, keep, top, firstFill);
+    korv::Expected<uint32_t> filled = 0u;
+    if (stream == nullptr && !input.open()) {
+      filled = store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill);
+    } else {
+      korv::Expected<ImageStore::WindowReader> readNext = inputReader();
+      if (!readNext) return readNext.GetError();
+      filled = store.FillWindowFrom(*readNext, count, 0, 0, keep, top, firstFill);
+    }
     if (!filled) return filled.GetError();
     if (*filled != count) return FileShrank();
     remaining -= count;
@@ -130,9 +178,10 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
       return store.Close();
     }
     if (i % 20 == 0) ui.ShowStatus(7, IntToStr(int32_t(i)), false);
-    if (top <= rowLength) {
+    if (top <= rowLength && remaining > 0) {
       // Never more than the capacity in the window, so the store's
-      // headroom is not needed whatever the row's width.
+      // headroom is not needed whatever the row's width. The last row
+      // needs no refill: nothing is left to read.
       KORV_TRY(fill(std::min(remaining, capacity - top), top));
     }
     top -= rowLength;

@@ -76,7 +76,8 @@ int Delete(std::string_view dosPath);  // kAccessDenied for a folder, device or 
 // path is looked up. A pipe opened write-only is thus written through that
 // one descriptor, and a file is the one the tool examined. Delete refuses
 // the name, as DOS refuses to delete a device. The descriptor stays the
-// lender's to close.
+// lender's to close; while it is lent the lender does not move its offset
+// (pread and pwrite leave it alone), which the handles keep track of.
 class HostFileLoan {
  public:
   HostFileLoan(std::string name, int fd);

@@ -18,29 +18,56 @@ namespace {
 constexpr Handle kFirstFileHandle = 5;
 constexpr uint32_t kLargestPosition = 0xFFFFFFFF;
 
-std::vector<int>& OpenDescriptors() {  // index = handle - kFirstFileHandle; -1 = free
-  static std::vector<int> descriptors;
-  return descriptors;
+constexpr int64_t kUnknownPosition = -1;
+
+// An open handle. Its position is kept beside the descriptor so that a
+// write need not ask for it; handles made from one lent descriptor share
+// their position with each other, so a move of one makes the others ask.
+struct OpenFile {
+  int fd = -1;  // -1 = free
+  int lentFrom = -1;
+  int64_t position = kUnknownPosition;
+  bool regular = false;  // as the open found it: a descriptor's kind never changes
+  bool kindKnown = false;
+};
+
+std::vector<OpenFile>& OpenFiles() {  // index = handle - kFirstFileHandle
+  static std::vector<OpenFile> files;
+  return files;
 }
 
-int Descriptor(Handle handle) {
-  std::vector<int>& table = OpenDescriptors();
+OpenFile* Find(Handle handle) {
+  std::vector<OpenFile>& table = OpenFiles();
   if (handle < kFirstFileHandle || handle - kFirstFileHandle >= static_cast<int>(table.size())) {
-    return -1;
+    return nullptr;
   }
-  return table[handle - kFirstFileHandle];
+  OpenFile& file = table[handle - kFirstFileHandle];
+  return file.fd < 0 ? nullptr : &file;
 }
 
-Handle AddDescriptor(int fd) {
-  std::vector<int>& table = OpenDescriptors();
+// Records where `file` now is; a handle sharing its position no longer knows its own.
+void Moved(OpenFile& file, int64_t position) {
+  file.position = position;
+  if (file.lentFrom < 0) return;
+  for (OpenFile& other : OpenFiles()) {
+    if (&other != &file && other.lentFrom == file.lentFrom) other.position = kUnknownPosition;
+  }
+}
+
+Handle AddFile(const OpenFile& added) {
+  std::vector<OpenFile>& table = OpenFiles();
+  Handle handle = static_cast<Handle>(table.size()) + kFirstFileHandle;
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i] < 0) {
-      table[i] = fd;
-      return static_cast<Handle>(i) + kFirstFileHandle;
+    if (table[i].fd < 0) {
+      handle = static_cast<Handle>(i) + kFirstFileHandle;
+      break;
     }
   }
-  table.push_back(fd);
-  return static_cast<Handle>(table.size() - 1) + kFirstFileHandle;
+  if (handle - kFirstFileHandle == static_cast<int>(table.size())) table.emplace_back();
+  OpenFile& file = table[handle - kFirstFileHandle];
+  file = added;
+  Moved(file, added.position);
+  return handle;
 }
 
 // The descriptors lent under a name, by name.
@@ -63,13 +90,15 @@ int OpenLent(int lent, bool empty, Handle& handle) {
   // truncation to nothing marks the file to be written back at its close,
   // which the program would then wait for.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+  const bool kindKnown = fstat(fd, &info) == 0;
+  const bool regular = kindKnown && S_ISREG(info.st_mode);
+  if (regular &&
       ((empty && info.st_size != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0)) {
     const int cause = errno;
     close(fd);
     return DosErrorFromErrno(cause, "");
   }
-  handle = AddDescriptor(fd);
+  handle = AddFile({fd, lent, regular ? 0 : kUnknownPosition, regular, kindKnown});
   return kOk;
 }
 
@@ -91,7 +120,8 @@ int OpenHost(std::string_view dosPath, int flags, Handle& handle) {
     return kAccessDenied;
   }
   if (readOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  handle = AddDescriptor(fd);
+  const bool regular = S_ISREG(info.st_mode);
+  handle = AddFile({fd, -1, regular ? 0 : kUnknownPosition, regular, true});
   return kOk;
 }
 
@@ -108,73 +138,100 @@ int Create(std::string_view dosPath, Handle& handle) {
 
 int Read(Handle handle, void* buffer, uint32_t count, uint32_t& bytesRead) {
   bytesRead = 0;
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
+  int status = kOk;
   while (bytesRead < count) {
-    ssize_t got = read(fd, bytes + bytesRead, count - bytesRead);
+    ssize_t got = read(file->fd, bytes + bytesRead, count - bytesRead);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno == EBADF ? kAccessDenied : kDiskReadError;  // opened write-only
+    if (got < 0) {
+      status = errno == EBADF ? kAccessDenied : kDiskReadError;  // opened write-only
+      break;
+    }
     if (got == 0) break;  // end of file: a short count, as on DOS
     bytesRead += static_cast<uint32_t>(got);
   }
-  return kOk;
+  Moved(*file, file->position < 0 ? kUnknownPosition : file->position + bytesRead);
+  return status;
 }
 
 int Write(Handle handle, const void* buffer, uint32_t count, uint32_t& bytesWritten) {
   bytesWritten = 0;
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
-  off_t position = lseek(fd, 0, SEEK_CUR);
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
+  const int64_t position =
+      file->position >= 0 ? file->position : int64_t(lseek(file->fd, 0, SEEK_CUR));
   if (position >= 0 && static_cast<uint64_t>(position) + count > kLargestPosition) {
     return kDiskWriteError;  // a DOS file ends at 4 GB
   }
   const auto* bytes = static_cast<const char*>(buffer);
+  int status = kOk;
   while (bytesWritten < count) {
-    ssize_t put = write(fd, bytes + bytesWritten, count - bytesWritten);
+    ssize_t put = write(file->fd, bytes + bytesWritten, count - bytesWritten);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno == EBADF ? kAccessDenied : kDiskWriteError;  // opened read-only
+    if (put < 0) {
+      status = errno == EBADF ? kAccessDenied : kDiskWriteError;  // opened read-only
+      break;
+    }
     bytesWritten += static_cast<uint32_t>(put);
   }
-  return kOk;
+  Moved(*file, position < 0 ? kUnknownPosition : position + bytesWritten);
+  return status;
 }
 
 int Seek(Handle handle, int32_t offset, SeekFrom from, uint32_t& position) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
+  const int fd = file->fd;
   off_t origin = 0;
-  if (from == SeekFrom::kCurrent) origin = lseek(fd, 0, SEEK_CUR);
+  if (from == SeekFrom::kCurrent) {
+    origin = file->position >= 0 ? off_t(file->position) : lseek(fd, 0, SEEK_CUR);
+  }
   if (from == SeekFrom::kEnd) origin = lseek(fd, 0, SEEK_END);
   if (origin < 0) return kAccessDenied;
   int64_t target = static_cast<int64_t>(origin) + offset;
   if (target < 0 || target > kLargestPosition) return kSeekError;
-  if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return kSeekError;
+  if (target == file->position) {  // already there
+    position = static_cast<uint32_t>(target);
+    return kOk;
+  }
+  if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+    Moved(*file, kUnknownPosition);
+    return kSeekError;
+  }
+  Moved(*file, target);
   position = static_cast<uint32_t>(target);
   return kOk;
 }
 
 int FileSize(Handle handle, uint32_t& size) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
   struct stat info;
-  if (fstat(fd, &info) != 0) return kAccessDenied;
+  if (fstat(file->fd, &info) != 0) return kAccessDenied;
   size = info.st_size > kLargestPosition ? kLargestPosition : static_cast<uint32_t>(info.st_size);
   return kOk;
 }
 
 int Close(Handle handle) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
-  OpenDescriptors()[handle - kFirstFileHandle] = -1;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
+  const int fd = file->fd;
+  *file = OpenFile{};
   // The descriptor is gone whatever close says; a failure means lost data.
   return close(fd) == 0 ? kOk : kDiskWriteError;
 }
 
 int IsDevice(Handle handle, bool& device) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return kInvalidHandle;
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->kindKnown) {
+    device = !file->regular;
+    return kOk;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0) return kAccessDenied;
+  if (fstat(file->fd, &info) != 0) return kAccessDenied;
   device = !S_ISREG(info.st_mode);
   return kOk;
 }

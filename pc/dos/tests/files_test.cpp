@@ -187,4 +187,41 @@ TEST_F(FileTest, ALentHostFileIsUsedUnderItsNameAlone) {
   close(fd);
 }
 
+TEST_F(FileTest, AWriteStopsAtFourGigabytes) {
+  Handle handle;
+  ASSERT_EQ(Create("C:\\BIG.BIN", handle), kOk);
+  uint32_t count = 0, position = 0;
+  ASSERT_EQ(Seek(handle, int32_t(0x7FFFFFFF), SeekFrom::kStart, position), kOk);
+  ASSERT_EQ(Seek(handle, int32_t(0x7FFFFFFE), SeekFrom::kCurrent, position), kOk);
+  EXPECT_EQ(position, 0xFFFFFFFDu);
+  EXPECT_EQ(Write(handle, "ab", 2, count), kOk);  // up to the last position
+  EXPECT_EQ(Write(handle, "c", 1, count), kDiskWriteError);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Close(handle), kOk);
+}
+
+TEST_F(FileTest, HandlesOfOneLentFileShareTheirPosition) {
+  MakeFile("LENT.BIN", "");
+  const int fd = open(Host("LENT.BIN").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  uint32_t count = 0, position = 0;
+  Handle first = -1, second = -1;
+  {
+    const HostFileLoan loan("C:\\OUT.BIN", fd);
+    ASSERT_EQ(Open("C:\\OUT.BIN", Access::kReadWrite, first), kOk);
+    ASSERT_EQ(Seek(first, int32_t(0x7FFFFFFF), SeekFrom::kStart, position), kOk);
+    ASSERT_EQ(Seek(first, int32_t(0x7FFFFFFF), SeekFrom::kCurrent, position), kOk);
+    // Opening the name again starts the shared position from the file's start.
+    ASSERT_EQ(Open("C:\\OUT.BIN", Access::kReadWrite, second), kOk);
+    EXPECT_EQ(Write(second, "ab", 2, count), kOk);
+    EXPECT_EQ(Write(first, "cd", 2, count), kOk);
+    EXPECT_EQ(Seek(second, 0, SeekFrom::kCurrent, position), kOk);
+    EXPECT_EQ(position, 4u);
+    EXPECT_EQ(Close(first), kOk);
+    EXPECT_EQ(Close(second), kOk);
+  }
+  EXPECT_EQ(ReadHostFile(Host("LENT.BIN")), "abcd");
+  close(fd);
+}
+
 }  // namespace
