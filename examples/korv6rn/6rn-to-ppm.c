@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
     fwrite(row, 3, info.width, out);
   }
   korv6rn_close(reader);
-  return fclose(out) == 0 ? 0 : 1;
+  int failed = ferror(out); /* a write that failed on the way, or the last one */
+  return fclose(out) == 0 && !failed ? 0 : 1;
 }
