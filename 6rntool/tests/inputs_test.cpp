@@ -9,127 +9,9 @@
 #include <functional>
 
 #include "6rntool/tests/tool.h"
-#include "base/byte_order.h"
 
 namespace sixrntool::testing {
 namespace {
-
-// Channel values that 5 bits widened to 8 give exactly, and their 5 bits.
-constexpr uint8_t kFive[] = {0x00, 0x84, 0xFF};
-constexpr uint8_t kFiveBits[] = {0, 16, 31};
-
-// 5 x 3, three levels a channel: a picture every depth can hold exactly.
-Picture Levels(bool grey) {
-  Picture p{5, 3, {}};
-  for (uint32_t i = 0; i < 15; ++i) {
-    const uint8_t r = kFive[i % 3], g = kFive[(i / 3) % 3], b = kFive[(i / 2) % 3];
-    p.pixels.push_back(grey ? Rgb{r, r, r} : Rgb{r, g, b});
-  }
-  return p;
-}
-
-uint32_t FiveBitsOf(uint8_t v) {
-  for (int i = 0; i < 3; ++i) {
-    if (kFive[i] == v) return kFiveBits[i];
-  }
-  return 0;
-}
-
-struct TgaForm {
-  uint8_t type = 2;
-  uint8_t depth = 24;
-  bool topFirst = false, rightToLeft = false;
-  bool withMap = false;  // true colour with a colour map the reader skips
-};
-
-// The picture's pixels as a file pixel of `form`; colour-mapped pictures
-// index the map `Palette` builds.
-std::vector<Rgb> Palette(const Picture& p) {
-  std::vector<Rgb> palette;
-  for (const Rgb& c : p.pixels) {
-    if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
-  }
-  return palette;
-}
-
-Bytes FilePixel(const TgaForm& f, const Rgb& c, const std::vector<Rgb>& palette) {
-  if ((f.type & 7) == 1) {
-    const uint16_t index =
-        uint16_t(std::find(palette.begin(), palette.end(), c) - palette.begin() + 7);
-    return f.depth == 8 ? Bytes{uint8_t(index)} : Bytes{uint8_t(index), uint8_t(index >> 8)};
-  }
-  if ((f.type & 7) == 3) return f.depth == 8 ? Bytes{c[0]} : Bytes{c[0], 0x80};
-  if (f.depth == 15 || f.depth == 16) {
-    const uint32_t w = FiveBitsOf(c[2]) | FiveBitsOf(c[1]) << 5 | FiveBitsOf(c[0]) << 10 | 0x8000;
-    return {uint8_t(w), uint8_t(w >> 8)};
-  }
-  Bytes b = {c[2], c[1], c[0]};
-  if (f.depth == 32) b.push_back(0x11);
-  return b;
-}
-
-// Run-length packets: repeats where pixels repeat, raw packets between,
-// running on across row ends.
-Bytes Packed(const std::vector<Bytes>& pixels) {
-  Bytes out;
-  for (size_t i = 0; i < pixels.size();) {
-    size_t same = 1;
-    while (i + same < pixels.size() && same < 128 && pixels[i + same] == pixels[i]) ++same;
-    if (same >= 2) {
-      out.push_back(uint8_t(0x80 | (same - 1)));
-      out.insert(out.end(), pixels[i].begin(), pixels[i].end());
-      i += same;
-      continue;
-    }
-    size_t raw = 1;
-    while (i + raw < pixels.size() && raw < 128 &&
-           (i + raw + 1 >= pixels.size() || pixels[i + raw] != pixels[i + raw + 1])) {
-      ++raw;
-    }
-    out.push_back(uint8_t(raw - 1));
-    for (size_t k = 0; k < raw; ++k)
-      out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
-    i += raw;
-  }
-  return out;
-}
-
-Bytes WriteTga(const Picture& p, const TgaForm& f) {
-  const bool mapped = (f.type & 7) == 1 || f.withMap;
-  const std::vector<Rgb> palette = mapped ? Palette(p) : std::vector<Rgb>{};
-  Bytes t(18, 0);
-  t[0] = 3;  // an image ID to skip
-  t[1] = mapped ? 1 : 0;
-  t[2] = f.type;
-  if (mapped) {
-    korv::WriteLe16(&t[3], 7);  // the first entry's index
-    korv::WriteLe16(&t[5], uint16_t(palette.size()));
-    t[7] = 24;
-  }
-  korv::WriteLe16(&t[12], uint16_t(p.width));
-  korv::WriteLe16(&t[14], uint16_t(p.height));
-  t[16] = f.depth;
-  t[17] = uint8_t((f.topFirst ? 0x20 : 0) | (f.rightToLeft ? 0x10 : 0));
-  t.insert(t.end(), {'i', 'd', '!'});
-  if (mapped) {
-    for (const Rgb& c : palette) t.insert(t.end(), {c[2], c[1], c[0]});
-  }
-  std::vector<Bytes> pixels;
-  for (uint32_t k = 0; k < p.height; ++k) {
-    const uint32_t y = f.topFirst ? k : p.height - 1 - k;
-    for (uint32_t j = 0; j < p.width; ++j) {
-      const uint32_t x = f.rightToLeft ? p.width - 1 - j : j;
-      pixels.push_back(FilePixel(f, p.pixels[y * p.width + x], palette));
-    }
-  }
-  if (f.type & 8) {
-    const Bytes packed = Packed(pixels);
-    t.insert(t.end(), packed.begin(), packed.end());
-  } else {
-    for (const Bytes& b : pixels) t.insert(t.end(), b.begin(), b.end());
-  }
-  return t;
-}
 
 class InputsTest : public ::testing::Test {
  protected:
@@ -155,28 +37,7 @@ class InputsTest : public ::testing::Test {
 };
 
 TEST_F(InputsTest, EveryTgaTypeGivesTheSixRnOfItsUncompressedTwin) {
-  struct Case {
-    const char* what;
-    TgaForm form;
-    bool grey = false;
-  };
-  const Case cases[] = {
-      {"true colour 32 bits, top first", {2, 32, true}},
-      {"true colour 24 bits, right to left", {2, 24, false, true}},
-      {"true colour 24 bits with a colour map", {2, 24, false, false, true}},
-      {"true colour 16 bits", {2, 16}},
-      {"true colour 15 bits, top first", {2, 15, true}},
-      {"colour-mapped, 8-bit indices", {1, 8}},
-      {"colour-mapped, 16-bit indices, top first", {1, 16, true}},
-      {"grey", {3, 8}, true},
-      {"grey with alpha", {3, 16}, true},
-      {"run-length true colour 24 bits", {10, 24}},
-      {"run-length true colour 32 bits, top first", {10, 32, true}},
-      {"run-length true colour 16 bits, right to left", {10, 16, false, true}},
-      {"run-length colour-mapped", {9, 8}},
-      {"run-length grey, top first", {11, 8, true}, true},
-  };
-  for (const Case& c : cases) {
+  for (const TgaKind& c : EveryTgaKind()) {
     SCOPED_TRACE(c.what);
     const Picture picture = Levels(c.grey);
     const auto twin = Twin(picture);

@@ -12,14 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <stdexcept>
 
 #include "base/byte_order.h"
-#include "codec/six_rn.h"
 #include "pc/xms/xms.h"
 
 extern char** environ;
@@ -130,23 +127,6 @@ Picture TgaPicture(const Bytes& tga) {
   return p;
 }
 
-Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data) {
-  auto header = korv::six_rn::MakeHeader(height, width, layout);
-  Bytes file(header.begin(), header.end());
-  file.insert(file.end(), data.begin(), data.end());
-  return file;
-}
-
-Bytes Records(const std::vector<ColourRun>& runs) {
-  Bytes data;
-  for (const ColourRun& r : runs) {
-    uint8_t record[6];
-    korv::six_rn::WriteRecord(record, {r.red, r.green, r.blue, korv::six_rn::kAlpha, r.count});
-    data.insert(data.end(), record, record + 6);
-  }
-  return data;
-}
-
 Picture ReadPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -169,16 +149,6 @@ std::string TempDir() {
 
 void RemoveDir(const std::string& dir) {
   std::filesystem::remove_all(dir);
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> FolderNames(const std::string& dir) {

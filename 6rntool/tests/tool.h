@@ -7,19 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "codec/tests/test_pictures.h"
 #include "imgconv/conv/conversion_ui.h"
 
 namespace sixrntool::testing {
 
-using Bytes = std::vector<uint8_t>;
-using Rgb = std::array<uint8_t, 3>;
-
-// A picture, row 0 at the top.
-struct Picture {
-  uint32_t width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  bool operator==(const Picture&) const = default;
-};
+// The codec's test pictures and files: pictures, the TGA forms of today's
+// tools, 6RN files of runs.
+using korv::codec::testing::Bytes;
+using korv::codec::testing::ColourRun;
+using korv::codec::testing::EveryTgaKind;
+using korv::codec::testing::Levels;
+using korv::codec::testing::MakeSixRn;
+using korv::codec::testing::Palette;
+using korv::codec::testing::Picture;
+using korv::codec::testing::ReadFile;
+using korv::codec::testing::Records;
+using korv::codec::testing::Rgb;
+using korv::codec::testing::TgaForm;
+using korv::codec::testing::TgaKind;
+using korv::codec::testing::WriteFile;
+using korv::codec::testing::WriteTga;
 
 // Bands of one colour above, noise below: long runs and runs of one.
 Picture BandsAndNoise(uint32_t width, uint32_t height, uint32_t seed);
@@ -30,21 +38,10 @@ Bytes MakeTga(const Picture& p, int depth, uint8_t alpha = 0x40);
 // The pixels of such a TGA (24 or 32 bits) as a picture.
 Picture TgaPicture(const Bytes& tga);
 
-// A 6RN file: the writers' header, then `data`.
-Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data = {});
-// Encoded data of runs (red, green, blue, count), alpha 255.
-struct ColourRun {
-  uint8_t red, green, blue;
-  uint16_t count;
-};
-Bytes Records(const std::vector<ColourRun>& runs);
-
 Picture ReadPng(const std::string& path);
 
 std::string TempDir();  // fresh, removed by RemoveDir
 void RemoveDir(const std::string& dir);
-void WriteFile(const std::string& path, const Bytes& bytes);
-Bytes ReadFile(const std::string& path);
 std::vector<std::string> FolderNames(const std::string& dir);  // sorted, dot names included
 
 // One run of the built 6rntool (or of `program`) in `dir`, standard input empty.

@@ -25,14 +25,6 @@ uint32_t FiveBitsOf(uint8_t v) {
   return 0;
 }
 
-std::vector<Rgb> Palette(const Picture& p) {
-  std::vector<Rgb> palette;
-  for (const Rgb& c : p.pixels) {
-    if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
-  }
-  return palette;
-}
-
 Bytes FilePixel(const TgaForm& f, const Rgb& c, const std::vector<Rgb>& palette) {
   if ((f.type & 7) == 1) {
     const uint16_t index =
@@ -86,6 +78,14 @@ Picture RandomPicture(uint32_t width, uint32_t height, uint32_t seed, uint32_t c
   return p;
 }
 
+std::vector<Rgb> Palette(const Picture& p) {
+  std::vector<Rgb> palette;
+  for (const Rgb& c : p.pixels) {
+    if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+  }
+  return palette;
+}
+
 Picture Levels(bool grey) {
   Picture p{5, 3, {}};
   for (uint32_t i = 0; i < 15; ++i) {
@@ -131,6 +131,27 @@ Bytes WriteTga(const Picture& p, const TgaForm& f) {
     for (const Bytes& b : pixels) t.insert(t.end(), b.begin(), b.end());
   }
   return t;
+}
+
+const std::vector<TgaKind>& EveryTgaKind() {
+  static const std::vector<TgaKind> kinds = {
+      {"true colour 24 bits", {2, 24}},
+      {"true colour 32 bits, top first", {2, 32, true}},
+      {"true colour 24 bits, right to left", {2, 24, false, true}},
+      {"true colour 24 bits with a colour map", {2, 24, false, false, true}},
+      {"true colour 16 bits", {2, 16}},
+      {"true colour 15 bits, top first", {2, 15, true}},
+      {"colour-mapped, 8-bit indices", {1, 8}},
+      {"colour-mapped, 16-bit indices, top first", {1, 16, true}},
+      {"grey", {3, 8}, true},
+      {"grey with alpha", {3, 16}, true},
+      {"run-length true colour 24 bits", {10, 24}},
+      {"run-length true colour 32 bits, top first", {10, 32, true}},
+      {"run-length true colour 16 bits, right to left", {10, 16, false, true}},
+      {"run-length colour-mapped", {9, 8}},
+      {"run-length grey, top first", {11, 8, true}, true},
+  };
+  return kinds;
 }
 
 Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data) {

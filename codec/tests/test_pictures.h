@@ -34,8 +34,18 @@ struct TgaForm {
 // packets run on across row ends. Colour-mapped and 15/16-bit forms need
 // a picture of Levels' values.
 Bytes WriteTga(const Picture& p, const TgaForm& form);
+// Every kind of TGA the codec reads, each a form of Levels(grey).
+struct TgaKind {
+  const char* what;
+  TgaForm form;
+  bool grey = false;
+};
+const std::vector<TgaKind>& EveryTgaKind();
 // 5 x 3, three levels a channel, which every depth holds exactly.
 Picture Levels(bool grey);
+// The colours of p in the order they first occur: the colour map WriteTga
+// writes for a colour-mapped form.
+std::vector<Rgb> Palette(const Picture& p);
 
 // A 6RN file: the writers' header, then `data`.
 Bytes MakeSixRn(uint16_t width, uint16_t height, uint8_t layout, const Bytes& data = {});

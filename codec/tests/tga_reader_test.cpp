@@ -27,29 +27,7 @@ Expected<Picture> Read(const Bytes& file, const Options& options = {},
 }
 
 TEST(TgaReader, EveryKindGivesItsPixels) {
-  struct Case {
-    const char* what;
-    TgaForm form;
-    bool grey = false;
-  };
-  const Case cases[] = {
-      {"true colour 24 bits", {2, 24}},
-      {"true colour 32 bits, top first", {2, 32, true}},
-      {"true colour 24 bits, right to left", {2, 24, false, true}},
-      {"true colour 24 bits with a colour map", {2, 24, false, false, true}},
-      {"true colour 16 bits", {2, 16}},
-      {"true colour 15 bits, top first", {2, 15, true}},
-      {"colour-mapped, 8-bit indices", {1, 8}},
-      {"colour-mapped, 16-bit indices, top first", {1, 16, true}},
-      {"grey", {3, 8}, true},
-      {"grey with alpha", {3, 16}, true},
-      {"run-length true colour 24 bits", {10, 24}},
-      {"run-length true colour 32 bits, top first", {10, 32, true}},
-      {"run-length true colour 16 bits, right to left", {10, 16, false, true}},
-      {"run-length colour-mapped", {9, 8}},
-      {"run-length grey, top first", {11, 8, true}, true},
-  };
-  for (const Case& c : cases) {
+  for (const TgaKind& c : EveryTgaKind()) {
     SCOPED_TRACE(c.what);
     const Picture picture = Levels(c.grey);
     Expected<Picture> read = Read(WriteTga(picture, c.form));
