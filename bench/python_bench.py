@@ -124,16 +124,14 @@ def decode_figures(folder, size, repeat, library):
 
 
 def archive_figures(folder, count, repeat):
-    import importlib.util
+    import importlib
 
     from distributed import Client, LocalCluster
 
     import korv
 
-    recipe_path = ROOT / "examples" / "python" / "convert_archive.py"
-    spec = importlib.util.spec_from_file_location("convert_archive", recipe_path)
-    recipe = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(recipe)
+    sys.path.insert(0, str(ROOT / "examples" / "python"))
+    recipe = importlib.import_module("convert_archive")
     source = folder / "archive"
     picture = photograph(1024, 768)
     for k in range(count):

@@ -1,7 +1,7 @@
 """The archive recipe (examples/python/convert_archive.py) on a local Dask
 cluster of two workers, over a tree of small pictures."""
 
-import importlib.util
+import importlib
 import subprocess
 import sys
 
@@ -16,10 +16,8 @@ RECIPE = SOURCE_DIR / "examples" / "python" / "convert_archive.py"
 
 @pytest.fixture(scope="module")
 def recipe():
-    spec = importlib.util.spec_from_file_location("convert_archive", RECIPE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, str(RECIPE.parent))
+    return importlib.import_module("convert_archive")
 
 
 @pytest.fixture(scope="module")
