@@ -29,6 +29,11 @@ __all__ = ["Info", "info", "read", "write", "library_version"]
 HEADER_SIZE = 1024
 _LAYOUT_OFFSET = 168
 _LAYOUTS = {2: "plain", 11: "encoded"}
+# What is gathered at most from an input that is read to its end (a pipe, a
+# file object that is no regular file): the largest file a picture of the
+# library's pixel budget (2^28) can be, one 6-byte record a pixel. An
+# endless stream is refused there instead of filling the memory.
+_GATHER_LIMIT = HEADER_SIZE + 6 * (1 << 28)
 
 
 def library_version():
@@ -105,8 +110,13 @@ class _Input:
         self._stream = None
         if isinstance(src, (str, os.PathLike)):
             self._owned_fd = os.open(src, os.O_RDONLY | os.O_CLOEXEC)
-            if stat.S_ISREG(os.fstat(self._owned_fd).st_mode):
+            mode = os.fstat(self._owned_fd).st_mode
+            if stat.S_ISREG(mode):
                 self._fd = self._owned_fd
+            elif stat.S_ISCHR(mode) or stat.S_ISBLK(mode):
+                # A device (a terminal, /dev/zero) would be read forever.
+                self.close()
+                raise OSError(f"{os.fsdecode(src)}: not a regular file")
             else:
                 self._stream = os.fdopen(self._owned_fd, "rb", closefd=False)
         elif isinstance(src, (bytes, bytearray, memoryview)):
@@ -138,7 +148,8 @@ class _Input:
             return _korv.Reader.from_fd(self._fd)
         if self._bytes is not None:
             return _korv.Reader.from_buffer(self._bytes)
-        return _korv.Reader.from_buffer(self.header + _read_bytes(self._stream, -1))
+        rest = _read_bytes(self._stream, -1, _GATHER_LIMIT - len(self.header))
+        return _korv.Reader.from_buffer(self.header + rest)
 
     def close(self):
         if self._owned_fd is not None:
@@ -164,18 +175,21 @@ def _regular_fd_at_start(stream):
         return None
 
 
-def _read_bytes(stream, count):
+def _read_bytes(stream, count, limit=None):
     """count bytes, fewer only at the end (a raw stream or a pipe may give
-    less at a time); count -1: all that is left."""
-    data = b""
+    less at a time); count -1: all that is left, up to limit bytes (an
+    ValueError beyond it)."""
+    data = bytearray()
     while count < 0 or len(data) < count:
-        piece = stream.read(count - len(data) if count >= 0 else -1)
+        piece = stream.read(count - len(data) if count >= 0 else 1 << 20)
         if not isinstance(piece, bytes):
             raise TypeError("the file object must be opened in binary mode, and block")
         if not piece:
             break
         data += piece
-    return data
+        if limit is not None and len(data) > limit:
+            raise ValueError(f"longer than any 6RN picture is read ({limit} bytes after the header)")
+    return bytes(data)
 
 
 def open_reader(src, bomb_check):

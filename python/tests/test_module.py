@@ -206,6 +206,23 @@ def test_a_fifo_is_read_to_its_end(made, tmp_path):
     assert numpy.array_equal(pixels, made.shown)
 
 
+def test_a_device_is_refused_and_an_endless_stream_ends(made, monkeypatch):
+    with pytest.raises(OSError, match="/dev/zero: not a regular file"):
+        korv.read("/dev/zero")
+
+    class Endless(io.RawIOBase):
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            buffer[:] = bytes(len(buffer))
+            return len(buffer)
+
+    monkeypatch.setattr(korv, "_GATHER_LIMIT", 1 << 22)
+    with pytest.raises(ValueError, match="longer than any 6RN picture is read"):
+        korv.read(io.BufferedReader(Endless()))
+
+
 def test_threads_decode_at_once(made):
     """The GIL is released while pixels are decoded: threads reading at once
     each get the whole picture."""
