@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "png/png_writer.h"
+#include "6rntool/png_jpeg/png_jpeg_module.h"
 
 namespace sixrntool {
 
@@ -21,7 +21,7 @@ struct Command {
   bool plain = false;   // encode: plain instead of encoded 6RN
   bool bits24 = false;  // decode: 24-bit instead of 32-bit TGA
   uint32_t size = 0;    // png: the longest side at most this many pixels; 0 keeps the size
-  int level = korv::kDefaultPngLevel;  // png: zlib's level, 0 to 9
+  int level = kDefaultPngLevel;  // png: zlib's level, 0 to 9
 };
 
 // The command forms, shown on a usage error; --help adds the details.

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "6rntool/codec_picture.h"
-#include "6rntool/jpeg_reader.h"
-#include "6rntool/png_reader.h"
+#include "6rntool/png_jpeg.h"
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
 #include "imgconv/conv/converters.h"
@@ -56,21 +55,14 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input,
   const size_t got = inputStart.got();
   // The PNG and JPEG libraries read a stream of their own.
   const std::string path = input.ReopenPath();
-  if (LooksLikePng(start, got)) {
-    auto png = std::make_unique<PngReader>();
-    if (const korv::Status opened = png->Open(path); !opened) {
-      error = opened.GetError().text;
+  const bool png = LooksLikePng(start, got);
+  if (png || LooksLikeJpeg(start, got)) {
+    korv::Expected<std::unique_ptr<LoadedPicture>> picture = OpenPngOrJpeg(png, path);
+    if (!picture) {
+      error = picture.GetError().text;
       return nullptr;
     }
-    return png;
-  }
-  if (LooksLikeJpeg(start, got)) {
-    auto jpeg = std::make_unique<JpegReader>();
-    if (const korv::Status opened = jpeg->Open(path); !opened) {
-      error = opened.GetError().text;
-      return nullptr;
-    }
-    return jpeg;
+    return std::move(*picture);
   }
   // Unreadable files are left to the encoders' own read errors.
   if (got < sizeof inputStart.bytes ||

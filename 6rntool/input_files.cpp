@@ -10,8 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "6rntool/jpeg_reader.h"
-#include "6rntool/png_reader.h"
+#include "6rntool/png_jpeg.h"
 #include "6rntool/run.h"
 #include "6rntool/terminal_ui.h"
 #include "base/tga_header.h"

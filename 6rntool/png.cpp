@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "6rntool/png_jpeg.h"
 #include "6rntool/run.h"
 #include "6rntool/verbs.h"
 #include "codec/errors.h"
 #include "codec/shrunk_rows.h"
 #include "codec/file_kind.h"
 #include "imgconv/conv/conversion.h"
-#include "png/png_writer.h"
 
 namespace sixrntool {
 namespace {
@@ -63,6 +63,11 @@ int Png(const Command& c) {
     return kRefused;
   }
   const korv::codec::SixRnFacts& facts = file->facts();
+  const korv::Expected<const PngJpegModule*> writer = LoadPngJpeg();
+  if (!writer) {
+    Complain(output, writer.GetError().text);
+    return kRefused;
+  }
   const int fd = fcntl(pending.descriptor(), F_DUPFD_CLOEXEC, 0);
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (out == nullptr) {
@@ -79,12 +84,15 @@ int Png(const Command& c) {
     return korv::Error{IsReadError(failure) ? failure.text
                                             : "changed while it was read: " + failure.text};
   };
-  korv::PngOptions options;
-  options.level = c.level;
-  const korv::Status png = korv::WritePng(
-      out, shown.width, shown.height,
-      [&](uint8_t* rgb) { return inputRow(whole ? file->ReadRow(rgb) : shrunk->NextRow(rgb)); },
-      options);
+  PngRequest request;
+  request.file = out;
+  request.width = shown.width;
+  request.height = shown.height;
+  request.level = c.level;
+  request.nextRow = [&](uint8_t* rgb) {
+    return inputRow(whole ? file->ReadRow(rgb) : shrunk->NextRow(rgb));
+  };
+  const korv::Status png = (*writer)->writePng(request);
   const bool closed = std::fclose(out) == 0;
   if (!png) {
     Complain(rowsFailed ? input : output, png.GetError().text);

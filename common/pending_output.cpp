@@ -215,6 +215,16 @@ Status PendingOutput::Commit() {
   // Permissions are set only now, so a read-only older file does not stop
   // the writer from opening the new one.
   if (keepMode_ && fchmod(fd_, mode_) != 0) return fail("cannot be written: ");
+  if (unnamed_ && !keepMode_) {
+    // No file had the name: linking the file in is all (and should one
+    // have come meanwhile, it is replaced below as an older file is).
+    if (linkat(AT_FDCWD, writtenPath_.c_str(), AT_FDCWD, finalPath_.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      Discard();
+      return {};
+    }
+    if (errno != EEXIST) return fail("cannot be written: ");
+  }
   if (unnamed_) {
     // A name is needed for the rename, which alone replaces an older file
     // in one step; it lives only until the next line.

@@ -1,8 +1,9 @@
 // An output file that never leaves a partial file behind nor destroys an
 // older file of its name before the new one is complete. A regular file (or
 // a name not yet taken) is written aside, in the folder of its final name,
-// and moved into place by Commit, keeping the older file's permissions and
-// the link that named it. The file written aside has no name at all where
+// and moved into place by Commit (linked in where the name is free, renamed
+// over an older file), keeping the older file's permissions and the link
+// that named it. The file written aside has no name at all where
 // the file system allows it (O_TMPFILE), so even a kill leaves nothing;
 // elsewhere it has a dot name that a later run needing such a name in that
 // folder recognises and removes, and Ctrl-C, a hang-up or a termination

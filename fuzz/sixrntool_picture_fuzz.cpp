@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "6rntool/codec_picture.h"
-#include "6rntool/jpeg_reader.h"
-#include "6rntool/png_reader.h"
+#include "6rntool/png_jpeg.h"
+#include "6rntool/png_jpeg/png_jpeg_table.h"
 #include "codec/source.h"
 #include "fuzz/scratch_folder.h"
 
@@ -27,12 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   std::unique_ptr<imgconv::PictureStream> picture;
-  if (sixrntool::LooksLikePng(data, size)) {
-    auto png = std::make_unique<sixrntool::PngReader>();
-    if (png->Open(path)) picture = std::move(png);
-  } else if (sixrntool::LooksLikeJpeg(data, size)) {
-    auto jpeg = std::make_unique<sixrntool::JpegReader>();
-    if (jpeg->Open(path)) picture = std::move(jpeg);
+  sixrntool::UseLinkedPngJpeg(sixrntool::PngJpegTable());
+  const bool png = sixrntool::LooksLikePng(data, size);
+  if (png || sixrntool::LooksLikeJpeg(data, size)) {
+    auto loaded = sixrntool::OpenPngOrJpeg(png, path);
+    if (loaded) picture = std::move(*loaded);
   } else {
     auto tga = sixrntool::OpenCodecTga(korv::codec::MemorySource(data, size));
     if (tga) picture = std::move(*tga);

@@ -5,6 +5,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <functional>
 
@@ -283,6 +285,30 @@ TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
   EXPECT_EQ(o.err,
             "6rntool: in.png: PNG: the file is too short for the picture its header promises\n");
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"good.png", "in.png"}));
+}
+
+// A TGA run needs nothing but the tool; a PNG run needs its module, and
+// without it says so and leaves nothing.
+TEST_F(InputsTest, WithoutItsPngAndJpegModuleTheToolStillConvertsTgasAndNamesWhatIsMissing) {
+  const std::string alone = At("alone");
+  ASSERT_EQ(mkdir(alone.c_str(), 0755), 0);
+  WriteFile(alone + "/6rntool", ReadFile(std::string(KORV_BIN) + "/6rntool"));
+  ASSERT_EQ(chmod((alone + "/6rntool").c_str(), 0755), 0);
+  const Picture p = BandsAndNoise(40, 30, 5);
+  WriteFile(At("in.tga"), MakeTga(p, 24));
+  WritePngFile(At("in.png"), 40, 30, PNG_COLOR_TYPE_RGB, 8, [](uint32_t) { return Bytes(120, 9); });
+  Outcome o = RunTool(dir, {"encode", "in.tga", "tga.6rn"}, {}, alone + "/6rntool");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("tga.6rn")), Twin(p).first);
+  for (const std::vector<std::string>& run :
+       {std::vector<std::string>{"encode", "in.png", "png.6rn"}, {"png", "tga.6rn", "out.png"}}) {
+    o = RunTool(dir, run, {}, alone + "/6rntool");
+    EXPECT_EQ(o.status, 1) << run[0];
+    EXPECT_NE(o.err.find(": the PNG and JPEG module " + alone + "/"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("6rntool-png-jpeg.so cannot be loaded: "), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"alone", "in.png", "in.tga", "out.6rn",
+                                                        "tga.6rn", "twin.tga"}));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "6rntool/jpeg_reader.h"
+#include "6rntool/png_jpeg/jpeg_reader.h"
 #include "6rntool/tests/tool.h"
 
 namespace sixrntool::testing {

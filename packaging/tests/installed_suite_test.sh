@@ -26,6 +26,12 @@ done
 # The kit finds the monitor beside the program or in the suite's folder.
 [ -x "$root/libexec/korv/korv-monitor" ] || fail "korv-monitor is not in libexec/korv"
 "$root/bin/6rntool" --help >/dev/null || fail "the installed 6rntool does not run"
+# 6rntool maps libpng, libjpeg and zlib only through its PNG and JPEG
+# module, which it finds in the suite's library folder.
+! readelf -d "$root/bin/6rntool" | grep -E -q 'NEEDED.*(libpng|libjpeg|libz)' ||
+  fail "6rntool links libpng, libjpeg or zlib itself"
+module=$(cd "$root" && ls lib*/korv/6rntool-png-jpeg.so 2>/dev/null)
+[ -n "$module" ] || fail "6rntool's PNG and JPEG module is not in the library folder"
 
 # Every page renders, with no warning from the formatter; a library's page
 # gives return values where a program's gives exit statuses.
@@ -90,6 +96,8 @@ PICTURE
 "$root/bin/6rntool" encode "$scratch/in.tga" "$scratch/plain.6rn" --plain >/dev/null
 "$root/bin/6rntool" png "$scratch/encoded.6rn" "$scratch/shown.png" >/dev/null
 "$probe" dump "$scratch/shown.png" >"$scratch/shown.rgb" || fail "libpng's loader cannot read the PNG"
+"$root/bin/6rntool" encode "$scratch/shown.png" "$scratch/again.6rn" >/dev/null &&
+  cmp -s "$scratch/again.6rn" "$scratch/encoded.6rn" || fail "the installed 6rntool does not read its PNG back"
 cp "$scratch/encoded.6rn" "$scratch/picture.bin"
 for picture in encoded.6rn plain.6rn picture.bin; do
   installed "$probe" dump "$scratch/$picture" >"$scratch/$picture.rgb" ||
@@ -121,7 +129,7 @@ size=$(head -n 1 "$scratch/thumbnail.rgb" | tr -d '\0')
   >"$scratch/cpack.log" 2>&1 || fail "cpack: $(cat "$scratch/cpack.log")"
 deb=$(ls "$scratch"/package/korv_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/imgconv ./usr/bin/6rntool ./usr/libexec/korv/korv-monitor \
+for path in ./usr/bin/imgconv ./usr/bin/6rntool ./usr/libexec/korv/korv-monitor ./usr/$module \
             ./usr/share/man/man1/6rntool.1.gz ./usr/share/mime/packages/korv-6rn.xml \
             ./usr/share/doc/korv/copyright ./usr/share/thumbnailers/korv-6rn.thumbnailer; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
@@ -132,7 +140,7 @@ if [ -f "$build/web/index.html" ]; then
   grep -q " ./usr/share/korv/web/index.html\$" <<<"$contents" || fail "the package lacks the page"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpng libsdl2 libstdc++; do
+for library in libpng libjpeg libsdl2 libstdc++; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library ($depends)"
 done
 # The library's two packages beside it, locked to its version.

@@ -14,22 +14,17 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "imgconv/conv/picture_stream.h"
+#include "6rntool/png_jpeg/decoded_rows.h"
 
 namespace sixrntool {
-
-// True when the bytes begin with a JPEG's start-of-image marker.
-bool LooksLikeJpeg(const uint8_t* bytes, size_t count);
 
 // The EXIF orientation (1 to 8) in an APP1 segment's bytes, or 1 when the
 // segment holds none or is malformed.
 int ExifOrientation(const uint8_t* segment, size_t length);
 
-class JpegReader : public imgconv::PictureStream {
+class JpegReader : public DecodedRows {
  public:
   JpegReader();
-  JpegReader(const JpegReader&) = delete;
-  JpegReader& operator=(const JpegReader&) = delete;
   ~JpegReader() override;
 
   struct Decoder;  // libjpeg's state, kept out of this header
@@ -39,8 +34,6 @@ class JpegReader : public imgconv::PictureStream {
   // (here or at its row) with libjpeg's own words, as does one of more
   // than 1000 scans.
   korv::Status Open(const std::string& hostPath);
-
- protected:
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;
 
  private:

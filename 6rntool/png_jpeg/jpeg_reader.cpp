@@ -1,4 +1,4 @@
-#include "6rntool/jpeg_reader.h"
+#include "6rntool/png_jpeg/jpeg_reader.h"
 
 // clang-format off: jpeglib.h needs the standard types declared before it.
 #include <cstddef>
@@ -69,10 +69,6 @@ void OnJpegProgress(j_common_ptr common) {
 }
 
 }  // namespace
-
-bool LooksLikeJpeg(const uint8_t* bytes, size_t count) {
-  return count >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
 
 int ExifOrientation(const uint8_t* segment, size_t length) {
   // "Exif\0\0", then a TIFF header (II or MM, 42, the first IFD's offset)

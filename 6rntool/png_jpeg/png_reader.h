@@ -14,24 +14,17 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "imgconv/conv/picture_stream.h"
+#include "6rntool/png_jpeg/decoded_rows.h"
 
 namespace sixrntool {
 
-// True when the bytes begin with the PNG signature.
-bool LooksLikePng(const uint8_t* bytes, size_t count);
-
-class PngReader : public imgconv::PictureStream {
+class PngReader : public DecodedRows {
  public:
   PngReader() = default;
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
   ~PngReader() override;
 
   // Reads the header (and an interlaced picture whole).
   korv::Status Open(const std::string& hostPath);
-
- protected:
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;
 
  private:

@@ -1,4 +1,4 @@
-#include "6rntool/png_reader.h"
+#include "6rntool/png_jpeg/png_reader.h"
 
 #include <sys/stat.h>
 
@@ -63,10 +63,6 @@ bool ReadWhole(png_structp png, uint8_t** rows) {
 }
 
 }  // namespace
-
-bool LooksLikePng(const uint8_t* bytes, size_t count) {
-  return count >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
-}
 
 PngReader::~PngReader() {
   if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
