@@ -290,6 +290,9 @@ TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
 // A TGA run needs nothing but the tool; a PNG run needs its module, and
 // without it says so and leaves nothing.
 TEST_F(InputsTest, WithoutItsPngAndJpegModuleTheToolStillConvertsTgasAndNamesWhatIsMissing) {
+#ifdef KORV_PNG_JPEG_LINKED_IN
+  GTEST_SKIP() << "a sanitized 6rntool has the module's code linked in";
+#endif
   const std::string alone = At("alone");
   ASSERT_EQ(mkdir(alone.c_str(), 0755), 0);
   WriteFile(alone + "/6rntool", ReadFile(std::string(KORV_BIN) + "/6rntool"));
