@@ -27,9 +27,12 @@ done
 [ -x "$root/libexec/korv/korv-monitor" ] || fail "korv-monitor is not in libexec/korv"
 "$root/bin/6rntool" --help >/dev/null || fail "the installed 6rntool does not run"
 # 6rntool maps libpng, libjpeg and zlib only through its PNG and JPEG
-# module, which it finds in the suite's library folder.
-! readelf -d "$root/bin/6rntool" | grep -E -q 'NEEDED.*(libpng|libjpeg|libz)' ||
-  fail "6rntool links libpng, libjpeg or zlib itself"
+# module, which it finds in the suite's library folder (a sanitized build
+# has the module's code linked in).
+if ! readelf -d "$root/bin/6rntool" | grep -E -q 'NEEDED.*lib[at]san'; then
+  ! readelf -d "$root/bin/6rntool" | grep -E -q 'NEEDED.*(libpng|libjpeg|libz)' ||
+    fail "6rntool links libpng, libjpeg or zlib itself"
+fi
 module=$(cd "$root" && ls lib*/korv/6rntool-png-jpeg.so 2>/dev/null)
 [ -n "$module" ] || fail "6rntool's PNG and JPEG module is not in the library folder"
 
