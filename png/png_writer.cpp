@@ -181,6 +181,22 @@ constexpr int kPhotographLevel[10] = {0, 1, 2, 3, 3, 4, 4, 6, 9, 12};  // libdef
 // The smaller is kept.
 constexpr size_t kRepeatsRatio = 8;
 constexpr size_t kNoiseRatio = 2;
+// One between the first part and this one is grain on smooth shading
+// (film grain, a sensor's noise at a small size, a render's dither), where
+// libdeflate's longer search finds a tenth more matches: it is deflated
+// again at the level below, from the writer's level 6 up (0: not again),
+// and the smaller is kept. A photograph's detail stays above it.
+constexpr size_t kGrainRatio = 4;
+constexpr int kGrainLevel[10] = {0, 0, 0, 0, 0, 0, 7, 9, 10, 12};  // libdeflate's
+// A picture of at most this many strips (about 1.4 million pixels, what the
+// web and the desktop mostly show) costs a fraction of a second whatever is
+// tried, so each of its photographic strips but the noisy ones gets the
+// longer search too, and all of them zlib's filtered strategy (libpng's and
+// Pillow's), which a sensor's fine grain suits best: the smallest is kept,
+// so such a picture is never larger than those libraries write it.
+constexpr uint32_t kThoroughStrips = 8;
+// zlib runs on such a strip only where it wins on the strip's first bytes.
+constexpr size_t kFilteredSample = 96 * 1024;
 
 // One strip of rows and what its compression made of it. `rows` holds,
 // in front of the strip's own rows, the rows its dictionary is filtered
@@ -191,6 +207,7 @@ struct Strip {
   bool priorOnly = false;  // the first lead row only serves as the prior row
   uint32_t ownRows = 0;
   bool last = false;
+  bool thorough = false;  // a small picture's: every trial
 
   std::vector<uint8_t> compressed;
   uint32_t adler = 1;
@@ -212,6 +229,7 @@ class StripCompressor {
   ~StripCompressor() {
     inflateEnd(&inflater_);
     if (deflater_ != nullptr) libdeflate_free_compressor(deflater_);
+    if (grainDeflater_ != nullptr) libdeflate_free_compressor(grainDeflater_);
   }
   StripCompressor(const StripCompressor&) = delete;
   StripCompressor& operator=(const StripCompressor&) = delete;
@@ -241,14 +259,29 @@ class StripCompressor {
         return;
       }
     } else {
-      if (!DeflateAlone(data, length, s.compressed)) return;
+      if (!DeflateAlone(deflater_, data, length, s.compressed)) return;
       // What libdeflate made of it tells which other deflate may do better:
-      // zlib primed for a picture that repeats (a render's smooth shading),
-      // Huffman codes alone for a photograph's noise.
-      const size_t made = s.compressed.size();
-      const int other = made * kRepeatsRatio < length ? Z_DEFAULT_STRATEGY
-                        : made * kNoiseRatio > length && made * 32 < length * 31 ? Z_HUFFMAN_ONLY
-                                                                                 : -1;
+      // its longer search for grain, zlib primed for a picture that repeats
+      // (a render's smooth shading), Huffman codes alone for a photograph's
+      // noise.
+      size_t made = s.compressed.size();
+      libdeflate_compressor* best = deflater_;
+      const bool grainy = made * kRepeatsRatio >= length && made * kGrainRatio < length;
+      const bool noisy = made * kNoiseRatio > length;
+      if ((grainy || (s.thorough && !noisy)) && kGrainLevel[level_] > 0) {
+        if (grainDeflater_ == nullptr) grainDeflater_ = libdeflate_alloc_compressor(kGrainLevel[level_]);
+        if (grainDeflater_ != nullptr && DeflateAlone(grainDeflater_, data, length, other_) &&
+            other_.size() < made) {
+          s.compressed.swap(other_);
+          made = s.compressed.size();
+          best = grainDeflater_;
+        }
+      }
+      const bool shrinks = made * 32 < length * 31;
+      const int other = made * kRepeatsRatio < length                        ? Z_DEFAULT_STRATEGY
+                        : s.thorough && shrinks && FilteredWins(best, data, length) ? Z_FILTERED
+                        : noisy && shrinks                                    ? Z_HUFFMAN_ONLY
+                                                                              : -1;
       bool joinable = s.last;  // zlib's strips end joinable already, as does the last one
       if (other >= 0) {
         if (!DeflatePrimed(dictionary, dictionaryLength, data, length, s.last, other, other_)) {
@@ -268,12 +301,24 @@ class StripCompressor {
   }
 
  private:
-  bool DeflateAlone(const uint8_t* data, size_t length, std::vector<uint8_t>& compressed) {
-    compressed.resize(libdeflate_deflate_compress_bound(deflater_, length) + 5);
+  static bool DeflateAlone(libdeflate_compressor* deflater, const uint8_t* data, size_t length,
+                           std::vector<uint8_t>& compressed) {
+    compressed.resize(libdeflate_deflate_compress_bound(deflater, length) + 5);
     const size_t made =
-        libdeflate_deflate_compress(deflater_, data, length, compressed.data(), compressed.size());
+        libdeflate_deflate_compress(deflater, data, length, compressed.data(), compressed.size());
     compressed.resize(made);
     return made > 0;
+  }
+
+  // Whether zlib's filtered strategy makes less of the strip's first bytes
+  // than the libdeflate compressor that did best on the whole strip: a
+  // sample's verdict, so that zlib's slower search runs only where it wins.
+  bool FilteredWins(libdeflate_compressor* best, const uint8_t* data, size_t length) {
+    const size_t sample = std::min(length, kFilteredSample);
+    if (!DeflateAlone(best, data, sample, other_)) return false;
+    const size_t libdeflates = other_.size();
+    return DeflatePrimed(nullptr, 0, data, sample, true, Z_FILTERED, other_) &&
+           other_.size() < libdeflates;
   }
 
   // Raw deflate, the zlib header and checksum being written once for the
@@ -338,6 +383,7 @@ class StripCompressor {
   size_t rowBytes_;
   int level_;
   libdeflate_compressor* deflater_;
+  libdeflate_compressor* grainDeflater_ = nullptr;  // made at the first grainy strip
   z_stream inflater_{};
   bool ready_ = false;
   std::vector<uint8_t> filtered_, zeros_, other_;
@@ -511,6 +557,7 @@ Status WritePng(std::FILE* file, uint32_t width, uint32_t height, const PngRowSo
       strip->priorOnly = y > 0 && recent.size() == size_t(dictionaryRows) + 1;
       strip->ownRows = std::min(stripRows, height - y);
       strip->last = y + strip->ownRows == height;
+      strip->thorough = strips <= kThoroughStrips;
       strip->rows.reserve(size_t(strip->leadRows + strip->ownRows) * rowBytes);
       for (const std::vector<uint8_t>& r : recent) {
         strip->rows.insert(strip->rows.end(), r.begin(), r.end());

@@ -229,11 +229,9 @@ size_t LibpngsSize(uint32_t width, uint32_t height, const std::vector<uint8_t>& 
 
 TEST(PngWriterTest, NoLargerThanLibpngsOwnOnPhotographsAndDrawings) {
   // Photographs' strips are deflated on their own, drawings' primed with
-  // the rows in front of them and unfiltered where their text repeats: a
-  // drawing stays at most libpng's size, and a photograph whose grain is
-  // as fine as this one's (where zlib's small blocks fit the bytes' spread
-  // best) within 5 % of it.
-  constexpr uint32_t kWidth = 1200, kHeight = 900;
+  // the rows in front of them and unfiltered where their text repeats; a
+  // small picture's strips get every trial, a larger one's grain the
+  // longer search: none is larger than libpng writes it.
   auto photograph = [](uint32_t x, uint32_t y, uint32_t c) {
     // A sensor's grain: a few levels either way, small ones the likeliest.
     uint32_t bits = x * 2654435761u ^ y * 40503u ^ c * 97u;
@@ -249,28 +247,36 @@ TEST(PngWriterTest, NoLargerThanLibpngsOwnOnPhotographsAndDrawings) {
     }
     return uint8_t((x / 300 + y / 200) % 3 == 0 ? 170 : 40 + c * 20);
   };
+  // Smooth shading with a grain of 0 to 2 in one channel, three pixels of five.
+  auto grainy = [](uint32_t x, uint32_t y, uint32_t c) {
+    uint32_t bits = x * 2654435761u ^ y * 40503u;
+    bits = (bits ^ bits >> 15) * 2246822519u;
+    const uint32_t grain = (x * 7 + y * 13) % 5 < 3 ? (bits >> 16) % 3 : 0;
+    return uint8_t(c == 2 ? x / 8 : c == 1 ? y / 4 : (x + y) / 40 + grain);
+  };
   struct Case {
     const char* name;
     uint8_t (*sample)(uint32_t, uint32_t, uint32_t);
-    double mostOfLibpngs;
+    uint32_t width, height;
   };
-  for (const Case& c : {Case{"photograph", +photograph, 1.05}, Case{"drawing", +drawing, 1.0}}) {
+  for (const Case& c : {Case{"photograph", +photograph, 1200, 900},
+                        Case{"drawing", +drawing, 1200, 900},
+                        Case{"grainy, beyond a small picture's trials", +grainy, 2000, 900}}) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-    for (uint32_t y = 0; y < kHeight; ++y)
-      for (uint32_t i = 0; i < kWidth * 3; ++i)
-        rgb[(size_t(y) * kWidth) * 3 + i] = c.sample(i / 3, y, i % 3);
+    std::vector<uint8_t> rgb(size_t(c.width) * c.height * 3);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t i = 0; i < c.width * 3; ++i)
+        rgb[(size_t(y) * c.width) * 3 + i] = c.sample(i / 3, y, i % 3);
     std::FILE* file = std::tmpfile();
     ASSERT_TRUE(
-        WritePng(file, kWidth, kHeight, RowsOf(rgb.data(), kWidth), Options(kDefaultPngLevel, 3)));
+        WritePng(file, c.width, c.height, RowsOf(rgb.data(), c.width), Options(kDefaultPngLevel, 3)));
     const size_t ours = size_t(std::ftell(file));
     ReadBack back;
     ASSERT_TRUE(Read(file, back));
     std::fclose(file);
     EXPECT_EQ(back.rgb, rgb);
-    const size_t libpngs = LibpngsSize(kWidth, kHeight, rgb);
-    EXPECT_LE(double(ours), double(libpngs) * c.mostOfLibpngs)
-        << ours << " bytes against " << libpngs;
+    const size_t libpngs = LibpngsSize(c.width, c.height, rgb);
+    EXPECT_LE(ours, libpngs);
   }
 }
 
