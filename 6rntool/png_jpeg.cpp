@@ -7,6 +7,8 @@
 #include <climits>
 #include <vector>
 
+#include "6rntool/read_ahead.h"
+
 namespace sixrntool {
 namespace {
 
@@ -72,6 +74,7 @@ void UseLinkedPngJpeg(const PngJpegModule& module) { linkedModule = &module; }
 
 LoadedPicture::LoadedPicture(std::unique_ptr<DecodedRows> rows) : rows_(std::move(rows)) {
   SetPictureSize(rows_->width(), rows_->height());
+  if (WorthReadingAhead(*rows_)) rows_ = std::make_unique<ReadAhead>(std::move(rows_));
 }
 
 bool LoadedPicture::DecodeRow(uint32_t y, uint8_t* bgr) {

@@ -26,7 +26,8 @@ korv::Expected<const PngJpegModule*> LoadPngJpeg();
 // LoadPngJpeg returns that instead of loading anything.
 void UseLinkedPngJpeg(const PngJpegModule& module);
 
-// The rows of a PNG or JPEG, offered to the encoders as a TGA.
+// The rows of a PNG or JPEG, offered to the encoders as a TGA; a large
+// picture's decoded on a thread of their own (read_ahead.h).
 class LoadedPicture : public imgconv::PictureStream {
  public:
   explicit LoadedPicture(std::unique_ptr<DecodedRows> rows);

@@ -287,6 +287,35 @@ TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"good.png", "in.png"}));
 }
 
+// A picture of a million pixels or more is decoded on a thread of its own,
+// ahead of the encoders: the same 6RN, and a file that breaks off half way
+// fails at the row where it does, with libpng's words.
+TEST_F(InputsTest, ALargePngDecodedAheadGivesTheSameSixRnAndFailsWhereItBreaks) {
+  constexpr uint32_t kWidth = 1100, kHeight = 1000;
+  const Picture picture = BandsAndNoise(kWidth, kHeight, 11);
+  WriteFile(At("twin.tga"), MakeTga(picture, 24));
+  ASSERT_EQ(RunTool(dir, {"encode", "twin.tga", "twin.6rn"}).status, 0);
+  WritePngFile(At("in.png"), kWidth, kHeight, PNG_COLOR_TYPE_RGB, 8, [&](uint32_t y) {
+    Bytes row;
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const Rgb& c = picture.pixels[size_t(y) * kWidth + x];
+      row.insert(row.end(), c.begin(), c.end());
+    }
+    return row;
+  });
+  Outcome o = RunTool(dir, {"encode", "in.png", "out.6rn"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(At("out.6rn")), ReadFile(At("twin.6rn")));
+  Bytes cut = ReadFile(At("in.png"));
+  cut.resize(cut.size() * 3 / 5);
+  WriteFile(At("cut.png"), cut);
+  o = RunTool(dir, {"encode", "cut.png", "cut.6rn"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("6rntool: cut.png: PNG: ", 0), 0u) << o.err;
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"cut.png", "in.png", "out.6rn", "twin.6rn",
+                                                        "twin.tga"}));
+}
+
 // A TGA run needs nothing but the tool; a PNG run needs its module, and
 // without it says so and leaves nothing.
 TEST_F(InputsTest, WithoutItsPngAndJpegModuleTheToolStillConvertsTgasAndNamesWhatIsMissing) {
