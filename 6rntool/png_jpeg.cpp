@@ -30,7 +30,8 @@ std::string ModulePath() {
 
 korv::Expected<const PngJpegModule*> Load() {
   const std::string path = ModulePath();
-  if (path.empty()) return korv::Error{"the PNG and JPEG module cannot be found: /proc is not mounted"};
+  if (path.empty())
+    return korv::Error{"the PNG and JPEG module cannot be found: /proc is not mounted"};
   auto failed = [&](const std::string& why) {
     return korv::Error{"the PNG and JPEG module " + path + " cannot be loaded: " + why};
   };
@@ -70,7 +71,9 @@ korv::Expected<const PngJpegModule*> LoadPngJpeg() {
   return loaded;
 }
 
-void UseLinkedPngJpeg(const PngJpegModule& module) { linkedModule = &module; }
+void UseLinkedPngJpeg(const PngJpegModule& module) {
+  linkedModule = &module;
+}
 
 LoadedPicture::LoadedPicture(std::unique_ptr<DecodedRows> rows) : rows_(std::move(rows)) {
   SetPictureSize(rows_->width(), rows_->height());
@@ -83,7 +86,8 @@ bool LoadedPicture::DecodeRow(uint32_t y, uint8_t* bgr) {
   return false;
 }
 
-korv::Expected<std::unique_ptr<LoadedPicture>> OpenPngOrJpeg(bool png, const std::string& hostPath) {
+korv::Expected<std::unique_ptr<LoadedPicture>> OpenPngOrJpeg(bool png,
+                                                             const std::string& hostPath) {
   korv::Expected<const PngJpegModule*> module = LoadPngJpeg();
   if (!module) return module.GetError();
   korv::Expected<std::unique_ptr<DecodedRows>> rows =

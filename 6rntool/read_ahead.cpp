@@ -8,8 +8,8 @@
 namespace sixrntool {
 namespace {
 
-constexpr size_t kAheadBytes = 4 << 20;       // decoded rows waiting, at most about
-constexpr uint64_t kAheadPixels = 1 << 20;    // smaller pictures are decoded where asked
+constexpr size_t kAheadBytes = 4 << 20;     // decoded rows waiting, at most about
+constexpr uint64_t kAheadPixels = 1 << 20;  // smaller pictures are decoded where asked
 
 }  // namespace
 

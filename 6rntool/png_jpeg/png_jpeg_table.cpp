@@ -38,6 +38,8 @@ constexpr PngJpegModule kTable{kPngJpegLayout, Open<PngReader>, Open<JpegReader>
 
 }  // namespace
 
-const PngJpegModule& PngJpegTable() { return kTable; }
+const PngJpegModule& PngJpegTable() {
+  return kTable;
+}
 
 }  // namespace sixrntool
