@@ -23,8 +23,9 @@ namespace {
 constexpr std::string_view kOnlyTrueColour = "Only 24 or 32 bit images with no color maps allowed";
 
 // The row writer needs room for a piece and 6 bytes in OutputFile's piece,
-// and a readable byte behind a 24-bit row: the row buffer keeps 2 bytes
-// behind the widest row it takes.
+// and a readable byte behind a 24-bit row. The widest row is the one the
+// program's row buffer held with 2 bytes behind it; rows are now read from
+// the store in place.
 static_assert(kPieceSize + korv::six_rn::kRecordSize <= kBufferSize);
 
 // The input file, closed on every way out. A lent file stays open from the
@@ -105,7 +106,6 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
     KORV_TRY(store.Close());
     return refuse(TooWideText(widest));
   }
-  std::vector<uint8_t> row(rowBufferSize);
 
   uint32_t dataStart = uint32_t(header.PixelDataStart());
   std::optional<UprightTga> upright;
@@ -185,13 +185,17 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
       KORV_TRY(fill(std::min(remaining, capacity - top), top));
     }
     top -= rowLength;
-    KORV_TRY(store.CopyFrom(top, row.data(), (rowLength + 2) & ~1u));
+    // The row is read where the fill put it, with the even-length move's
+    // byte or two behind it (the row writer reads one past a 24-bit row).
+    korv::Expected<const uint8_t*> stored = store.Bytes(top, (rowLength + 2) & ~1u);
+    if (!stored) return stored.GetError();
+    const uint8_t* row = *stored;
     if (encoded) {
-      KORV_TRY(b == 3 ? korv::six_rn::AppendEncodedRow<3>(row.data(), width, out, kPieceSize)
-                      : korv::six_rn::AppendEncodedRow<4>(row.data(), width, out, kPieceSize));
+      KORV_TRY(b == 3 ? korv::six_rn::AppendEncodedRow<3>(row, width, out, kPieceSize)
+                      : korv::six_rn::AppendEncodedRow<4>(row, width, out, kPieceSize));
     } else {
-      KORV_TRY(b == 3 ? korv::six_rn::AppendPlainRow<3>(row.data(), width, out, kPieceSize)
-                      : korv::six_rn::AppendPlainRow<4>(row.data(), width, out, kPieceSize));
+      KORV_TRY(b == 3 ? korv::six_rn::AppendPlainRow<3>(row, width, out, kPieceSize)
+                      : korv::six_rn::AppendPlainRow<4>(row, width, out, kPieceSize));
     }
   }
   if (out.fill > 0) KORV_TRY(out.WritePiece());
