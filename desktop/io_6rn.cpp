@@ -69,7 +69,6 @@ struct Host {
 // Reads the indexed picture into a new picture of `to` (its own size or a
 // smaller one), handing each row to the host as it is made.
 GdkPixbuf* Decode(SixRnReader& reader, PictureSize to, const Host& host, GError** error) {
-  const PictureSize from{reader.Width(), reader.Height()};
   GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, int(to.width), int(to.height));
   if (picture == nullptr) {
     Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
@@ -81,9 +80,10 @@ GdkPixbuf* Decode(SixRnReader& reader, PictureSize to, const Host& host, GError*
   guchar* pixels = gdk_pixbuf_get_pixels(picture);
   const size_t stride = size_t(gdk_pixbuf_get_rowstride(picture));
   std::unique_ptr<korv::codec::ShrunkRows> shrunk;
-  if (to.width != from.width || to.height != from.height) {
-    shrunk = std::make_unique<korv::codec::ShrunkRows>(
-        [&reader](uint8_t* rgb) { return reader.ReadRow(rgb); }, from, to);
+  if (to.width != reader.Width() || to.height != reader.Height()) {
+    // Straight from the records, on every usable core: the cost follows the
+    // file, not the pixels its header claims.
+    shrunk = std::make_unique<korv::codec::ShrunkRows>(reader, to);
   }
   for (uint32_t y = 0; y < to.height; ++y) {
     guchar* row = pixels + y * stride;
@@ -100,13 +100,15 @@ GdkPixbuf* Decode(SixRnReader& reader, PictureSize to, const Host& host, GError*
 
 // Whole files --------------------------------------------------------------
 
-GdkPixbuf* Load(std::FILE* file, GError** error) {
-  auto source = korv::codec::DescriptorSource(fileno(file), kLongestFile);
+// The 6RN on `fd`, its lines indexed; null with `error` set when it cannot be.
+std::unique_ptr<SixRnReader> OpenIndexed(int fd, const korv::codec::Options& options,
+                                         GError** error) {
+  auto source = korv::codec::DescriptorSource(fd, kLongestFile);
   if (!source) {
     Fail(error, source.GetError());
     return nullptr;
   }
-  auto reader = SixRnReader::Open(std::move(*source));
+  auto reader = SixRnReader::Open(std::move(*source), options);
   if (!reader) {
     Fail(error, reader.GetError());
     return nullptr;
@@ -115,11 +117,17 @@ GdkPixbuf* Load(std::FILE* file, GError** error) {
     Fail(error, indexed.GetError());
     return nullptr;
   }
-  if ((*reader)->Width() == 0 || (*reader)->Height() == 0) {
+  return std::move(*reader);
+}
+
+GdkPixbuf* Load(std::FILE* file, GError** error) {
+  std::unique_ptr<SixRnReader> reader = OpenIndexed(fileno(file), {}, error);
+  if (reader == nullptr) return nullptr;
+  if (reader->Width() == 0 || reader->Height() == 0) {
     Fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "a picture of no pixels");
     return nullptr;
   }
-  return Decode(**reader, {(*reader)->Width(), (*reader)->Height()}, Host{}, error);
+  return Decode(*reader, {reader->Width(), reader->Height()}, Host{}, error);
 }
 
 // Pieces -----------------------------------------------------------------
@@ -250,21 +258,10 @@ gboolean StopLoad(gpointer data, GError** error) {
              std::to_string(six_rn::kHeaderSize) + "-byte header");
     return FALSE;
   }
-  auto source = korv::codec::DescriptorSource(context->kept, kLongestFile);
-  if (!source) {
-    Fail(error, source.GetError());
-    return FALSE;
-  }
-  auto reader = SixRnReader::Open(std::move(*source), {.pixelBudget = kAnySixRn});
-  if (!reader) {
-    Fail(error, reader.GetError());
-    return FALSE;
-  }
-  if (korv::Status indexed = (*reader)->Index(); !indexed) {
-    Fail(error, indexed.GetError());
-    return FALSE;
-  }
-  GdkPixbuf* picture = Decode(**reader, context->size, context->host, error);
+  std::unique_ptr<SixRnReader> reader =
+      OpenIndexed(context->kept, {.pixelBudget = kAnySixRn}, error);
+  if (reader == nullptr) return FALSE;
+  GdkPixbuf* picture = Decode(*reader, context->size, context->host, error);
   if (picture == nullptr) return FALSE;
   g_object_unref(picture);  // the host holds its own reference
   return TRUE;

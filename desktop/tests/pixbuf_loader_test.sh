@@ -80,8 +80,8 @@ done
 [ "$(host "$probe" size "$scratch/header-only.6rn")" = "8000 6000" ] || fail "no size from the header"
 
 # A thumbnail costs what it is, never a picture of the full size (144 MB
-# here). The one of the picture that claims 32768 x 32768 is in bench/: a
-# billion source pixels averaged take a debug build half a minute.
+# here). The one of the picture that claims 32768 x 32768 is timed in
+# bench/ (korv-bench-pixbuf).
 host env PIXBUF_PROBE_PEAK=1 "$probe" scaled "$scratch/big.6rn" 256 >"$scratch/thumb.rgb" \
   2>"$scratch/peak" || fail "big.6rn: $(head -c 300 "$scratch/thumb.rgb")"
 [ "$(head -n 1 "$scratch/thumb.rgb" | tr -d '\0')" = "256 192" ] ||
