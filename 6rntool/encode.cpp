@@ -53,11 +53,11 @@ std::unique_ptr<imgconv::PictureStream> OpenPicture(const Descriptor& input,
                                                     std::string& error) {
   const uint8_t* start = inputStart.bytes;
   const size_t got = inputStart.got();
-  // The PNG and JPEG libraries read a stream of their own.
-  const std::string path = input.ReopenPath();
   const bool png = LooksLikePng(start, got);
   if (png || LooksLikeJpeg(start, got)) {
-    korv::Expected<std::unique_ptr<LoadedPicture>> picture = OpenPngOrJpeg(png, path);
+    // The PNG and JPEG libraries read a stream of their own.
+    korv::Expected<std::unique_ptr<LoadedPicture>> picture =
+        OpenPngOrJpeg(png, input.ReopenPath());
     if (!picture) {
       error = picture.GetError().text;
       return nullptr;

@@ -37,7 +37,7 @@ using korv::codec::PictureSize;
 using korv::codec::SixRnReader;
 namespace six_rn = korv::six_rn;
 
-// A picture made smaller costs its output and a few source rows, whatever
+// A picture made smaller costs its output and the file's records, whatever
 // the header claims: any 6RN is read.
 constexpr uint64_t kAnySixRn = uint64_t(65535) * 65535;
 

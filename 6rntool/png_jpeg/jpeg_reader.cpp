@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
-#include <jerror.h>
 // clang-format on
 
 #include <csetjmp>
