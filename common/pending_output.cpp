@@ -36,14 +36,22 @@ void WatchSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction now = {}, before = {};
+  constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // One call sets the handler and asks what was there; a signal the run
+  // started ignoring (nohup's hang-up) is put back to ignored. Held back
+  // meanwhile, such a signal is dropped once ignored again, not handled.
+  sigset_t watched, before;
+  sigemptyset(&watched);
+  for (int signalNumber : kWatched) sigaddset(&watched, signalNumber);
+  sigprocmask(SIG_BLOCK, &watched, &before);
+  for (int signalNumber : kWatched) {
+    struct sigaction now = {}, was = {};
     now.sa_handler = RemovePendingAndDie;
     sigemptyset(&now.sa_mask);
-    sigaction(signalNumber, &now, &before);
-    // Started to ignore it: keep ignoring (rare, so the one call sets and asks).
-    if (before.sa_handler == SIG_IGN) sigaction(signalNumber, &before, nullptr);
+    sigaction(signalNumber, &now, &was);
+    if (was.sa_handler == SIG_IGN) sigaction(signalNumber, &was, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void SetPending(const std::string& path) {

@@ -149,5 +149,33 @@ TEST_F(PendingOutputTest, TheNextRunRemovesWhatAKilledRunLeft) {
   EXPECT_EQ(Names(), sortedKept);
 }
 
+// A signal the run started ignoring (a hang-up under nohup) stays ignored
+// once the watch is set: the output is still written. One it did not
+// ignore removes the file aside and ends the run by that signal.
+TEST_F(PendingOutputTest, AnIgnoredSignalStaysIgnoredAndAWatchedOneRemovesTheFileAside) {
+  for (const bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "ignored" : "watched");
+    const std::string out = At(ignored ? "kept" : "gone");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (ignored) signal(SIGHUP, SIG_IGN);
+      PendingOutput output;
+      if (!output.Begin("tool", out, false)) _exit(3);
+      raise(SIGHUP);
+      _exit(output.Commit() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_TRUE(fs::exists(out));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"kept"});
+}
+
 }  // namespace
 }  // namespace korv
