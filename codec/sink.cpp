@@ -52,13 +52,12 @@ Status Sink::WriteAt(uint64_t, const uint8_t*, size_t) {
 }
 
 Status MemorySink::Write(const uint8_t* bytes, size_t count) {
-  return WriteAt(at_, bytes, count);
+  return WriteAt(bytes_.size(), bytes, count);
 }
 
 Status MemorySink::WriteAt(uint64_t offset, const uint8_t* bytes, size_t count) {
   if (offset + count > bytes_.size()) bytes_.resize(size_t(offset + count));
   if (count > 0) std::memcpy(bytes_.data() + offset, bytes, count);
-  at_ = std::max<size_t>(at_, size_t(offset + count));
   return {};
 }
 

@@ -32,8 +32,7 @@ class MemorySink : public Sink {
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
-  std::vector<uint8_t> bytes_;
-  size_t at_ = 0;
+  std::vector<uint8_t> bytes_;  // a write goes on at their end
 };
 
 // Writes all of `count` bytes or fails.

@@ -1,7 +1,6 @@
 #include "codec/six_rn_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/byte_order.h"
 #include "codec/errors.h"
@@ -123,6 +122,7 @@ bool SixRnReader::StartWalk() {
   }
   lineStart_.assign(size_t(height) + 1, 0);
   lineStart_[height] = facts_.dataLength;
+  facts_.emptyRuns = 0;  // counted afresh by the walk, should an earlier one have failed
   return true;
 }
 
