@@ -14,6 +14,7 @@
 #include "codec/six_rn.h"
 #include "pc/dos/dos.h"
 #include "pc/gx/gx.h"
+#include "pc/gx/screen.h"
 #include "pc/input/input.h"
 #include "rnview/encoded_lines.h"
 #include "rnview/plain_lines.h"
@@ -123,11 +124,7 @@ bool Set(const char* name) {
 // A run with no window to show the picture in and no snapshot to write it
 // to leaves no trace of it: said, so that nobody looks for one.
 void SayWhenShownNowhere() {
-  const char* screen = std::getenv("PC_SCREEN");
-  const std::string_view choice = screen == nullptr ? "" : screen;
-  const bool noDisplay =
-      choice == "headless" || (choice.empty() && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY"));
-  if (noDisplay && !Set("PC_SNAPSHOT")) {
+  if (!pc::gx::screen::Shown() && !Set("PC_SNAPSHOT")) {
     std::fputs("rnview: no display and no PC_SNAPSHOT: the picture was shown nowhere\n", stderr);
   }
 }

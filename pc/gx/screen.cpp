@@ -186,6 +186,10 @@ int16_t Open() {
   return kNoScreen;
 }
 
+bool Shown() {
+  return State().window.connected();
+}
+
 void Changed() {
   ScreenState& s = State();
   if (Kit().adapter.graphics()) s.graphicsSeen = true;

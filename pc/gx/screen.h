@@ -28,6 +28,9 @@ namespace pc::gx::screen {
 // and no window can be had, or PC_SCREEN names no screen.
 int16_t Open();
 
+// Whether the picture is on view in a window.
+bool Shown();
+
 // Drawing happened; a window is brought up to date now and then.
 void Changed();
 
