@@ -154,14 +154,8 @@ void Close() {
   // A board file removed or replaced meanwhile held the state of this run:
   // the program does not end as if it had been kept (a file lost at an
   // access has been reported there).
-  std::string lost;
-  bool stateLost = false;
-  if (bus.backend != nullptr && boards::CheckNoBoardFileLost()) {
-    if (korv::Status kept = bus.backend->CheckState(); !kept) {
-      stateLost = true;
-      lost = kept.GetError().text;
-    }
-  }
+  korv::Status kept;
+  if (bus.backend != nullptr && boards::CheckNoBoardFileLost()) kept = bus.backend->CheckState();
   bus.backend = nullptr;
   bus.opened.reset();
   if (bus.trace) {
@@ -172,7 +166,7 @@ void Close() {
   }
   bus.trace.reset();
   bus.closeOnTerminate = false;
-  if (stateLost) Refuse(lost);
+  if (!kept) Refuse(kept.GetError().text);
 }
 
 void Release() {
