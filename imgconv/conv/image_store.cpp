@@ -104,23 +104,29 @@ korv::Expected<uint32_t> ImageStore::FillWindow(std::string_view fileName, uint3
                                                 uint32_t keepLength, uint32_t& endOffset,
                                                 bool& firstFill) {
   pc::dos::Handle file = 0;
-  uint32_t position = 0;
   if (int e = pc::dos::Open(fileName, pc::dos::Access::kRead, file); e != 0) return DosFailure(e);
+  korv::Expected<uint32_t> readTotal =
+      FillWindow(file, count, destination, keepOffset, keepLength, endOffset, firstFill);
+  pc::dos::Close(file);
+  return readTotal;
+}
+
+korv::Expected<uint32_t> ImageStore::FillWindow(pc::dos::Handle file, uint32_t count,
+                                                uint32_t destination, uint32_t keepOffset,
+                                                uint32_t keepLength, uint32_t& endOffset,
+                                                bool& firstFill) {
+  uint32_t position = 0;
   if (int e = pc::dos::Seek(file, int32_t(refillPosition_), pc::dos::SeekFrom::kStart, position);
       e != 0) {
-    korv::Error failure = DosFailure(e);
-    pc::dos::Close(file);
-    return failure;
+    return DosFailure(e);
   }
-  korv::Expected<uint32_t> readTotal = FillWindowFrom(
+  return FillWindowFrom(
       [file](uint8_t* bytes, uint32_t n) -> korv::Expected<uint32_t> {
         uint32_t got = 0;
         if (int e = pc::dos::Read(file, bytes, n, got); e != 0) return DosFailure(e);
         return got;
       },
       count, destination, keepOffset, keepLength, endOffset, firstFill);
-  pc::dos::Close(file);
-  return readTotal;
 }
 
 korv::Expected<uint32_t> ImageStore::FillWindowFrom(const WindowReader& readNext, uint32_t count,

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "pc/dos/dos.h"
 #include "pc/xms/xms.h"
 
 namespace imgconv {
@@ -72,6 +73,12 @@ class ImageStore {
   korv::Expected<uint32_t> FillWindow(std::string_view fileName, uint32_t count,
                                       uint32_t destination, uint32_t keepOffset,
                                       uint32_t keepLength, uint32_t& endOffset, bool& firstFill);
+
+  // The same fill from a file open already, read from the refill position
+  // on; the file stays open.
+  korv::Expected<uint32_t> FillWindow(pc::dos::Handle file, uint32_t count, uint32_t destination,
+                                      uint32_t keepOffset, uint32_t keepLength,
+                                      uint32_t& endOffset, bool& firstFill);
 
   // The same fill from any source: `readNext` gives the next bytes from
   // the refill position on, at most the count asked, and 0 at the end.

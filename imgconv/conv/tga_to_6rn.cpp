@@ -129,39 +129,22 @@ korv::Status ConvertTgaTo6rn(const LongPath& inputPath, TgaStream* stream,
   uint32_t top = 0;
   // Brings in `count` bytes of the file in front of the window, keeping
   // the window's unconsumed start behind them.
-  // Reads the next bytes of the input, from the refill position on.
-  auto inputReader = [&]() -> korv::Expected<ImageStore::WindowReader> {
+  auto fill = [&](uint32_t count, uint32_t keep) -> korv::Status {
+    store.SetRefillPosition(dataStart + remaining - count);
+    korv::Expected<uint32_t> filled = 0u;
     if (stream != nullptr) {
-      return ImageStore::WindowReader(
+      filled = store.FillWindowFrom(
           [stream, at = store.refillPosition()](uint8_t* bytes,
                                                 uint32_t n) mutable -> korv::Expected<uint32_t> {
             const uint32_t got = stream->Read(at, bytes, n);
             at += got;
             return got;
-          });
-    }
-    uint32_t position = 0;
-    if (int e = pc::dos::Seek(input.handle(), int32_t(store.refillPosition()),
-                              pc::dos::SeekFrom::kStart, position);
-        e != 0) {
-      return DosFailure(e);
-    }
-    return ImageStore::WindowReader(
-        [&input](uint8_t* bytes, uint32_t n) -> korv::Expected<uint32_t> {
-          uint32_t got = 0;
-          if (int e = pc::dos::Read(input.handle(), bytes, n, got); e != 0) return DosFailure(e);
-          return got;
-        });
-  };
-  auto fill = [&](uint32_t count, uint32_t keep) -> korv::Status {
-    store.SetRefillPosition(dataStart + remaining - count);
-    korv::Expected<uint32_t> filled = 0u;
-    if (stream == nullptr && !input.open()) {
-      filled = store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill);
+          },
+          count, 0, 0, keep, top, firstFill);
+    } else if (input.open()) {
+      filled = store.FillWindow(input.handle(), count, 0, 0, keep, top, firstFill);
     } else {
-      korv::Expected<ImageStore::WindowReader> readNext = inputReader();
-      if (!readNext) return readNext.GetError();
-      filled = store.FillWindowFrom(*readNext, count, 0, 0, keep, top, firstFill);
+      filled = store.FillWindow(inputPath, count, 0, 0, keep, top, firstFill);
     }
     if (!filled) return filled.GetError();
     if (*filled != count) return FileShrank();
