@@ -50,13 +50,13 @@ class SixRnImageFile(ImageFile.ImageFile):
                 f"not a 6RN picture ({len(header)} bytes, fewer than its 1024-byte header)"
             )
         width, height, layout = size
-        if layout not in (2, 11):
+        if layout not in korv._LAYOUTS:
             raise SyntaxError(f"not a 6RN picture (layout {layout} at byte 168, only 2 or 11)")
         if width == 0 or height == 0:
             raise SyntaxError(f"not a 6RN picture Pillow can hold ({width} x {height} pixels)")
         self.mode = "RGB"
         self._size = (width, height)
-        self.info["layout"] = "encoded" if layout == 11 else "plain"
+        self.info["layout"] = korv._LAYOUTS[layout]
         self.tile = [(_DECODER, (0, 0) + self.size, 0, self.size)]
 
     def draft(self, mode, size):
