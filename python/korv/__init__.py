@@ -15,6 +15,7 @@ anything is allocated for the pixels.
 """
 
 import dataclasses
+import errno
 import os
 import stat
 import warnings
@@ -117,6 +118,9 @@ class _Input:
                 # A device (a terminal, /dev/zero) would be read forever.
                 self.close()
                 raise OSError(f"{os.fsdecode(src)}: not a regular file")
+            elif stat.S_ISDIR(mode):
+                self.close()
+                raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), os.fsdecode(src))
             else:
                 self._stream = os.fdopen(self._owned_fd, "rb", closefd=False)
         elif isinstance(src, (bytes, bytearray, memoryview)):

@@ -223,6 +223,12 @@ def test_a_device_is_refused_and_an_endless_stream_ends(made, monkeypatch):
         korv.read(io.BufferedReader(Endless()))
 
 
+def test_a_folder_is_named_as_a_folder(tmp_path):
+    for call in (korv.read, korv.info):
+        with pytest.raises(IsADirectoryError, match=str(tmp_path)):
+            call(tmp_path)
+
+
 def test_threads_decode_at_once(made):
     """The GIL is released while pixels are decoded: threads reading at once
     each get the whole picture."""
