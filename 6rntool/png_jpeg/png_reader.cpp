@@ -64,6 +64,15 @@ bool ReadWhole(png_structp png, uint8_t** rows) {
 
 }  // namespace
 
+// libpng's words, but for a short read at the file's end, which it calls
+// "Read Error".
+std::string PngReader::Failure() const {
+  if (libpngMessage_ == "Read Error" && file_ != nullptr && std::feof(file_)) {
+    return "PNG: the file ends before its picture does";
+  }
+  return "PNG: " + libpngMessage_;
+}
+
 PngReader::~PngReader() {
   if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
   if (file_ != nullptr) std::fclose(file_);
@@ -75,7 +84,7 @@ korv::Status PngReader::Open(const std::string& hostPath) {
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &libpngMessage_, OnPngError, OnPngWarning);
   info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
   if (info_ == nullptr) return korv::Error{"no memory for the PNG reader"};
-  if (!ReadHeader(png_, info_, file_, interlaced_)) return korv::Error{"PNG: " + libpngMessage_};
+  if (!ReadHeader(png_, info_, file_, interlaced_)) return korv::Error{Failure()};
   width_ = png_get_image_width(png_, info_);
   const uint32_t height = png_get_image_height(png_, info_);
   if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE) {
@@ -104,7 +113,7 @@ korv::Status PngReader::Open(const std::string& hostPath) {
     whole_.resize(rowBytes_ * height);
     std::vector<uint8_t*> rows(height);
     for (uint32_t y = 0; y < height; ++y) rows[y] = whole_.data() + rowBytes_ * y;
-    if (!ReadWhole(png_, rows.data())) return korv::Error{"PNG: " + libpngMessage_};
+    if (!ReadWhole(png_, rows.data())) return korv::Error{Failure()};
   }
   SetPictureSize(uint16_t(width_), uint16_t(height));
   return {};
@@ -117,7 +126,7 @@ bool PngReader::DecodeRow(uint32_t y, uint8_t* bgr) {
   if (interlaced_) {
     std::memcpy(row, whole_.data() + rowBytes_ * y, rowBytes_);
   } else if (!ReadRow(png_, row)) {
-    error_ = "PNG: " + libpngMessage_;
+    error_ = Failure();
     return false;
   }
   if (palette_.empty()) return true;

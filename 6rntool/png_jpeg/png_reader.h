@@ -28,6 +28,8 @@ class PngReader : public DecodedRows {
   bool DecodeRow(uint32_t y, uint8_t* bgr) override;
 
  private:
+  std::string Failure() const;  // why libpng stopped, in the tool's words
+
   std::FILE* file_ = nullptr;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;

@@ -263,6 +263,7 @@ TEST_F(InputsTest, BrokenPngsAreNamedAndLeaveNothing) {
   Outcome o = RunTool(dir, {"encode", "in.png", "out.6rn"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.rfind("6rntool: in.png: PNG: ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err, "6rntool: in.png: PNG: the file ends before its picture does\n");
   Bytes header = ReadFile(At("good.png"));
   header.resize(40);
   WriteFile(At("in.png"), header);
